@@ -1,0 +1,71 @@
+#include "engine/Engine.hpp"
+
+#include <filesystem>
+
+#include "engine/audio/AudioSystem.hpp"
+#include "engine/core/Log.hpp"
+#include "engine/device/Device.hpp"
+#include "engine/res/Resources.hpp"
+#include "engine/res/SceneLoader.hpp"
+#include "engine/store/PrefStore.hpp"
+#include "engine/ui/EventSystem.hpp"
+
+namespace engine {
+namespace {
+Engine* gCurrent = nullptr;
+constexpr const char* kPrefsFileName = "prefs.json";
+}  // namespace
+
+Engine* Engine::Current() { return gCurrent; }
+
+Engine::Engine(EngineOptions options) : device_(std::move(options.device)) {
+  RegisterEngineComponents(components);
+  resources_ = std::make_unique<Resources>(options.assetsDir, components, bindings);
+  std::string dataDir = options.dataDir.empty() ? device_->PersistentDataPath() : options.dataDir;
+  std::string prefsFile;
+  if (!dataDir.empty()) {
+    std::error_code ec;
+    std::filesystem::create_directories(dataDir, ec);
+    prefsFile = (std::filesystem::path(dataDir) / kPrefsFileName).string();
+  }
+  prefs_ = std::make_unique<PrefStore>(prefsFile);
+  audio_ = std::make_unique<AudioSystem>();
+  scene_ = std::make_unique<Scene>(scheduler);
+  gCurrent = this;
+}
+
+Engine::~Engine() {
+  // The scene goes first: its OnDestroy handlers may still read resources and preferences.
+  scene_.reset();
+  if (prefs_) prefs_->Flush();
+  if (gCurrent == this) gCurrent = nullptr;
+}
+
+bool Engine::LoadScene(const std::string& file, std::string* error) {
+  const std::string path = (std::filesystem::path(resources_->AssetsDir()) / file).string();
+  LoadResult result = LoadSceneFile(path, components, bindings);
+  if (!result.Ok()) {
+    Log::Error("scene not loaded: " + result.error);
+    if (error) *error = result.error;
+    return false;
+  }
+  for (auto& root : result.roots) scene_->Adopt(std::move(root));
+  return true;
+}
+
+void Engine::Step(Clock::Micros delta) {
+  clock.BeginFrame(delta);
+  input.BeginFrame();
+  if (gatherInput) gatherInput(input);
+  for (auto& poll : pollers) poll();
+  DispatchPointer(*scene_, input, device_->ScreenSize());
+  scene_->RunUpdate();
+  scheduler.RunRoutinePhase();
+  scene_->RunLateUpdate();
+  if (draw) draw();
+  scheduler.RunEndOfFramePhase();
+  scene_->FlushDestroyed();
+  if (prefs_->Dirty()) prefs_->Flush();
+}
+
+}  // namespace engine

@@ -1,0 +1,47 @@
+#include "engine/routine/Routine.hpp"
+
+#include <exception>
+
+#include "engine/core/Log.hpp"
+#include "engine/routine/Scheduler.hpp"
+
+namespace engine {
+
+void Routine::promise_type::unhandled_exception() {
+  // Game code fails quietly: the routine ends, the frame goes on.
+  try {
+    throw;
+  } catch (const std::exception& e) {
+    Log::Debug(std::string("routine ended by exception: ") + e.what());
+  } catch (...) {
+    Log::Debug("routine ended by an unknown exception");
+  }
+}
+
+void Routine::promise_type::Record(WaitKind waitKind, Clock::Micros delay, std::function<bool()> condition) {
+  const Scheduler& scheduler = core->GetScheduler();
+  kind = waitKind;
+  due = scheduler.GetClock().Now() + delay;
+  frame = scheduler.GetClock().FrameCount();
+  pass = scheduler.Pass();
+  until = std::move(condition);
+}
+
+Routine::promise_type::Suspend Routine::promise_type::await_transform(Wait wait) {
+  Record(WaitKind::Time, Clock::FromSeconds(wait.seconds), {});
+  return {};
+}
+Routine::promise_type::Suspend Routine::promise_type::await_transform(NextFrame) {
+  Record(WaitKind::NextFrame, 0, {});
+  return {};
+}
+Routine::promise_type::Suspend Routine::promise_type::await_transform(EndOfFrame) {
+  Record(WaitKind::EndOfFrame, 0, {});
+  return {};
+}
+Routine::promise_type::Suspend Routine::promise_type::await_transform(Until until) {
+  Record(WaitKind::Until, 0, std::move(until.condition));
+  return {};
+}
+
+}  // namespace engine
