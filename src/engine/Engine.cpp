@@ -1,5 +1,6 @@
 #include "engine/Engine.hpp"
 
+#include <algorithm>
 #include <filesystem>
 
 #include "engine/audio/AudioSystem.hpp"
@@ -42,15 +43,42 @@ Engine::~Engine() {
 }
 
 bool Engine::LoadScene(const std::string& file, std::string* error) {
-  const std::string path = (std::filesystem::path(resources_->AssetsDir()) / file).string();
-  LoadResult result = LoadSceneFile(path, components, bindings);
-  if (!result.Ok()) {
-    Log::Error("scene not loaded: " + result.error);
-    if (error) *error = result.error;
+  return LoadScenes({file}, error);
+}
+
+bool Engine::LoadScenes(const std::vector<std::string>& files, std::string* error) {
+  std::vector<std::unique_ptr<GameObject>> roots;
+  for (const auto& file : files) {
+    const std::string path = (std::filesystem::path(resources_->AssetsDir()) / file).string();
+    LoadResult result = LoadSceneFile(path, components, bindings);
+    if (!result.Ok()) {
+      Log::Error("scene not loaded: " + result.error);
+      if (error) *error = result.error;
+      return false;
+    }
+    for (auto& root : result.roots) roots.push_back(std::move(root));
+  }
+  scene_->AdoptRoots(std::move(roots));
+  return true;
+}
+
+bool Engine::LoadSceneFolder(const std::string& folder, std::string* error) {
+  std::vector<std::string> files;
+  std::error_code ec;
+  const auto dir = std::filesystem::path(resources_->AssetsDir()) / folder;
+  for (std::filesystem::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
+    std::error_code typeError;
+    if (it->is_regular_file(typeError) && it->path().extension() == ".json")
+      files.push_back((std::filesystem::path(folder) / it->path().filename()).string());
+  }
+  if (ec || files.empty()) {
+    const std::string message = "no scene files in " + dir.string();
+    Log::Error("scene not loaded: " + message);
+    if (error) *error = message;
     return false;
   }
-  for (auto& root : result.roots) scene_->Adopt(std::move(root));
-  return true;
+  std::sort(files.begin(), files.end());
+  return LoadScenes(files, error);
 }
 
 void Engine::Step(Clock::Micros delta) {

@@ -61,8 +61,12 @@ class Engine {
   std::vector<std::function<void()>> pollers;
   std::function<void()> draw;
 
-  // Loads a scene file (relative to the assets folder) into the scene; false with error on failure.
+  // Loads scene files (relative to the assets folder) into the scene as one batch: every object of
+  // every file exists before the first Awake. Nothing is added when any file fails.
   bool LoadScene(const std::string& file, std::string* error = nullptr);
+  bool LoadScenes(const std::vector<std::string>& files, std::string* error = nullptr);
+  // Every *.json directly in a folder of the assets, in name order.
+  bool LoadSceneFolder(const std::string& folder, std::string* error = nullptr);
 
   void Step(Clock::Micros delta);
   void StepSeconds(double seconds) { Step(Clock::FromSeconds(seconds)); }

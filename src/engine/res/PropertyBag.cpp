@@ -1,6 +1,8 @@
 #include "engine/res/PropertyBag.hpp"
 
+#include <cmath>
 #include <cstdlib>
+#include <limits>
 
 namespace engine {
 namespace {
@@ -13,6 +15,12 @@ std::optional<std::vector<double>> Sized(const PropertyBag& bag, std::string_vie
     bag.Fail("property \"" + std::string(key) + "\" needs " + std::to_string(min) +
              (min == max ? "" : " to " + std::to_string(max)) + " numbers");
     return std::nullopt;
+  }
+  for (double v : *values) {
+    if (!std::isfinite(v) || std::fabs(v) > std::numeric_limits<float>::max()) {
+      bag.Fail("property \"" + std::string(key) + "\" is out of range");
+      return std::nullopt;
+    }
   }
   return values;
 }
@@ -33,10 +41,23 @@ std::optional<Color> ParseHexColor(std::string_view text) {
 }  // namespace
 
 void PropertyBag::Read(std::string_view key, float& out) const {
-  if (auto v = Number(key)) out = static_cast<float>(*v);
+  if (auto v = Number(key)) {
+    if (!std::isfinite(*v) || std::fabs(*v) > std::numeric_limits<float>::max()) {
+      Fail("property \"" + std::string(key) + "\" is out of range");
+      return;
+    }
+    out = static_cast<float>(*v);
+  }
 }
 void PropertyBag::Read(std::string_view key, int& out) const {
-  if (auto v = Number(key)) out = static_cast<int>(*v);
+  if (auto v = Number(key)) {
+    // Converting an out-of-range double to int is undefined: refuse it as a load error.
+    if (!(*v >= std::numeric_limits<int>::min() && *v <= std::numeric_limits<int>::max()) || std::trunc(*v) != *v) {
+      Fail("property \"" + std::string(key) + "\" should be a whole number in range");
+      return;
+    }
+    out = static_cast<int>(*v);
+  }
 }
 void PropertyBag::Read(std::string_view key, bool& out) const {
   if (auto v = Bool(key)) out = *v;

@@ -1,9 +1,9 @@
 #pragma once
 
-#include <initializer_list>
 #include <map>
 #include <memory>
 #include <set>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -50,7 +50,7 @@ class Resources {
 
  private:
   // The first existing file for path with one of the extensions, or empty.
-  std::string FindFile(std::string_view path, std::initializer_list<std::string_view> extensions) const;
+  std::string FindFile(std::string_view path, std::span<const std::string_view> extensions) const;
   bool IsUsablePath(std::string_view path, std::string_view kind) const;
 
   std::string assetsDir_;

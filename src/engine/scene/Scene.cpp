@@ -52,6 +52,16 @@ GameObject* Scene::Adopt(std::unique_ptr<GameObject> tree, GameObject* parent) {
   return raw;
 }
 
+void Scene::AdoptRoots(std::vector<std::unique_ptr<GameObject>> trees) {
+  const bool outer = !waking_;
+  waking_ = true;  // hold every Awake until the whole batch is in place
+  for (auto& tree : trees) Adopt(std::move(tree));
+  if (outer) {
+    waking_ = false;
+    DrainAwake();
+  }
+}
+
 GameObject* Scene::Instantiate(const GameObject& original, GameObject* parent) {
   return Adopt(CloneTree(original), parent);
 }

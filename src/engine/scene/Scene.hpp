@@ -29,6 +29,8 @@ class Scene {
   GameObject* CreateObject(std::string name, GameObject* parent = nullptr);
   // Adopts a tree built outside the scene (the scene loader's output) and wakes it up.
   GameObject* Adopt(std::unique_ptr<GameObject> tree, GameObject* parent = nullptr);
+  // Adopts several root trees as one batch: every object exists before the first Awake runs.
+  void AdoptRoots(std::vector<std::unique_ptr<GameObject>> trees);
   // Deep copy of a template (or of any object) with its components, under parent.
   GameObject* Instantiate(const GameObject& original, GameObject* parent = nullptr);
   GameObject* Instantiate(const GameObject& original, GameObject* parent, Vec3 localPosition, float localRotation);
