@@ -86,7 +86,7 @@ void Engine::Step(Clock::Micros delta) {
   input.BeginFrame();
   if (gatherInput) gatherInput(input);
   for (auto& poll : pollers) poll();
-  DispatchPointer(*scene_, input, device_->ScreenSize());
+  input.SetReleaseTakenByInterface(DispatchPointer(*scene_, input, device_->ScreenSize()));
   scene_->RunUpdate();
   scheduler.RunRoutinePhase();
   scene_->RunLateUpdate();

@@ -1,6 +1,7 @@
 #include "engine/core/Log.hpp"
 
 #include <cstdio>
+#include <mutex>
 
 namespace engine {
 namespace {
@@ -8,6 +9,11 @@ namespace {
 Log::Sink& CurrentSink() {
   static Log::Sink sink;
   return sink;
+}
+// Lines may come from a worker thread (a platform service's completion): one line at a time.
+std::mutex& LogMutex() {
+  static std::mutex mutex;
+  return mutex;
 }
 bool& Verbose() {
   static bool verbose = false;
@@ -26,6 +32,7 @@ const char* LevelName(LogLevel level) {
 }  // namespace
 
 void Log::Write(LogLevel level, std::string_view line) {
+  std::lock_guard lock(LogMutex());
   if (auto& sink = CurrentSink()) {
     sink(level, line);
     return;
@@ -34,9 +41,16 @@ void Log::Write(LogLevel level, std::string_view line) {
   std::fprintf(stderr, "[%s] %.*s\n", LevelName(level), static_cast<int>(line.size()), line.data());
 }
 
-void Log::SetSink(Sink sink) { CurrentSink() = std::move(sink); }
-void Log::SetVerbose(bool verbose) { Verbose() = verbose; }
+void Log::SetSink(Sink sink) {
+  std::lock_guard lock(LogMutex());
+  CurrentSink() = std::move(sink);
+}
+void Log::SetVerbose(bool verbose) {
+  std::lock_guard lock(LogMutex());
+  Verbose() = verbose;
+}
 void Log::Reset() {
+  std::lock_guard lock(LogMutex());
   CurrentSink() = nullptr;
   Verbose() = false;
 }

@@ -10,7 +10,8 @@ enum class LogLevel { Debug, Info, Warning, Error };
 
 // The process log. Game code writes the few lines the game promises (Info) and debug lines that
 // name what was dropped and why (Debug, shown only when verbose). The platform or a test may
-// install a sink to receive every line; without one, lines go to standard error.
+// install a sink to receive every line; without one, lines go to standard error. Writing is
+// thread-safe; a sink runs under the log lock and must not write to the log itself.
 class Log {
  public:
   using Sink = std::function<void(LogLevel, std::string_view)>;

@@ -4,6 +4,7 @@ namespace engine {
 
 void Input::BeginFrame() {
   released_ = false;
+  takenByInterface_ = false;
   pressed_ = false;
   back_ = false;
   submit_ = false;

@@ -21,6 +21,10 @@ class Input {
   void Submit();  // the enter key
 
   bool PointerReleasedThisFrame() const { return released_; }
+  // Set by the frame after interface dispatch: this frame's release landed on a widget (or on a
+  // panel that blocks what lies below), so world objects under it should not react to it.
+  bool ReleaseTakenByInterface() const { return takenByInterface_; }
+  void SetReleaseTakenByInterface(bool taken) { takenByInterface_ = taken; }
   bool PointerPressedThisFrame() const { return pressed_; }
   bool PointerHeld() const { return held_; }
   Vec2 PointerPosition() const { return position_; }
@@ -31,6 +35,7 @@ class Input {
 
  private:
   bool released_ = false;
+  bool takenByInterface_ = false;
   bool pressed_ = false;
   bool held_ = false;
   bool back_ = false;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <atomic>
 
+#include "engine/core/Log.hpp"
 #include "engine/scene/Scene.hpp"
 
 namespace engine {
@@ -92,7 +93,11 @@ std::unique_ptr<GameObject> GameObject::Detach() {
 }
 
 GameObject* GameObject::AddChild(std::unique_ptr<GameObject> child) {
-  if (!child || scene_ || child->scene_ || child->parent_) return nullptr;
+  if (!child) return nullptr;
+  if (scene_ || child->scene_ || child->parent_) {
+    Log::Debug("child \"" + child->Name() + "\" not added to \"" + name_ + "\": live trees grow through the scene");
+    return nullptr;
+  }
   GameObject* raw = child.get();
   AdoptChild(std::move(child), children_.size());
   return raw;

@@ -1,0 +1,25 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace app {
+
+// What the command line asked for. Parsing never exits: errors come back as text for main to print.
+struct CommandLine {
+  bool headless = false;
+  bool drive = false;
+  bool verbose = false;
+  bool help = false;
+  std::string dataDir;                // empty: preferences and files kept in memory only
+  std::string assetsDir;              // empty: the game's own assets folder
+  std::optional<std::uint32_t> seed;  // none: the random source seeds itself
+  std::string error;                  // set when the arguments make no sense
+
+  static CommandLine Parse(const std::vector<std::string>& arguments);
+  static const char* Usage();
+};
+
+}  // namespace app

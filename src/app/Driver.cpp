@@ -1,0 +1,172 @@
+#include "Driver.hpp"
+
+#include <nlohmann/json.hpp>
+
+#include <charconv>
+#include <cmath>
+#include <istream>
+#include <ostream>
+#include <string>
+
+#include "LogBuffer.hpp"
+#include "ObjectReport.hpp"
+#include "engine/Engine.hpp"
+#include "engine/scene/Scene.hpp"
+#include "engine/store/PrefStore.hpp"
+#include "engine/ui/Button.hpp"
+#include "engine/ui/Toggle.hpp"
+#include "platform/headless/HeadlessDevice.hpp"
+#include "platform/headless/HeadlessRunner.hpp"
+
+namespace app {
+namespace {
+
+using Json = nlohmann::ordered_json;
+
+constexpr double kLongestAdvance = 24 * 60 * 60;  // a day of game time per command is plenty
+
+std::string Text(const Json& json) { return json.dump(-1, ' ', false, Json::error_handler_t::replace); }
+
+std::string Ok(Json extra = Json::object()) {
+  Json answer = {{"ok", true}};
+  for (auto& [key, value] : extra.items()) answer[key] = value;
+  return Text(answer);
+}
+
+std::string Fail(std::string_view error) { return Text(Json{{"ok", false}, {"error", std::string(error)}}); }
+
+// A report object from ObjectReport merged behind "ok".
+std::string OkWith(const std::string& report) { return Ok(Json::parse(report)); }
+
+std::string_view Trim(std::string_view text) {
+  while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);
+  while (!text.empty() && (text.back() == ' ' || text.back() == '\t' || text.back() == '\r')) text.remove_suffix(1);
+  return text;
+}
+
+bool ParseNumber(std::string_view text, double& out) {
+  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), out);
+  return error == std::errc() && end == text.data() + text.size() && std::isfinite(out);
+}
+
+// The widget a scene file binds to the operation (with that argument), so `call` passes the same
+// sender a tap would; the shell's object when no widget carries the binding.
+engine::GameObject* SenderFor(const engine::Scene& scene, std::string_view name, std::string_view argument) {
+  auto matches = [&](const std::vector<engine::PersistentCall>& calls) {
+    for (const auto& call : calls)
+      if (call.name == name && call.argument == argument) return true;
+    return false;
+  };
+  for (engine::Button* button : scene.FindObjectsOfType<engine::Button>(true))
+    if (matches(button->PersistentCalls())) return &button->Owner();
+  for (engine::Toggle* toggle : scene.FindObjectsOfType<engine::Toggle>(true))
+    if (matches(toggle->PersistentCalls())) return &toggle->Owner();
+  if (engine::GameObject* shell = scene.Find("GameController")) return shell;
+  return scene.Roots().empty() ? nullptr : scene.Roots().front().get();
+}
+
+}  // namespace
+
+Driver::Driver(platform::HeadlessRunner& runner, LogBuffer& log) : runner_(runner), log_(log) {}
+
+void Driver::Run(std::istream& in, std::ostream& out) {
+  std::string line;
+  while (!quit_ && std::getline(in, line)) {
+    if (Trim(line).empty()) continue;
+    out << Handle(line) << '\n';
+    out.flush();
+    // The game asked to end (its quit confirmation): the program ends as it would on a phone.
+    if (runner_.Device().QuitRequested()) break;
+  }
+}
+
+std::string Driver::Handle(std::string_view line) {
+  line = Trim(line);
+  const auto space = line.find(' ');
+  const std::string_view command = line.substr(0, space);
+  const std::string_view rest = space == std::string_view::npos ? std::string_view{} : Trim(line.substr(space + 1));
+  engine::Engine& engine = runner_.GetEngine();
+
+  if (command == "advance") {
+    double seconds = 0;
+    if (!ParseNumber(rest, seconds) || seconds < 0 || seconds > kLongestAdvance)
+      return Fail("advance needs a number of seconds from 0 to 86400, not \"" + std::string(rest) + "\"");
+    runner_.Advance(seconds);
+    return Ok({{"time", engine.clock.NowSeconds()}});
+  }
+  if (command == "tap") {
+    if (rest.empty()) return Fail("tap needs a path");
+    std::string error;
+    if (!runner_.TapObject(rest, &error)) return Fail(error);
+    runner_.Step();
+    return Ok();
+  }
+  if (command == "tap-screen") {
+    const auto gap = rest.find(' ');
+    double x = 0;
+    double y = 0;
+    if (gap == std::string_view::npos || !ParseNumber(Trim(rest.substr(0, gap)), x) ||
+        !ParseNumber(Trim(rest.substr(gap + 1)), y))
+      return Fail("tap-screen needs two numbers, X and Y in pixels, not \"" + std::string(rest) + "\"");
+    runner_.TapScreen({static_cast<float>(x), static_cast<float>(y)});
+    runner_.Step();
+    return Ok();
+  }
+  if (command == "key") {
+    if (rest != "back") return Fail("unknown key \"" + std::string(rest) + "\"; the only key is back");
+    runner_.BackKey();
+    runner_.Step();
+    return Ok();
+  }
+  if (command == "type") {
+    // Everything after the first space is the text, spaces inside it included.
+    const std::string_view text = space == std::string_view::npos ? std::string_view{} : line.substr(space + 1);
+    if (text.empty()) return Fail("type needs the text to type");
+    runner_.Type(std::string(text));
+    runner_.Step();
+    return Ok();
+  }
+  if (command == "call") {
+    if (rest.empty()) return Fail("call needs an operation, such as GameController.GameWithComp");
+    const auto colon = rest.find(':');
+    const std::string_view name = rest.substr(0, colon);
+    const std::string_view argument = colon == std::string_view::npos ? std::string_view{} : rest.substr(colon + 1);
+    const auto* operation = engine.bindings.Find(name);
+    if (!operation) return Fail("unknown operation \"" + std::string(name) + "\"");
+    engine::GameObject* sender = SenderFor(engine.GetScene(), name, argument);
+    if (!sender) return Fail("the scene is empty: no object to send \"" + std::string(name) + "\" from");
+    (*operation)(*sender, argument);
+    return Ok();
+  }
+  if (command == "get") {
+    if (rest.empty()) return Fail("get needs a path");
+    const engine::GameObject* object = runner_.Resolve(rest);
+    if (!object) return Fail("no object at \"" + std::string(rest) + "\"");
+    return OkWith(ObjectReport::Describe(*object));
+  }
+  if (command == "tree") {
+    const engine::GameObject* object = nullptr;
+    if (!rest.empty()) {
+      object = runner_.Resolve(rest);
+      if (!object) return Fail("no object at \"" + std::string(rest) + "\"");
+    }
+    return OkWith(ObjectReport::Tree(engine.GetScene(), object));
+  }
+  if (command == "prefs") {
+    if (!rest.empty()) return Fail("prefs takes no argument");
+    return OkWith(ObjectReport::Prefs(engine.GetPrefs()));
+  }
+  if (command == "log") {
+    Json lines = Json::array();
+    for (const auto& entry : log_.Take()) lines.push_back({{"level", LogBuffer::LevelName(entry.level)}, {"text", entry.text}});
+    return Ok({{"lines", std::move(lines)}});
+  }
+  if (command == "quit") {
+    quit_ = true;
+    return Ok();
+  }
+  return Fail("unknown command \"" + std::string(command) +
+              "\"; commands: advance, tap, tap-screen, key, type, call, get, tree, prefs, log, quit");
+}
+
+}  // namespace app

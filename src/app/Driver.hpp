@@ -1,0 +1,38 @@
+#pragma once
+
+#include <iosfwd>
+#include <string>
+#include <string_view>
+
+namespace platform {
+class HeadlessRunner;
+}
+
+namespace app {
+
+class LogBuffer;
+
+// The scripting interface of `sos --headless --drive`: one command per input line, one JSON line
+// per answer ({"ok":true,...} or {"ok":false,"error":"..."}), flushed after each. Input reaches the
+// game only through the runner's input path (taps, keys, text), exactly as a player's would;
+// `call` runs a bound operation as its button would. A bad command is answered and skipped.
+//   advance SECONDS | tap PATH | tap-screen X Y | key back | type TEXT | call OPERATION[:ARG]
+//   get PATH | tree [PATH] | prefs | log | quit
+// PATH: "Root/Child/Leaf", a bare name, or "#TAG".
+class Driver {
+ public:
+  Driver(platform::HeadlessRunner& runner, LogBuffer& log);
+
+  // Reads commands until `quit`, the end of input, or the game's own quit.
+  void Run(std::istream& in, std::ostream& out);
+  // One command line to its answer (without the line break); sets quit for `quit`.
+  std::string Handle(std::string_view line);
+  bool QuitAsked() const { return quit_; }
+
+ private:
+  platform::HeadlessRunner& runner_;
+  LogBuffer& log_;
+  bool quit_ = false;
+};
+
+}  // namespace app

@@ -1,0 +1,18 @@
+#include "game/GameRegistration.hpp"
+
+#include "engine/Engine.hpp"
+#include "game/board/BoardRegistration.hpp"
+#include "game/present/PresentRegistration.hpp"
+#include "game/profile/ProfileRegistration.hpp"
+#include "game/shell/GameController.hpp"
+
+namespace game {
+
+void RegisterGame(engine::Engine& engine) {
+  RegisterBoard(engine);
+  RegisterProfile(engine);
+  RegisterPresent(engine);
+  RegisterShell(engine);
+}
+
+}  // namespace game

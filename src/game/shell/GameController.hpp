@@ -1,0 +1,204 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine/routine/Routine.hpp"
+#include "engine/scene/Behaviour.hpp"
+#include "engine/scene/GameObject.hpp"
+#include "engine/scene/Object.hpp"
+#include "game/Inspectable.hpp"
+
+namespace engine {
+class PropertyBag;
+class Engine;
+}  // namespace engine
+
+namespace game {
+
+class AdManager;
+
+// The application shell: the one object that drives the game's screens. It lives on the scene
+// object "GameController" for the whole run, looks up every canvas and panel it works with by name
+// when it is created (the screen registry below) and runs the screen operations the buttons are
+// bound to ("GameController.GameWithComp", ...). Every other part of the game reaches a screen
+// through `gcInstance` and these fields.
+//
+// It is not the match driver (PlayingController), the profile (Player) or the ad manager: it only
+// shows and hides screens, fills the shell's texts and hands over to those components.
+//
+// A screen is shown by activating its object and hidden by deactivating it. Six registry entries
+// hold the "SafeArea" child of their screen (profileEditPanel, homePanel, playingScreen,
+// multiplayerPlayingScreen, lbPanel, connectingPanel): lookups start below that child, but
+// Show/Hide/IsShown act on the named panel above it.
+class GameController final : public engine::BehaviourOf<GameController>, public Inspectable {
+ public:
+  static constexpr std::string_view kTypeName = "GameController";
+
+  // ---- Process-wide state (reset for every test through engine::ProcessState) ----
+  static engine::Ref<GameController> gcInstance;  // the single shell; the first created stays
+  static bool isSetting;              // the settings buttons are out (MoveButton reads it)
+  static bool isFBImageSave;          // the user's own social picture was cached in this run
+  static bool isLaunchGame;           // the one-time rate-or-share offer has not run yet
+  static bool isMiddleBannerVisible;  // a centre banner is wanted (set by RequestMiddleBanner)
+  static int adtype;                  // 0: interstitials from the banner network, 1: video network
+
+  // ---- Screen registry, filled by GetObjectVar in this order ----
+  engine::Ref<engine::GameObject> mainCanvas;          // "MainCanvas"
+  engine::Ref<engine::GameObject> loginCanvas;         // "LoginCanvas"
+  engine::Ref<engine::GameObject> gameoverCanvas;      // "GameOverCanvas"
+  engine::Ref<engine::GameObject> internetConCanvas;   // "InternetConnectionCanvas"
+  engine::Ref<engine::GameObject> MMstartAfterCanvas;  // "MMStartAfter"
+  engine::Ref<engine::GameObject> maintenanceCanvas;   // "MaintenanceCanvas"
+  engine::Ref<engine::GameObject> dailyBonusCanvas;    // "DailyBonusCanvas"
+  engine::Ref<engine::GameObject> leaderboardCanvas;   // "LeaderboardCanvas"
+  engine::Ref<engine::GameObject> launchCanvas;        // "LaunchCanvas"
+  engine::Ref<engine::GameObject> preloaderCanvas;     // "PreloaderCanvas"
+  engine::Ref<engine::GameObject> loginPanel;          // LoginCanvas/LoginPanel
+  engine::Ref<engine::GameObject> profileEditPanel;    // LoginCanvas/ProfileEditPanel/SafeArea
+  engine::Ref<engine::GameObject> homePanel;           // MainCanvas/HomePanel/SafeArea
+  engine::Ref<engine::GameObject> playingScreen;       // MainCanvas/PlayingScreenBg/SafeArea
+  engine::Ref<engine::GameObject> internetConPanel;    // InternetConnectionCanvas/InternetConPanel
+  engine::Ref<engine::GameObject> versionPanel;        // MainCanvas/VersionPanel
+  engine::Ref<engine::GameObject> SelectBoardSizePanel;    // MainCanvas/BoardSizePanel
+  engine::Ref<engine::GameObject> SelectPlayerColorPanel;  // MainCanvas/ColorSelectionPanel
+  engine::Ref<engine::GameObject> selectRoomPanel;     // MainCanvas/SelectRoomPanel
+  engine::Ref<engine::GameObject> matchDetailsPanel;   // MainCanvas/MatchDetailsPanel
+  engine::Ref<engine::GameObject> matchPanel;          // .../MatchDetailsPanel/MatchPanel
+  engine::Ref<engine::GameObject> waitingPanel;        // .../MatchDetailsPanel/WaitingPanel
+  engine::Ref<engine::GameObject> multiplayerPlayingScreen;  // MainCanvas/MultiplayerPlayingScreenBg/SafeArea
+  engine::Ref<engine::GameObject> notEnoughWingsPanel; // MainCanvas/NotEnoughWingsPanel
+  engine::Ref<engine::GameObject> lbPanel;             // LeaderboardCanvas/LBPanel/SafeArea
+  engine::Ref<engine::GameObject> connectingPanel;     // MainCanvas/ConnectingPanel/SafeArea
+  engine::Ref<engine::GameObject> rewardAdPanel;       // MainCanvas/RewardAdPanel
+  engine::Ref<engine::GameObject> iOSSharePanel;       // MainCanvas/iOSSharePanel
+  engine::Ref<engine::GameObject> preloaderPanel;      // PreloaderCanvas/PreloaderPanel
+  engine::Ref<engine::GameObject> rewardVideoObj;      // homePanel/RewardVideo
+  // The object carrying the reward countdown (RewardTimer): homePanel/RewardVideo/RewardWingsAmt/TimeText.
+  engine::Ref<engine::GameObject> rewardAdObj;
+  engine::Ref<engine::GameObject> quitPopUp;           // GameOverCanvas/QuitPopUp
+  engine::Ref<engine::GameObject> moreGamePanel;       // GameOverCanvas/MoreGamePanel
+  engine::Ref<engine::GameObject> gameoverPanel;       // GameOverCanvas/GameOverPanel
+  engine::Ref<engine::GameObject> popUP;               // GameOverCanvas/PopUp
+  engine::Ref<engine::GameObject> quitGamePanel;       // GameOverCanvas/QuitGamePanel
+  engine::Ref<engine::GameObject> multiplayerGameOverPanel;  // GameOverCanvas/MultiplayerGameOverPanel
+  engine::Ref<engine::GameObject> multiplayerQuitGamePanel;  // GameOverCanvas/MultiplayerQuitGamePanel
+  engine::Ref<engine::GameObject> userProfilePanel;    // GameOverCanvas/UserProfilePanel
+  // Not in the registry proper, but the rate offer shows it: MainCanvas/RateUsPanel.
+  engine::Ref<engine::GameObject> rateUsPanel;
+
+  // ---- References set with the scene (component properties, scene paths resolved at creation) ----
+  engine::Ref<engine::GameObject> selectionBox;      // "selectionBox": the S/O letter selector
+  engine::Ref<engine::GameObject> board;             // "board": the object carrying RectGrid
+  std::vector<engine::Ref<engine::GameObject>> btn;  // "btn": the settings buttons
+  engine::Ref<AdManager> adManagerIns;               // found by type at creation
+
+  // ---- Shell state ----
+  int bSize = 5;                // board size picked on the board-size panel
+  int boardSize = 0;            // board size sent when asking for an online opponent
+  std::string myClr = "Red";    // colour picked on the colour panel
+  std::string myColor;          // colour confirmed for the online match (unset: empty)
+  bool isDbCollected = false;   // the daily bonus was claimed in this run
+  bool isOpenLB = false;        // the leaderboard was asked for and has not been closed
+  bool isFUTrue = false;        // the server forces an update
+
+  // ---- Screen helpers: act on the named panel of a "SafeArea" entry ----
+  static engine::GameObject* ScreenOf(const engine::Ref<engine::GameObject>& entry);
+  static void Show(const engine::Ref<engine::GameObject>& entry);
+  static void Hide(const engine::Ref<engine::GameObject>& entry);
+  static void SetShown(const engine::Ref<engine::GameObject>& entry, bool shown);
+  static bool IsShown(const engine::Ref<engine::GameObject>& entry);  // its own active flag
+
+  // ---- Start-up, registry and navigation ----
+  void GetObjectVar();
+  void StartCloseLaunchPanel();        // starts the CloseLaunchPanel routine
+  void StartSetConnectingText();       // starts the SetConnectingText routine
+  void CloseGame();                    // confirm of "QuitGamePanel"
+  void StayInGame();                   // cancel of "QuitGamePanel"
+  void ClosePanel(engine::GameObject* panel);
+  void CloseConnectingPanel();
+  void InitPushMessaging();
+  static void OnTokenReceived(std::string_view sender, std::string_view token);
+  static void OnMessageReceived(std::string_view sender, std::string_view messageFrom);
+
+  // ---- Login, home and profile edit ----
+  void CheckLastLogin();
+  void GetPrefsDataLogin();
+  void OpenLoginScreen();
+  void PlayASAGuest();
+  void PlayASAFBUser(std::string_view ne);
+  void ResetFBHome(std::string_view ne);
+  void OpenProfileEditPanel();
+  void SaveProfileChange();
+  void ResetToHome();
+  void ResetPlaying();
+  void SetUserName();
+  void SetProfileImg();
+  void SetCoins();
+  void SetUserCoins(std::string_view coins);
+  void SetCoinsOnScreens(std::string_view coins);
+
+  // ---- Game-mode entry (offline) and the colour choice the resets go back to ----
+  void GameWithComp();
+  void TwoPlayerOffline();
+  void SetProfileImageOfflinePlayingScreen();
+  void OpenSelectBoardSizePanel();
+  void ChangeBoardSize(int size);
+  void ChangePlayerColor(std::string_view clr);
+  void ResetBoardColorSelectionMenu();
+
+  // ---- Game over (matches on the device) ----
+  void Home();          // home button of the playing screen: asks to leave
+  void ExitGame();      // cancel of "QuitPopUp": stays in the match
+  void ContinueGame();  // confirm of "QuitPopUp": leaves the match for home
+  void RestartGame();   // button of the result panel: home
+
+  // ---- Interstitials and the reward-video button ----
+  void StartInterstitialPreLoader();  // starts the preloader routine (1 s, then an interstitial)
+  void DisplayInterstialAds();
+  void SetVideoiconData();
+
+  // ---- Share, rate, more games and settings ----
+  void FBLike();
+  void TwitterLike();
+  void RateUs();
+  void MoreGame();
+  void CloseMoreGamePanel();
+  void OpenGame(std::string_view gameName);
+  void Setting();
+  void StartOpenShareOrRateUS();  // starts the OpenShareOrRateUS routine
+  void OpeniOSSharePopup();
+  void ShareiOSLink();
+
+  // ---- Engine lifecycle ----
+  void Awake() override;
+  void Start() override;   // first frame: the launch screen
+  void Update() override;  // the back key
+  void OnDestroy() override;
+  void Load(const engine::PropertyBag& bag) override;
+  void Inspect(InspectWriter& out) const override;
+
+  // The timed routines themselves (started through the Start... operations above).
+  engine::Routine CloseLaunchPanel();
+  engine::Routine SetConnectingText();
+  engine::Routine InterstitialPreLoader();
+  engine::Routine OpenShareOrRateUS();
+
+ private:
+  void ResolveSceneReferences();
+  engine::GameObject* FindBelow(const engine::Ref<engine::GameObject>& parent, std::string_view path,
+                                std::string_view field) const;
+  void SetChildText(const engine::Ref<engine::GameObject>& parent, std::string_view path, std::string_view text) const;
+
+  // Scene paths of the references set with the scene, as the scene file names them.
+  std::string selectionBoxPath_;
+  std::string boardPath_;
+  std::vector<std::string> btnPaths_;
+  bool registered_ = false;  // this one is gcInstance (a duplicate destroys itself)
+};
+
+// Registers the shell's component type and every "GameController.*" operation.
+void RegisterShell(engine::Engine& engine);
+
+}  // namespace game
