@@ -1,0 +1,434 @@
+#include "sio/client/Manager.hpp"
+
+#include <algorithm>
+#include <map>
+#include <optional>
+
+#include <openssl/ssl.h>
+
+#include <boost/asio/io_context.hpp>
+#include <boost/asio/post.hpp>
+#include <boost/asio/ssl/context.hpp>
+#include <boost/asio/steady_timer.hpp>
+#include <nlohmann/json.hpp>
+
+#include "sio/client/Link.hpp"
+#include "sio/client/Url.hpp"
+#include "sio/codec/Handshake.hpp"
+#include "sio/codec/Packet.hpp"
+
+namespace sio {
+
+namespace asio = boost::asio;
+using boost::system::error_code;
+using Json = nlohmann::ordered_json;
+
+// The Engine.IO and Socket.IO state machine behind a Manager. It owns the current Link and the
+// protocol timers; every asynchronous handler holds the Impl alive and carries the generation it
+// was started in, so anything started before a Close, a loss or a reconnect falls silent.
+class Manager::Impl : public LinkListener, public std::enable_shared_from_this<Manager::Impl> {
+ public:
+  Impl(Manager& owner, asio::io_context& io, std::string url, ManagerOptions options)
+      : owner_(&owner),
+        io_(io),
+        urlText_(std::move(url)),
+        url_(ParseUrl(urlText_)),
+        options_(std::move(options)),
+        stepTimer_(io),
+        pingTimer_(io),
+        reconnectTimer_(io) {}
+
+  // The Manager is going away: leave politely, but report nothing from now on.
+  void Detach() {
+    const bool connected = phase_ == Phase::Connected;
+    if (connected && link_) link_->Send(EngineMessage(SocketPacket{SocketType::Disconnect, "/", {}, "", 0}));
+    owner_ = nullptr;
+    TearDown(true);
+    phase_ = Phase::Idle;
+    pending_.clear();
+    handlers_.clear();
+  }
+
+  void Open() {
+    if (phase_ != Phase::Idle) return;
+    attempts_ = 0;
+    StartLink();
+  }
+
+  void Close() {
+    if (phase_ == Phase::Idle) return;
+    const bool connected = phase_ == Phase::Connected;
+    if (connected && link_) link_->Send(EngineMessage(SocketPacket{SocketType::Disconnect, "/", {}, "", 0}));
+    TearDown(true);
+    phase_ = Phase::Idle;
+    pending_.clear();
+    if (connected) Post([](Manager& m) { Invoke(m.OnDisconnect, std::string("io client disconnect")); });
+  }
+
+  ConnectionState State() const {
+    switch (phase_) {
+      case Phase::Idle:
+        return ConnectionState::Closed;
+      case Phase::Connected:
+        return ConnectionState::Open;
+      default:
+        return ConnectionState::Opening;
+    }
+  }
+
+  const std::string& Id() const { return id_; }
+  const std::string& EngineId() const { return engineId_; }
+
+  void On(std::string event, Handler handler) { handlers_[std::move(event)] = std::move(handler); }
+  void Off(const std::string& event) { handlers_.erase(event); }
+
+  bool Emit(std::string_view event, const Args& args) {
+    if (IsReservedEvent(event)) return Refuse("cannot emit reserved event '" + std::string(event) + "'");
+    if (phase_ == Phase::Idle) return Refuse("cannot emit '" + std::string(event) + "': not connected");
+    std::vector<std::string> texts;
+    texts.reserve(args.size());
+    for (const Json& arg : args) texts.push_back(arg.dump(-1, ' ', false, Json::error_handler_t::replace));
+    std::string payload = EncodeEventPayload(event, texts);
+    if (phase_ != Phase::Connected) {
+      // Like the official client: held until the server accepts the namespace connect.
+      pending_.push_back(std::move(payload));
+      return true;
+    }
+    return SendEvent(payload);
+  }
+
+  // ---- LinkListener ----
+
+  void OnLinkUp() override {
+    phase_ = Phase::AwaitOpen;
+    ArmStep("the open packet");
+  }
+
+  void OnLinkFrame(std::string frame, bool binary) override {
+    if (binary) {
+      if (skipBinary_ > 0) {
+        --skipBinary_;
+        return;
+      }
+      return Drop("parse error", "unexpected binary frame", true);
+    }
+    Decoded<EnginePacket> decoded = DecodeEngineText(frame);
+    if (auto* error = std::get_if<CodecError>(&decoded)) return Drop("parse error", "parse error: " + error->message, true);
+    EnginePacket& packet = std::get<EnginePacket>(decoded);
+    switch (packet.type) {
+      case EngineType::Open:
+        return OnOpenPacket(packet.data);
+      case EngineType::Ping:
+        if (phase_ == Phase::AwaitOpen) return Drop("parse error", "parse error: ping before the open packet", true);
+        link_->Send(EncodeEngine(EnginePacket{EngineType::Pong, packet.data, false}));
+        ArmPing();
+        return;
+      case EngineType::Close:
+        return Drop("transport close", "the server closed the session", true);
+      case EngineType::Message:
+        if (phase_ == Phase::AwaitOpen) return Drop("parse error", "parse error: message before the open packet", true);
+        return OnMessage(packet.data);
+      case EngineType::Pong:  // we never ping; a stray answer is harmless
+      case EngineType::Upgrade:
+      case EngineType::Noop:
+        return;
+    }
+  }
+
+  void OnLinkDown(const LinkFailure& failure) override {
+    Drop(failure.closedByPeer ? "transport close" : "transport error", failure.message, true);
+  }
+
+ private:
+  enum class Phase { Idle, Connecting, AwaitOpen, AwaitConnect, Connected, Waiting };
+
+  template <class Fn, class... A>
+  static void Invoke(const Fn& fn, A&&... a) {
+    // A copy: the handler may replace or destroy the original while it runs.
+    Fn copy = fn;
+    if (copy) copy(std::forward<A>(a)...);
+  }
+
+  // Runs a callback on the owner; false when the owner went away or the session moved on meanwhile.
+  template <class Fn>
+  bool Call(Fn&& fn) {
+    if (!owner_) return false;
+    auto keep = shared_from_this();
+    const std::uint64_t generation = generation_;
+    fn(*owner_);
+    return owner_ && generation == generation_;
+  }
+
+  // For callbacks caused by a call into the Manager: they run later, from the io_context.
+  template <class Fn>
+  void Post(Fn fn) {
+    asio::post(io_, [weak = weak_from_this(), fn = std::move(fn)] {
+      if (auto self = weak.lock())
+        if (self->owner_) fn(*self->owner_);
+    });
+  }
+
+  bool Refuse(std::string message) {
+    Post([message = std::move(message)](Manager& m) { Invoke(m.OnError, message); });
+    return false;
+  }
+
+  static std::string EngineMessage(const SocketPacket& packet) {
+    return EncodeEngine(EnginePacket{EngineType::Message, EncodeSocket(packet), false});
+  }
+
+  void StartLink() {
+    if (!url_) {
+      phase_ = Phase::Idle;
+      Refuse("invalid server URL '" + urlText_ + "'");
+      return;
+    }
+    if (!options_.auth.empty()) {
+      Json auth = Json::parse(options_.auth, nullptr, false);
+      if (!auth.is_object()) {
+        phase_ = Phase::Idle;
+        Refuse("auth must be a JSON object");
+        return;
+      }
+    }
+    if (url_->tls && !tls_) {
+      std::string error;
+      tls_ = MakeTlsContext(error);
+      if (!tls_) {
+        phase_ = Phase::Idle;
+        Refuse(error);
+        return;
+      }
+    }
+    ++generation_;
+    phase_ = Phase::Connecting;
+    std::string path = options_.path;
+    if (path.empty() || path.front() != '/') path.insert(path.begin(), '/');
+    LinkSettings settings;
+    settings.url = *url_;
+    settings.target = url_->prefix + path + "?EIO=4&transport=websocket";
+    settings.connectTimeout = options_.connectTimeout;
+    settings.handshakeTimeout = options_.handshakeTimeout;
+    settings.readMessageMax = options_.maxIncomingMessage;
+    settings.verifyPeer = options_.tlsVerify;
+    link_ = std::make_shared<Link>(io_, tls_, std::move(settings));
+    link_->Start(this);
+  }
+
+  std::shared_ptr<asio::ssl::context> MakeTlsContext(std::string& error) const {
+    auto context = std::make_shared<asio::ssl::context>(asio::ssl::context::tls_client);
+    SSL_CTX_set_min_proto_version(context->native_handle(), TLS1_2_VERSION);
+    error_code ec;
+    if (!options_.tlsVerify) {
+      context->set_verify_mode(asio::ssl::verify_none, ec);
+    } else {
+      context->set_verify_mode(asio::ssl::verify_peer, ec);
+      if (!ec) {
+        if (options_.caFile.empty())
+          context->set_default_verify_paths(ec);
+        else
+          context->load_verify_file(options_.caFile, ec);
+      }
+    }
+    if (ec) {
+      error = "TLS set-up: " + ec.message();
+      return nullptr;
+    }
+    return context;
+  }
+
+  // Ends the current link and every timer; what was started before reports nothing.
+  void TearDown(bool graceful) {
+    ++generation_;
+    stepTimer_.cancel();
+    pingTimer_.cancel();
+    reconnectTimer_.cancel();
+    if (link_) {
+      if (graceful)
+        link_->Shutdown();
+      else
+        link_->Abort();
+      link_.reset();
+    }
+    id_.clear();
+    engineId_.clear();
+    skipBinary_ = 0;
+  }
+
+  // The session ended for a reason other than Close(): report it, then maybe try again.
+  void Drop(const std::string& reason, const std::string& detail, bool mayReconnect, bool graceful = false) {
+    const bool connected = phase_ == Phase::Connected;
+    TearDown(graceful);
+    const bool retry = mayReconnect && options_.reconnection &&
+                       (options_.reconnectionAttempts <= 0 || attempts_ < options_.reconnectionAttempts);
+    if (retry) {
+      phase_ = Phase::Waiting;
+      ScheduleReconnect();
+    } else {
+      phase_ = Phase::Idle;
+      pending_.clear();
+    }
+    if (connected)
+      Call([&](Manager& m) { Invoke(m.OnDisconnect, reason); });
+    else
+      Call([&](Manager& m) { Invoke(m.OnError, detail); });
+  }
+
+  void ScheduleReconnect() {
+    auto delay = options_.reconnectionDelay;
+    for (int i = 0; i < attempts_ && delay < options_.reconnectionDelayMax; ++i) delay *= 2;
+    delay = std::min(delay, std::max(options_.reconnectionDelayMax, options_.reconnectionDelay));
+    ++attempts_;
+    reconnectTimer_.expires_after(delay);
+    reconnectTimer_.async_wait([self = shared_from_this(), generation = generation_](error_code ec) {
+      if (ec || generation != self->generation_ || self->phase_ != Phase::Waiting) return;
+      self->StartLink();
+    });
+  }
+
+  // A deadline on one protocol step (open packet, namespace answer).
+  void ArmStep(std::string what) {
+    stepTimer_.expires_after(options_.handshakeTimeout);
+    stepTimer_.async_wait([self = shared_from_this(), generation = generation_, what = std::move(what)](error_code ec) {
+      if (ec || generation != self->generation_) return;
+      self->Drop("transport error", "timeout waiting for " + what, true);
+    });
+  }
+
+  // The server pings every pingInterval; a link quiet for longer than that plus pingTimeout is dead.
+  void ArmPing() {
+    pingTimer_.expires_after(handshake_.pingInterval + handshake_.pingTimeout);
+    pingTimer_.async_wait([self = shared_from_this(), generation = generation_](error_code ec) {
+      if (ec || generation != self->generation_) return;
+      self->Drop("ping timeout", "ping timeout", true);
+    });
+  }
+
+  void OnOpenPacket(const std::string& data) {
+    if (phase_ != Phase::AwaitOpen) return Drop("parse error", "parse error: unexpected open packet", true);
+    Decoded<Handshake> decoded = DecodeHandshake(data);
+    if (auto* error = std::get_if<CodecError>(&decoded)) return Drop("parse error", "parse error: " + error->message, true);
+    handshake_ = std::get<Handshake>(decoded);
+    engineId_ = handshake_.sid;
+    phase_ = Phase::AwaitConnect;
+    ArmPing();
+    link_->Send(EngineMessage(SocketPacket{SocketType::Connect, "/", {}, options_.auth, 0}));
+    ArmStep("the namespace connect answer");
+  }
+
+  void OnMessage(const std::string& text) {
+    Decoded<SocketPacket> decoded = DecodeSocket(text);
+    if (auto* error = std::get_if<CodecError>(&decoded)) return Drop("parse error", "parse error: " + error->message, true);
+    SocketPacket& packet = std::get<SocketPacket>(decoded);
+    if (packet.nsp != "/") return;  // we join the root namespace only
+    switch (packet.type) {
+      case SocketType::Connect:
+        return OnConnectAnswer(packet.payload);
+      case SocketType::ConnectError:
+        return OnConnectError(packet.payload);
+      case SocketType::Disconnect:
+        if (phase_ != Phase::Connected) return Drop("io server disconnect", "the server closed the namespace", false, true);
+        return Drop("io server disconnect", "", false, true);
+      case SocketType::Event:
+        if (phase_ == Phase::Connected) Dispatch(packet.payload);
+        return;
+      case SocketType::BinaryEvent:
+      case SocketType::BinaryAck:
+        skipBinary_ = packet.attachments;
+        Call([](Manager& m) { Invoke(m.OnError, std::string("binary packets are not supported: packet dropped")); });
+        return;
+      case SocketType::Ack:  // we never ask for acknowledgements
+        return;
+    }
+  }
+
+  void OnConnectAnswer(const std::string& payload) {
+    if (phase_ != Phase::AwaitConnect) return;
+    Json answer = payload.empty() ? Json() : Json::parse(payload, nullptr, false);
+    const Json* sid = nullptr;
+    if (answer.is_object())
+      if (auto it = answer.find("sid"); it != answer.end() && it->is_string()) sid = &*it;
+    if (!sid) return Drop("parse error", "the server speaks an older Socket.IO protocol (no sid in the connect answer)", false);
+    stepTimer_.cancel();
+    id_ = sid->get<std::string>();
+    phase_ = Phase::Connected;
+    attempts_ = 0;
+    // Like the official client: what was buffered goes out before OnConnect runs, so a handler
+    // that emits or closes comes after it.
+    std::vector<std::string> pending = std::move(pending_);
+    pending_.clear();
+    for (const std::string& payload : pending) SendEvent(payload);
+    Call([](Manager& m) { Invoke(m.OnConnect); });
+  }
+
+  void OnConnectError(const std::string& payload) {
+    Json error = Json::parse(payload, nullptr, false);
+    std::string message = "connect refused";
+    if (error.is_string()) {
+      message += ": " + error.get<std::string>();
+    } else if (error.is_object()) {
+      auto it = error.find("message");
+      if (it != error.end() && it->is_string()) message += ": " + it->get<std::string>();
+    }
+    Drop("io server disconnect", message, false, true);
+  }
+
+  void Dispatch(const std::string& payload) {
+    // The codec checked the shape: a non-empty array starting with a string.
+    Json event = Json::parse(payload, nullptr, false);
+    if (!event.is_array() || event.empty() || !event[0].is_string()) return Drop("parse error", "parse error", true);
+    const std::string name = event[0].get<std::string>();
+    Args args(std::make_move_iterator(event.begin() + 1), std::make_move_iterator(event.end()));
+    if (!Call([&](Manager& m) { Invoke(m.OnAny, name, args); })) return;
+    auto it = handlers_.find(name);
+    if (it == handlers_.end()) return;
+    Handler handler = it->second;
+    Call([&](Manager&) { handler(args); });
+  }
+
+  bool SendEvent(const std::string& payload) {
+    std::string frame = EngineMessage(SocketPacket{SocketType::Event, "/", {}, payload, 0});
+    if (options_.checkMaxPayload && handshake_.maxPayload > 0 && frame.size() > handshake_.maxPayload)
+      return Refuse("emit of " + std::to_string(frame.size()) + " bytes exceeds the server's limit of " +
+                    std::to_string(handshake_.maxPayload));
+    link_->Send(std::move(frame));
+    return true;
+  }
+
+  Manager* owner_;
+  asio::io_context& io_;
+  std::string urlText_;
+  std::optional<Url> url_;
+  ManagerOptions options_;
+  std::shared_ptr<asio::ssl::context> tls_;
+  std::shared_ptr<Link> link_;
+  Phase phase_ = Phase::Idle;
+  std::uint64_t generation_ = 0;
+  asio::steady_timer stepTimer_;
+  asio::steady_timer pingTimer_;
+  asio::steady_timer reconnectTimer_;
+  Handshake handshake_;
+  std::string id_;
+  std::string engineId_;
+  std::vector<std::string> pending_;  // event payloads emitted before the namespace connect
+  std::map<std::string, Handler, std::less<>> handlers_;
+  int attempts_ = 0;
+  int skipBinary_ = 0;  // attachment frames of a refused binary packet still to come
+};
+
+Manager::Manager(asio::io_context& io, std::string url, ManagerOptions options)
+    : impl_(std::make_shared<Impl>(*this, io, std::move(url), std::move(options))) {}
+
+Manager::~Manager() { impl_->Detach(); }
+
+void Manager::Open() { impl_->Open(); }
+void Manager::Close() { impl_->Close(); }
+ConnectionState Manager::State() const { return impl_->State(); }
+const std::string& Manager::Id() const { return impl_->Id(); }
+const std::string& Manager::EngineId() const { return impl_->EngineId(); }
+void Manager::On(std::string event, Handler handler) { impl_->On(std::move(event), std::move(handler)); }
+void Manager::Off(const std::string& event) { impl_->Off(event); }
+bool Manager::Emit(std::string_view event, const Args& args) { return impl_->Emit(event, args); }
+bool Manager::Emit(std::string_view event, std::string text) { return impl_->Emit(event, Args{Json(std::move(text))}); }
+
+}  // namespace sio

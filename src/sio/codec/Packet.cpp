@@ -1,0 +1,188 @@
+#include "sio/codec/Packet.hpp"
+
+#include <array>
+
+#include <nlohmann/json.hpp>
+
+#include "sio/codec/JsonShape.hpp"
+
+namespace sio {
+namespace {
+
+constexpr std::array<std::string_view, 6> kReservedEvents = {
+    "connect", "connect_error", "disconnect", "disconnecting", "newListener", "removeListener"};
+
+CodecError Fail(std::string message) { return CodecError{std::move(message)}; }
+
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+
+bool IsBinaryType(SocketType type) { return type == SocketType::BinaryEvent || type == SocketType::BinaryAck; }
+
+// Checks the payload against what its packet type allows; an empty payload means "none".
+std::optional<CodecError> CheckPayload(SocketType type, std::string_view payload) {
+  const bool absent = payload.empty();
+  switch (type) {
+    case SocketType::Disconnect:
+      if (!absent) return Fail("DISCONNECT carries no payload");
+      return std::nullopt;
+    case SocketType::Connect:
+      if (absent) return std::nullopt;
+      break;
+    default:
+      if (absent) return Fail("missing payload");
+      break;
+  }
+  JsonShape shape = InspectJson(payload, kMaxJsonDepth);
+  if (shape.kind == JsonShape::Kind::Invalid) return Fail("payload is not JSON: " + shape.error);
+  switch (type) {
+    case SocketType::Connect:
+      if (shape.kind != JsonShape::Kind::Object) return Fail("CONNECT payload must be an object");
+      break;
+    case SocketType::ConnectError:
+      if (shape.kind != JsonShape::Kind::Object && shape.kind != JsonShape::Kind::String)
+        return Fail("CONNECT_ERROR payload must be an object or a string");
+      break;
+    case SocketType::Event:
+    case SocketType::BinaryEvent:
+      if (shape.kind != JsonShape::Kind::Array || shape.elements == 0) return Fail("EVENT payload must be a non-empty array");
+      if (!shape.firstIsString) return Fail("event name must be a string");
+      if (IsReservedEvent(shape.first)) return Fail("reserved event name: " + shape.first);
+      break;
+    case SocketType::Ack:
+    case SocketType::BinaryAck:
+      if (shape.kind != JsonShape::Kind::Array) return Fail("ACK payload must be an array");
+      break;
+    case SocketType::Disconnect:
+      break;
+  }
+  return std::nullopt;
+}
+
+}  // namespace
+
+bool IsReservedEvent(std::string_view name) {
+  for (std::string_view reserved : kReservedEvents)
+    if (name == reserved) return true;
+  return false;
+}
+
+std::string EncodeEngine(const EnginePacket& packet) {
+  if (packet.binary) return packet.data;
+  std::string frame;
+  frame.reserve(packet.data.size() + 1);
+  frame.push_back(static_cast<char>(packet.type));
+  frame += packet.data;
+  return frame;
+}
+
+Decoded<EnginePacket> DecodeEngineText(std::string_view frame) {
+  if (frame.empty()) return Fail("empty Engine.IO frame");
+  const char digit = frame.front();
+  if (digit < '0' || digit > '6') return Fail("unknown Engine.IO packet type");
+  EnginePacket packet{static_cast<EngineType>(digit), std::string(frame.substr(1)), false};
+  switch (packet.type) {
+    case EngineType::Open:
+      if (packet.data.empty()) return Fail("open packet without handshake data");
+      break;
+    case EngineType::Ping:
+    case EngineType::Pong:
+      // "probe" is the only data the protocol gives a heartbeat (the transport upgrade test).
+      if (!packet.data.empty() && packet.data != "probe") return Fail("unexpected heartbeat data");
+      break;
+    case EngineType::Close:
+    case EngineType::Upgrade:
+    case EngineType::Noop:
+      if (!packet.data.empty()) return Fail("unexpected data on a control packet");
+      break;
+    case EngineType::Message:
+      break;
+  }
+  return packet;
+}
+
+EnginePacket DecodeEngineBinary(std::string_view frame) { return EnginePacket{EngineType::Message, std::string(frame), true}; }
+
+std::string EncodeSocket(const SocketPacket& packet) {
+  std::string text(1, static_cast<char>(packet.type));
+  if (IsBinaryType(packet.type)) {
+    text += std::to_string(packet.attachments);
+    text.push_back('-');
+  }
+  if (!packet.nsp.empty() && packet.nsp != "/") {
+    text += packet.nsp;
+    text.push_back(',');
+  }
+  if (packet.ackId) text += std::to_string(*packet.ackId);
+  text += packet.payload;
+  return text;
+}
+
+Decoded<SocketPacket> DecodeSocket(std::string_view text) {
+  if (text.empty()) return Fail("empty Socket.IO packet");
+  const char digit = text.front();
+  if (digit < '0' || digit > '6') return Fail("unknown Socket.IO packet type");
+  SocketPacket packet;
+  packet.type = static_cast<SocketType>(digit);
+  std::size_t i = 1;
+
+  if (IsBinaryType(packet.type)) {
+    int count = 0;
+    std::size_t start = i;
+    while (i < text.size() && IsDigit(text[i]) && i - start < 3) count = count * 10 + (text[i++] - '0');
+    if (i == start || i >= text.size() || text[i] != '-') return Fail("bad attachment count");
+    if (count < 1 || count > kMaxAttachments) return Fail("attachment count out of range");
+    packet.attachments = count;
+    ++i;
+  }
+
+  if (i < text.size() && text[i] == '/') {
+    std::size_t comma = text.find(',', i);
+    if (comma == std::string_view::npos) return Fail("namespace not terminated by ','");
+    std::string_view nsp = text.substr(i, comma - i);
+    for (char c : nsp)
+      if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f) return Fail("control character in namespace");
+    packet.nsp = std::string(nsp);
+    i = comma + 1;
+  }
+
+  if (i < text.size() && IsDigit(text[i])) {
+    std::uint64_t id = 0;
+    while (i < text.size() && IsDigit(text[i])) {
+      const auto d = static_cast<std::uint64_t>(text[i] - '0');
+      if (id > (kMaxAckId - d) / 10) return Fail("ack id out of range");
+      id = id * 10 + d;
+      ++i;
+    }
+    packet.ackId = id;
+  }
+
+  const bool acked = packet.type == SocketType::Ack || packet.type == SocketType::BinaryAck;
+  const bool mayCarryId = acked || packet.type == SocketType::Event || packet.type == SocketType::BinaryEvent;
+  if (acked && !packet.ackId) return Fail("ACK without ack id");
+  if (!mayCarryId && packet.ackId) return Fail("ack id on a packet that takes none");
+
+  std::string_view payload = text.substr(i);
+  if (auto error = CheckPayload(packet.type, payload)) return *error;
+  packet.payload = std::string(payload);
+  return packet;
+}
+
+std::string EncodeEventPayload(std::string_view name, const std::vector<std::string>& jsonArgs) {
+  // Invalid UTF-8 in a name is replaced rather than thrown on: the name is ours, not the peer's.
+  std::string text = "[";
+  text += nlohmann::json(std::string(name)).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+  for (const std::string& arg : jsonArgs) {
+    text.push_back(',');
+    text += arg;
+  }
+  text.push_back(']');
+  return text;
+}
+
+std::optional<CodecError> CheckJson(std::string_view text) {
+  JsonShape shape = InspectJson(text, kMaxJsonDepth);
+  if (shape.kind == JsonShape::Kind::Invalid) return Fail(shape.error);
+  return std::nullopt;
+}
+
+}  // namespace sio
