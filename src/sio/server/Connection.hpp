@@ -1,0 +1,33 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+
+#include "sio/server/Hub.hpp"
+
+namespace sio::srv {
+
+// Anything Stop() has to close: an HTTP connection, a WebSocket session. Registers itself with
+// the hub once running (Track) and leaves it when destroyed.
+class Connection {
+ public:
+  virtual ~Connection() {
+    if (tracked_) hub_->Untrack(trackId_);
+  }
+  virtual void Shutdown() = 0;
+
+ protected:
+  explicit Connection(std::shared_ptr<Hub> hub) : hub_(std::move(hub)) {}
+  void Track(std::weak_ptr<Connection> self) {
+    trackId_ = hub_->Track(std::move(self));
+    tracked_ = true;
+  }
+
+  const std::shared_ptr<Hub> hub_;
+
+ private:
+  std::uint64_t trackId_ = 0;
+  bool tracked_ = false;
+};
+
+}  // namespace sio::srv

@@ -1,0 +1,125 @@
+#include "sio/server/EngineSession.hpp"
+
+#include "sio/codec/Handshake.hpp"
+#include "sio/codec/Packet.hpp"
+#include "sio/server/DisconnectReason.hpp"
+#include "sio/server/SocketClient.hpp"
+
+namespace sio::srv {
+
+EngineSession::EngineSession(std::shared_ptr<Hub> hub, std::weak_ptr<Transport> transport, std::string remoteAddress)
+    : hub_(std::move(hub)),
+      transport_(std::move(transport)),
+      client_(std::make_unique<SocketClient>(*this, hub_, std::move(remoteAddress))),
+      pingTimer_(hub_->io),
+      pongTimer_(hub_->io) {}
+
+EngineSession::~EngineSession() = default;
+
+void EngineSession::Start(const std::string& sid) {
+  open_ = true;
+  Handshake handshake;
+  handshake.sid = sid;
+  handshake.pingInterval = hub_->options.pingInterval;
+  handshake.pingTimeout = hub_->options.pingTimeout;
+  handshake.maxPayload = hub_->options.maxPayload;
+  if (auto transport = transport_.lock())
+    transport->Send(EncodeEngine({EngineType::Open, EncodeHandshake(handshake), false}), false);
+  SchedulePing();
+  client_->Start();
+}
+
+void EngineSession::OnFrame(std::string_view frame, bool binary) {
+  if (!open_) return;
+  if (binary) {
+    client_->OnBinary(frame);
+    return;
+  }
+  auto decoded = DecodeEngineText(frame);
+  auto* packet = std::get_if<EnginePacket>(&decoded);
+  if (!packet) {
+    Close(reason::kParseError);
+    return;
+  }
+  switch (packet->type) {
+    case EngineType::Message:
+      client_->OnMessage(packet->data);
+      break;
+    case EngineType::Pong:
+      // An unasked-for pong must not put the next ping off.
+      if (!awaitingPong_) break;
+      awaitingPong_ = false;
+      pongTimer_.cancel();
+      SchedulePing();
+      break;
+    case EngineType::Ping:
+      // In v4 only the server pings; the official server takes this for a broken peer.
+      Close(reason::kTransportError);
+      break;
+    case EngineType::Close:
+      Close(reason::kTransportClose);
+      break;
+    case EngineType::Open:
+    case EngineType::Upgrade:
+    case EngineType::Noop:
+      // Meaningless on a WebSocket-only session; the official server ignores them too.
+      break;
+  }
+}
+
+void EngineSession::OnTransportClosed(const char* reason) {
+  transport_.reset();
+  End(reason);
+}
+
+void EngineSession::Close(const char* reason) {
+  if (!open_) return;
+  End(reason);
+  if (auto transport = transport_.lock()) transport->Close();
+}
+
+void EngineSession::End(const char* reason) {
+  if (!open_) return;
+  open_ = false;
+  awaitingPong_ = false;
+  pingTimer_.cancel();
+  pongTimer_.cancel();
+  client_->OnClose(reason);
+}
+
+void EngineSession::SendMessage(std::string_view socketPacket) {
+  if (!open_) return;
+  auto transport = transport_.lock();
+  if (!transport) return;
+  std::string frame;
+  frame.reserve(socketPacket.size() + 1);
+  frame.push_back(static_cast<char>(EngineType::Message));
+  frame += socketPacket;
+  transport->Send(std::move(frame), false);
+}
+
+void EngineSession::SendBinary(std::string bytes) {
+  if (!open_) return;
+  if (auto transport = transport_.lock()) transport->Send(std::move(bytes), true);
+}
+
+void EngineSession::SchedulePing() {
+  pingTimer_.expires_after(hub_->options.pingInterval);
+  pingTimer_.async_wait([self = shared_from_this()](boost::system::error_code ec) { self->OnPingTimer(ec); });
+}
+
+void EngineSession::OnPingTimer(boost::system::error_code ec) {
+  // A wait that completed just before it was re-armed finds a later expiry: not its turn.
+  if (ec || !open_ || pingTimer_.expiry() > std::chrono::steady_clock::now()) return;
+  if (auto transport = transport_.lock()) transport->Send(EncodeEngine({EngineType::Ping, "", false}), false);
+  awaitingPong_ = true;
+  pongTimer_.expires_after(hub_->options.pingTimeout);
+  pongTimer_.async_wait([self = shared_from_this()](boost::system::error_code ec) { self->OnPongTimer(ec); });
+}
+
+void EngineSession::OnPongTimer(boost::system::error_code ec) {
+  if (ec || !open_ || !awaitingPong_ || pongTimer_.expiry() > std::chrono::steady_clock::now()) return;
+  Close(reason::kPingTimeout);
+}
+
+}  // namespace sio::srv

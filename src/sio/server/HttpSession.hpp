@@ -1,0 +1,165 @@
+#pragma once
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include <boost/beast/core.hpp>
+#include <boost/beast/http.hpp>
+#include <boost/beast/websocket.hpp>
+
+#include "sio/server/Connection.hpp"
+#include "sio/server/HandshakeCheck.hpp"
+#include "sio/server/RandomId.hpp"
+#include "sio/server/StreamKind.hpp"
+#include "sio/server/WebSocketTransport.hpp"
+
+namespace sio::srv {
+
+// One accepted connection until it upgrades to WebSocket: the TLS handshake when the listener
+// has TLS, then HTTP/1.1 requests one at a time (keep-alive), each read and each answer with its
+// deadline. A request on the Engine.IO path is checked and either refused with the official
+// error or handed, stream and all, to a WebSocketTransport; anything else goes to the
+// application's HTTP handler. Malformed or oversized requests drop the connection.
+template <class Stream>
+class HttpSession : public Connection, public std::enable_shared_from_this<HttpSession<Stream>> {
+ public:
+  HttpSession(std::shared_ptr<Hub> hub, Stream&& stream, std::string remoteAddress)
+      : Connection(std::move(hub)), stream_(std::move(stream)), remoteAddress_(std::move(remoteAddress)) {}
+
+  void Run() {
+    Track(this->weak_from_this());
+    if constexpr (kIsTls<Stream>) {
+      boost::beast::get_lowest_layer(stream_).expires_after(hub_->options.httpTimeout);
+      stream_.async_handshake(boost::asio::ssl::stream_base::server,
+                              boost::beast::bind_front_handler(&HttpSession::OnHandshake, this->shared_from_this()));
+    } else {
+      DoRead();
+    }
+  }
+
+  void Shutdown() override { boost::beast::get_lowest_layer(stream_).close(); }
+
+ private:
+  using Request = boost::beast::http::request<boost::beast::http::string_body>;
+  using Response = boost::beast::http::response<boost::beast::http::string_body>;
+
+  void OnHandshake(boost::beast::error_code ec) {
+    if (ec) return;  // not TLS, or too slow: dropped
+    DoRead();
+  }
+
+  void DoRead() {
+    parser_.emplace();
+    parser_->header_limit(16 * 1024);
+    parser_->body_limit(hub_->options.maxHttpBody);
+    boost::beast::get_lowest_layer(stream_).expires_after(hub_->options.httpTimeout);
+    boost::beast::http::async_read(stream_, buffer_, *parser_,
+                                   boost::beast::bind_front_handler(&HttpSession::OnRead, this->shared_from_this()));
+  }
+
+  void OnRead(boost::beast::error_code ec, std::size_t) {
+    if (ec == boost::beast::http::error::end_of_stream) {
+      DoClose();
+      return;
+    }
+    if (ec || hub_->stopped) return;  // timeout, reset, malformed or too large: dropped
+    Request request = parser_->release();
+    parser_.reset();
+    Handle(std::move(request));
+  }
+
+  void Handle(Request request) {
+    namespace http = boost::beast::http;
+    const std::string_view target(request.target().data(), request.target().size());
+    const std::size_t mark = target.find('?');
+    const std::string_view path = target.substr(0, mark);
+    const std::string_view query = mark == std::string_view::npos ? std::string_view{} : target.substr(mark + 1);
+
+    if (IsEnginePath(path)) {
+      const bool upgrade = boost::beast::websocket::is_upgrade(request);
+      auto refusal = CheckHandshake(std::string_view(request.method_string().data(), request.method_string().size()),
+                                    upgrade, query);
+      std::optional<std::string> sid;
+      if (!refusal && !(sid = RandomId())) refusal = HandshakeRefusal{3, "Bad request"};
+      if (refusal) {
+        Respond(request, http::status::bad_request, "application/json", RefusalBody(*refusal), upgrade);
+        return;
+      }
+      std::make_shared<WebSocketTransport<Stream>>(hub_, std::move(stream_), remoteAddress_)
+          ->Run(std::move(request), std::move(*sid));
+      return;
+    }
+
+    Server::Response answer{404, "text/plain; charset=utf-8", "Not Found"};
+    if (auto handler = hub_->onHttp) {
+      Server::Request mine;
+      mine.method = std::string(request.method_string());
+      mine.target = std::string(target);
+      mine.path = std::string(path);
+      mine.query = std::string(query);
+      for (const auto& field : request) {
+        std::string name(field.name_string());
+        for (char& c : name) c = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+        mine.headers.emplace_back(std::move(name), std::string(field.value()));
+      }
+      mine.body = std::move(request.body());
+      bool answered = false;
+      hub_->Guarded("HTTP handler", [&] {
+        answer = handler(mine);
+        answered = true;
+      });
+      if (!answered) answer = {500, "text/plain; charset=utf-8", "Internal Server Error"};
+    }
+    if (answer.status < 100 || answer.status > 999) answer.status = 500;
+    Respond(request, static_cast<http::status>(answer.status), answer.contentType, std::move(answer.body), false);
+  }
+
+  bool IsEnginePath(std::string_view path) const {
+    // Like the official server: anything under the path, which always ends in '/'.
+    std::string_view mount = hub_->options.path;
+    if (!mount.empty() && mount.back() == '/') mount.remove_suffix(1);
+    return path == mount || (path.size() > mount.size() && path.substr(0, mount.size()) == mount &&
+                             path[mount.size()] == '/');
+  }
+
+  void Respond(const Request& request, boost::beast::http::status status, std::string_view contentType,
+               std::string body, bool close) {
+    namespace http = boost::beast::http;
+    auto response = std::make_shared<Response>(status, request.version());
+    response->set(http::field::content_type, boost::beast::string_view(contentType.data(), contentType.size()));
+    response->keep_alive(request.keep_alive() && !close);
+    response->body() = std::move(body);
+    response->prepare_payload();
+    boost::beast::get_lowest_layer(stream_).expires_after(hub_->options.httpTimeout);
+    http::async_write(stream_, *response,
+                      [self = this->shared_from_this(), response](boost::beast::error_code ec, std::size_t) {
+                        if (ec) return;
+                        if (response->need_eof()) {
+                          self->DoClose();
+                        } else {
+                          self->DoRead();
+                        }
+                      });
+  }
+
+  void DoClose() {
+    if constexpr (kIsTls<Stream>) {
+      boost::beast::get_lowest_layer(stream_).expires_after(hub_->options.closeTimeout);
+      stream_.async_shutdown([self = this->shared_from_this()](boost::beast::error_code) {
+        boost::beast::get_lowest_layer(self->stream_).close();
+      });
+    } else {
+      boost::beast::error_code ignored;
+      stream_.socket().shutdown(boost::asio::ip::tcp::socket::shutdown_send, ignored);
+    }
+  }
+
+  Stream stream_;
+  boost::beast::flat_buffer buffer_;
+  std::optional<boost::beast::http::request_parser<boost::beast::http::string_body>> parser_;
+  std::string remoteAddress_;
+};
+
+}  // namespace sio::srv

@@ -1,0 +1,78 @@
+#include "sio/server/Listener.hpp"
+
+#include <system_error>
+
+#include "sio/server/HttpSession.hpp"
+
+namespace sio::srv {
+
+namespace net = boost::asio;
+using tcp = net::ip::tcp;
+
+Listener::Listener(std::shared_ptr<Hub> hub) : hub_(std::move(hub)), acceptor_(hub_->io), retryTimer_(hub_->io) {}
+
+void Listener::Open() {
+  boost::system::error_code ec;
+  const auto address = net::ip::make_address(hub_->options.bindAddress, ec);
+  if (ec) throw std::system_error(ec, "sio server: bad bind address '" + hub_->options.bindAddress + "'");
+  const tcp::endpoint endpoint(address, hub_->options.port);
+  auto check = [&](const char* what) {
+    if (ec) throw std::system_error(ec, std::string("sio server: ") + what + " " + hub_->options.bindAddress + ":" +
+                                            std::to_string(hub_->options.port));
+  };
+  acceptor_.open(endpoint.protocol(), ec);
+  check("cannot open");
+  acceptor_.set_option(net::socket_base::reuse_address(true), ec);
+  check("cannot set SO_REUSEADDR on");
+  acceptor_.bind(endpoint, ec);
+  check("cannot bind");
+  acceptor_.listen(net::socket_base::max_listen_connections, ec);
+  check("cannot listen on");
+  port_ = acceptor_.local_endpoint(ec).port();
+  check("cannot read the port of");
+}
+
+void Listener::Run() { DoAccept(); }
+
+void Listener::Stop() {
+  stopped_ = true;
+  boost::system::error_code ignored;
+  acceptor_.close(ignored);
+  retryTimer_.cancel();
+}
+
+void Listener::DoAccept() {
+  acceptor_.async_accept(hub_->io, [self = shared_from_this()](boost::system::error_code ec, tcp::socket socket) {
+    self->OnAccept(ec, std::move(socket));
+  });
+}
+
+void Listener::OnAccept(boost::system::error_code ec, tcp::socket socket) {
+  if (stopped_ || hub_->stopped) return;
+  if (ec) {
+    hub_->Log("accept failed: " + ec.message());
+    retryTimer_.expires_after(std::chrono::milliseconds(100));
+    retryTimer_.async_wait([self = shared_from_this()](boost::system::error_code waitEc) {
+      if (!waitEc && !self->stopped_) self->DoAccept();
+    });
+    return;
+  }
+  Launch(std::move(socket));
+  DoAccept();
+}
+
+void Listener::Launch(tcp::socket socket) {
+  boost::system::error_code ec;
+  // Socket.IO traffic is small frames that want to go out now.
+  socket.set_option(tcp::no_delay(true), ec);
+  const auto remote = socket.remote_endpoint(ec);
+  if (ec) return;  // already gone
+  std::string address = remote.address().to_string();
+  if (hub_->tls) {
+    std::make_shared<HttpSession<TlsStream>>(hub_, TlsStream(std::move(socket), *hub_->tls), std::move(address))->Run();
+  } else {
+    std::make_shared<HttpSession<PlainStream>>(hub_, PlainStream(std::move(socket)), std::move(address))->Run();
+  }
+}
+
+}  // namespace sio::srv

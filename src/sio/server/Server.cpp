@@ -1,0 +1,118 @@
+#include "sio/server/Server.hpp"
+
+#include <iostream>
+#include <stdexcept>
+
+#include <boost/asio/io_context.hpp>
+#include <boost/asio/ssl/context.hpp>
+#include <nlohmann/json.hpp>
+
+#include "sio/server/Connection.hpp"
+#include "sio/server/Hub.hpp"
+#include "sio/server/Listener.hpp"
+
+namespace sio {
+namespace {
+
+bool SameLetters(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
+    if (lower(a[i]) != lower(b[i])) return false;
+  }
+  return true;
+}
+
+std::unique_ptr<boost::asio::ssl::context> LoadTls(const TlsFiles& files) {
+  namespace ssl = boost::asio::ssl;
+  auto context = std::make_unique<ssl::context>(ssl::context::tls_server);
+  context->set_options(ssl::context::default_workarounds | ssl::context::no_sslv2 | ssl::context::no_sslv3 |
+                       ssl::context::no_tlsv1 | ssl::context::no_tlsv1_1 | ssl::context::single_dh_use);
+  boost::system::error_code ec;
+  context->use_certificate_chain_file(files.certificateChainFile, ec);
+  if (ec) throw std::runtime_error("sio server: cannot load certificate chain " + files.certificateChainFile + ": " + ec.message());
+  context->use_private_key_file(files.privateKeyFile, ssl::context::pem, ec);
+  if (ec) throw std::runtime_error("sio server: cannot load private key " + files.privateKeyFile + ": " + ec.message());
+  return context;
+}
+
+}  // namespace
+
+namespace srv {
+
+void Hub::Log(const std::string& line) const {
+  if (options.log) {
+    options.log(line);
+  } else {
+    std::cerr << "sio server: " << line << std::endl;
+  }
+}
+
+}  // namespace srv
+
+std::string_view Server::Request::Header(std::string_view name) const {
+  for (const auto& [key, value] : headers)
+    if (SameLetters(key, name)) return value;
+  return {};
+}
+
+struct Server::Impl {
+  Impl(boost::asio::io_context& io, ServerOptions options) : hub(std::make_shared<srv::Hub>(io, std::move(options))) {}
+  std::shared_ptr<srv::Hub> hub;
+  std::shared_ptr<srv::Listener> listener;
+};
+
+Server::Server(boost::asio::io_context& io) : Server(io, ServerOptions{}) {}
+
+Server::Server(boost::asio::io_context& io, ServerOptions options)
+    : impl_(std::make_unique<Impl>(io, std::move(options))) {}
+
+Server::~Server() { Stop(); }
+
+void Server::OnConnection(ConnectionHandler handler) { impl_->hub->onConnection = std::move(handler); }
+
+void Server::OnHttp(HttpHandler handler) { impl_->hub->onHttp = std::move(handler); }
+
+void Server::Listen() {
+  auto& hub = *impl_->hub;
+  if (hub.stopped) throw std::logic_error("sio server: Listen() after Stop()");
+  if (impl_->listener) return;
+  if (hub.options.tls) hub.tls = LoadTls(*hub.options.tls);
+  auto listener = std::make_shared<srv::Listener>(impl_->hub);
+  listener->Open();
+  listener->Run();
+  impl_->listener = std::move(listener);
+}
+
+void Server::Stop() {
+  auto& hub = *impl_->hub;
+  if (hub.stopped) return;
+  hub.stopped = true;
+  if (impl_->listener) impl_->listener->Stop();
+  for (const auto& connection : hub.LiveConnections()) connection->Shutdown();
+  hub.onConnection = nullptr;
+  hub.onHttp = nullptr;
+  hub.sockets.clear();
+}
+
+std::uint16_t Server::Port() const { return impl_->listener ? impl_->listener->Port() : 0; }
+
+const ServerOptions& Server::Options() const { return impl_->hub->options; }
+
+void Server::Emit(std::string_view socketId, std::string_view event, const ServerSocket::Args& args) {
+  Find(socketId).Emit(event, args);
+}
+
+void Server::Disconnect(std::string_view socketId) { Find(socketId).Disconnect(); }
+
+SocketRef Server::Find(std::string_view socketId) const {
+  const auto& sockets = impl_->hub->sockets;
+  auto found = sockets.find(std::string(socketId));
+  if (found == sockets.end()) return {};
+  auto socket = found->second.lock();
+  return socket ? socket->Ref() : SocketRef{};
+}
+
+std::size_t Server::SocketCount() const { return impl_->hub->sockets.size(); }
+
+}  // namespace sio

@@ -1,0 +1,45 @@
+#pragma once
+
+#include <chrono>
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+
+namespace sio {
+
+// TLS for every connection of a server: a PEM certificate chain (leaf first) and its private key.
+struct TlsFiles {
+  std::string certificateChainFile;
+  std::string privateKeyFile;
+};
+
+// How a sio::Server listens and what it demands of its peers. The Engine.IO values are announced
+// to clients in the open packet; the defaults are those of the official server.
+struct ServerOptions {
+  std::string bindAddress = "127.0.0.1";
+  std::uint16_t port = 0;  // 0: an ephemeral port; Server::Port() tells which
+  std::string path = "/socket.io/";
+  std::chrono::milliseconds pingInterval{25000};
+  std::chrono::milliseconds pingTimeout{20000};
+  // Largest frame a client may send, in bytes; also the WebSocket read message limit.
+  std::size_t maxPayload = 1000000;
+  // A client that joins no namespace within this is dropped.
+  std::chrono::milliseconds connectTimeout{45000};
+  // Deadline for each HTTP request read or response write, the TLS handshake and the WebSocket
+  // upgrade; a peer that trickles bytes is dropped when it passes.
+  std::chrono::milliseconds httpTimeout{10000};
+  // Deadline for a polite close (WebSocket close frame, TLS shutdown) before the socket is cut.
+  std::chrono::milliseconds closeTimeout{1000};
+  // Largest body of a plain HTTP request handed to the application.
+  std::size_t maxHttpBody = 64 * 1024;
+  // Bytes a session may have queued for a peer that does not read; past it the session is closed.
+  std::size_t sendBufferLimit = 64 * 1024 * 1024;
+  std::optional<TlsFiles> tls;
+  // Where the server reports what an operator should see (a throwing handler, failing accepts);
+  // empty: standard error.
+  std::function<void(const std::string& line)> log;
+};
+
+}  // namespace sio

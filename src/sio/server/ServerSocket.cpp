@@ -1,0 +1,152 @@
+#include "sio/server/ServerSocket.hpp"
+
+#include <iostream>
+
+#include <nlohmann/json.hpp>
+
+#include "sio/codec/Packet.hpp"
+#include "sio/server/BinaryPacket.hpp"
+#include "sio/server/EngineSession.hpp"
+#include "sio/server/SocketClient.hpp"
+
+namespace sio {
+namespace {
+
+std::string Dump(const nlohmann::ordered_json& value) {
+  // Application strings may hold invalid UTF-8: replaced, never thrown on.
+  return value.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
+}
+
+// One peer's odd input must not take the server down: a throwing handler (say, get<std::string>()
+// on a number the peer sent) is logged and the session goes on.
+template <class F>
+void Guarded(const std::weak_ptr<srv::EngineSession>& engine, const std::string& what, F&& f) {
+  try {
+    f();
+  } catch (const std::exception& e) {
+    if (auto alive = engine.lock()) alive->Log(what + " threw: " + e.what());
+  } catch (...) {
+    if (auto alive = engine.lock()) alive->Log(what + " threw a non-standard exception");
+  }
+}
+
+}  // namespace
+
+ServerSocket::ServerSocket(Key, std::string id, nlohmann::ordered_json auth, std::string remoteAddress,
+                           std::weak_ptr<srv::EngineSession> engine)
+    : id_(std::move(id)),
+      auth_(std::make_unique<nlohmann::ordered_json>(std::move(auth))),
+      remoteAddress_(std::move(remoteAddress)),
+      engine_(std::move(engine)) {}
+
+ServerSocket::~ServerSocket() = default;
+
+void ServerSocket::On(std::string event, EventHandler handler) {
+  if (!connected_) return;
+  if (!handler) {
+    handlers_.erase(event);
+    return;
+  }
+  handlers_[std::move(event)] = std::make_shared<const AckEventHandler>(
+      [handler = std::move(handler)](const Args& args, const Reply&) { handler(args); });
+}
+
+void ServerSocket::OnWithAck(std::string event, AckEventHandler handler) {
+  if (!connected_) return;
+  if (!handler) {
+    handlers_.erase(event);
+    return;
+  }
+  handlers_[std::move(event)] = std::make_shared<const AckEventHandler>(std::move(handler));
+}
+
+void ServerSocket::OnAny(AnyHandler handler) {
+  if (!connected_) return;
+  onAny_ = handler ? std::make_shared<const AnyHandler>(std::move(handler)) : nullptr;
+}
+
+void ServerSocket::OnDisconnect(DisconnectHandler handler) {
+  if (connected_) onDisconnect_ = std::move(handler);
+}
+
+void ServerSocket::Emit(std::string_view event) { Emit(event, Args{}); }
+
+void ServerSocket::Emit(std::string_view event, const Args& args) {
+  if (!connected_) return;
+  auto engine = engine_.lock();
+  if (!engine) return;
+  if (IsReservedEvent(event)) {
+    engine->Log("emit of reserved event name '" + std::string(event) + "' dropped");
+    return;
+  }
+  bool binary = false;
+  for (const auto& arg : args) binary = binary || srv::HasBinary(arg);
+  if (!binary) {
+    std::vector<std::string> texts;
+    texts.reserve(args.size());
+    for (const auto& arg : args) texts.push_back(Dump(arg));
+    engine->SendMessage(EncodeSocket({SocketType::Event, "/", std::nullopt, EncodeEventPayload(event, texts), 0}));
+    return;
+  }
+  auto payload = nlohmann::ordered_json::array();
+  payload.push_back(std::string(event));
+  for (const auto& arg : args) payload.push_back(arg);
+  std::vector<std::string> attachments;
+  srv::Deconstruct(payload, attachments);
+  engine->SendMessage(EncodeSocket({SocketType::BinaryEvent, "/", std::nullopt, Dump(payload),
+                                    static_cast<int>(attachments.size())}));
+  for (auto& bytes : attachments) engine->SendBinary(std::move(bytes));
+}
+
+void ServerSocket::Disconnect() {
+  if (!connected_) return;
+  auto self = shared_from_this();  // closing drops the server's hold on this socket
+  if (auto engine = engine_.lock()) engine->Client().ServerDisconnect();
+}
+
+void ServerSocket::Dispatch(const std::string& event, const Args& args, std::optional<std::uint64_t> ackId) {
+  auto self = shared_from_this();  // a handler may disconnect the socket
+  // Copies: a handler may replace itself.
+  if (auto any = onAny_) Guarded(engine_, "event handler (any)", [&] { (*any)(event, args); });
+  if (!connected_) return;
+  auto found = handlers_.find(event);
+  if (found == handlers_.end()) return;
+  std::shared_ptr<const AckEventHandler> handler = found->second;
+  Reply reply = [](const Args&) {};
+  if (ackId) {
+    reply = [weak = weak_from_this(), id = *ackId, sent = std::make_shared<bool>(false)](const Args& replyArgs) {
+      if (*sent) return;
+      *sent = true;
+      if (auto socket = weak.lock()) socket->SendAck(id, replyArgs);
+    };
+  }
+  Guarded(engine_, "handler of '" + event + "'", [&] { (*handler)(args, reply); });
+}
+
+void ServerSocket::SendAck(std::uint64_t ackId, const Args& args) {
+  if (!connected_) return;
+  auto engine = engine_.lock();
+  if (!engine) return;
+  auto payload = nlohmann::ordered_json::array();
+  for (const auto& arg : args) payload.push_back(arg);
+  std::vector<std::string> attachments;
+  srv::Deconstruct(payload, attachments);
+  const bool binary = !attachments.empty();
+  engine->SendMessage(EncodeSocket({binary ? SocketType::BinaryAck : SocketType::Ack, "/", ackId, Dump(payload),
+                                    static_cast<int>(attachments.size())}));
+  for (auto& bytes : attachments) engine->SendBinary(std::move(bytes));
+}
+
+void ServerSocket::Closed(const std::string& reason) {
+  if (!connected_) return;
+  connected_ = false;
+  handlers_.clear();
+  onAny_.reset();
+  auto handler = std::move(onDisconnect_);
+  onDisconnect_ = nullptr;
+  if (!handler) return;
+  auto self = shared_from_this();
+  Guarded(engine_, "disconnect handler", [&] { handler(reason); });
+}
+
+}  // namespace sio

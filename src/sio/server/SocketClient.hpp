@@ -1,0 +1,51 @@
+#pragma once
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include <boost/asio/steady_timer.hpp>
+
+#include "sio/codec/Packet.hpp"
+#include "sio/server/BinaryPacket.hpp"
+#include "sio/server/Hub.hpp"
+
+namespace sio::srv {
+
+class EngineSession;
+
+// The Socket.IO v5 side of one connection: the root-namespace CONNECT (with its deadline), the
+// routing of every later packet to the joined ServerSocket, and the checks the official server
+// makes before any packet touches state — a packet for a namespace not joined, or a second
+// CONNECT, closes the connection. Owned by its EngineSession.
+class SocketClient {
+ public:
+  SocketClient(EngineSession& engine, std::shared_ptr<Hub> hub, std::string remoteAddress);
+  ~SocketClient();
+
+  void Start();
+  void OnMessage(std::string_view text);
+  void OnBinary(std::string_view bytes);
+  // The engine session ended: the socket, if any, is disconnected for `reason`.
+  void OnClose(const char* reason);
+  // The application's ServerSocket::Disconnect(): DISCONNECT, then the connection closes.
+  void ServerDisconnect();
+
+ private:
+  void OnPacket(SocketPacket packet);
+  void Connect(const SocketPacket& packet);
+  void OnEvent(const SocketPacket& packet, std::vector<std::string> attachments);
+  void DropSocket(const char* reason);
+
+  EngineSession& engine_;
+  std::shared_ptr<Hub> hub_;
+  std::string remoteAddress_;
+  boost::asio::steady_timer connectTimer_;
+  std::shared_ptr<ServerSocket> socket_;
+  // A binary packet waiting for its attachment frames.
+  std::optional<SocketPacket> pending_;
+  std::vector<std::string> attachments_;
+};
+
+}  // namespace sio::srv

@@ -1,0 +1,191 @@
+#pragma once
+
+#include <cstddef>
+#include <deque>
+#include <memory>
+#include <string>
+
+#include <boost/asio/post.hpp>
+#include <boost/asio/steady_timer.hpp>
+#include <boost/beast/core.hpp>
+#include <boost/beast/http.hpp>
+#include <boost/beast/websocket.hpp>
+#include <boost/beast/websocket/ssl.hpp>
+
+#include "sio/server/Connection.hpp"
+#include "sio/server/DisconnectReason.hpp"
+#include "sio/server/EngineSession.hpp"
+#include "sio/server/StreamKind.hpp"
+#include "sio/server/Transport.hpp"
+
+namespace sio::srv {
+
+// One WebSocket connection after the HTTP upgrade: the accept, a read loop handing each message
+// to the EngineSession, a write queue (a WebSocket stream takes one write at a time) and the
+// close, polite first and cut at the close deadline. Liveness is the session's heartbeat; the
+// network deadlines are here. Kept alive by its own pending operations, as in the Beast examples.
+template <class Stream>
+class WebSocketTransport : public Transport,
+                           public Connection,
+                           public std::enable_shared_from_this<WebSocketTransport<Stream>> {
+ public:
+  WebSocketTransport(std::shared_ptr<Hub> hub, Stream&& stream, std::string remoteAddress)
+      : Connection(std::move(hub)),
+        ws_(std::move(stream)),
+        closeTimer_(hub_->io),
+        remoteAddress_(std::move(remoteAddress)) {}
+
+  void Run(boost::beast::http::request<boost::beast::http::string_body> request, std::string sid) {
+    namespace websocket = boost::beast::websocket;
+    Track(this->weak_from_this());
+    sid_ = std::move(sid);
+    // The stream's own timer would cut a quiet but healthy session: the WebSocket's options and
+    // our heartbeat take over from here.
+    boost::beast::get_lowest_layer(ws_).expires_never();
+    websocket::stream_base::timeout timeout{};
+    timeout.handshake_timeout = hub_->options.httpTimeout;
+    timeout.idle_timeout = websocket::stream_base::none();
+    timeout.keep_alive_pings = false;
+    ws_.set_option(timeout);
+    ws_.read_message_max(hub_->options.maxPayload);
+    ws_.auto_fragment(false);
+    ws_.async_accept(request, boost::beast::bind_front_handler(&WebSocketTransport::OnAccept, this->shared_from_this()));
+  }
+
+  void Send(std::string frame, bool binary) override {
+    if (closing_ || failed_) return;
+    queuedBytes_ += frame.size();
+    if (queuedBytes_ > hub_->options.sendBufferLimit) {
+      // A peer that reads nothing must not grow our memory without bound. Failing later keeps
+      // the application's emit from running its own disconnect handler underneath it.
+      failed_ = true;
+      boost::asio::post(hub_->io, [self = this->shared_from_this()] { self->Fail(reason::kTransportError); });
+      return;
+    }
+    queue_.push_back({std::move(frame), binary});
+    if (!writing_) DoWrite();
+  }
+
+  void Close() override {
+    if (closing_) return;
+    closing_ = true;
+    if (failed_) {
+      boost::beast::get_lowest_layer(ws_).close();
+      return;
+    }
+    // A peer that reads nothing, or never answers the close frame, is cut at the deadline.
+    closeTimer_.expires_after(hub_->options.closeTimeout);
+    closeTimer_.async_wait([self = this->shared_from_this()](boost::system::error_code ec) {
+      if (!ec) boost::beast::get_lowest_layer(self->ws_).close();
+    });
+    // One write at a time: the close frame follows whatever is queued (OnWrite starts it).
+    if (!writing_ && accepted_) DoClose();
+  }
+
+  void Shutdown() override {
+    if (session_) {
+      session_->Close(reason::kServerShutdown);
+    } else {
+      // Still upgrading: nobody to tell.
+      failed_ = true;
+      boost::beast::get_lowest_layer(ws_).close();
+    }
+  }
+
+ private:
+  struct Frame {
+    std::string data;
+    bool binary = false;
+  };
+
+  void OnAccept(boost::beast::error_code ec) {
+    if (ec || hub_->stopped || closing_) return;  // dropped before it began: nothing to report
+    accepted_ = true;
+    session_ = std::make_shared<EngineSession>(hub_, this->weak_from_this(), remoteAddress_);
+    session_->Start(sid_);
+    if (!failed_) DoRead();
+  }
+
+  void DoRead() {
+    ws_.async_read(buffer_, boost::beast::bind_front_handler(&WebSocketTransport::OnRead, this->shared_from_this()));
+  }
+
+  void OnRead(boost::beast::error_code ec, std::size_t) {
+    if (ec) {
+      Fail(ReasonFor(ec));
+      return;
+    }
+    const auto data = buffer_.cdata();
+    session_->OnFrame(std::string_view(static_cast<const char*>(data.data()), data.size()), !ws_.got_text());
+    buffer_.consume(buffer_.size());
+    // Keep reading while closing: the peer's close frame completes the close handshake.
+    if (!failed_) DoRead();
+  }
+
+  void DoWrite() {
+    writing_ = true;
+    ws_.text(!queue_.front().binary);
+    ws_.async_write(boost::asio::buffer(queue_.front().data),
+                    boost::beast::bind_front_handler(&WebSocketTransport::OnWrite, this->shared_from_this()));
+  }
+
+  void OnWrite(boost::beast::error_code ec, std::size_t) {
+    writing_ = false;
+    if (ec) {
+      Fail(reason::kTransportError);
+      return;
+    }
+    if (failed_) return;
+    queuedBytes_ -= queue_.front().data.size();
+    queue_.pop_front();
+    if (!queue_.empty()) {
+      DoWrite();
+    } else if (closing_) {
+      DoClose();
+    }
+  }
+
+  void DoClose() {
+    if (closeSent_) return;
+    closeSent_ = true;
+    ws_.async_close(boost::beast::websocket::close_code::normal,
+                    [self = this->shared_from_this()](boost::beast::error_code) {
+                      // Done or failed, the socket is finished with; the read loop ends by itself.
+                      self->closeTimer_.cancel();
+                      boost::beast::get_lowest_layer(self->ws_).close();
+                    });
+  }
+
+  // Reading or writing failed: the session ends and nothing more goes out.
+  // The queue stays: a write in flight still reads its frame, and it all goes with this object.
+  void Fail(const char* reason) {
+    failed_ = true;
+    if (session_) session_->OnTransportClosed(reason);
+    closeTimer_.cancel();
+    boost::beast::get_lowest_layer(ws_).close();
+  }
+
+  static const char* ReasonFor(const boost::beast::error_code& ec) {
+    namespace websocket = boost::beast::websocket;
+    if (ec == websocket::error::closed || ec == boost::asio::error::eof || ec == boost::asio::error::connection_reset ||
+        ec == boost::asio::error::operation_aborted || ec == boost::asio::ssl::error::stream_truncated)
+      return reason::kTransportClose;
+    return reason::kTransportError;
+  }
+
+  boost::beast::websocket::stream<Stream> ws_;
+  boost::beast::flat_buffer buffer_;
+  std::deque<Frame> queue_;
+  std::size_t queuedBytes_ = 0;
+  boost::asio::steady_timer closeTimer_;
+  std::shared_ptr<EngineSession> session_;
+  std::string remoteAddress_;
+  std::string sid_;
+  bool accepted_ = false;
+  bool writing_ = false;
+  bool closing_ = false;
+  bool closeSent_ = false;
+  bool failed_ = false;
+};
+
+}  // namespace sio::srv
