@@ -1,64 +1,47 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
-#include <fcntl.h>
-#include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <atomic>
-#include <cstdio>
+#include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <vector>
 
+#include "support/ChildProcess.hpp"
+
 namespace {
 
 using Json = nlohmann::json;
+using sos::test::ChildProcess;
+
+// Far beyond any answer or exit: only a hung program runs into it.
+constexpr std::chrono::milliseconds kGameDeadline{60000};
+
+std::vector<std::string> GameArgs(const std::filesystem::path& dataDir, const std::vector<std::string>& extra) {
+  std::vector<std::string> args = {SOS_BINARY, "--headless", "--drive", "--data-dir", dataDir.string()};
+  args.insert(args.end(), extra.begin(), extra.end());
+  return args;
+}
 
 // One `sos --headless --drive` process: commands go to its standard input, one JSON answer per
 // line comes back on its standard output. Its standard error is dropped.
 class Game {
  public:
-  explicit Game(const std::filesystem::path& dataDir, std::vector<std::string> extra = {}) {
-    int toChild[2];
-    int fromChild[2];
-    if (pipe(toChild) != 0 || pipe(fromChild) != 0) return;
-    pid_ = fork();
-    if (pid_ == 0) {
-      dup2(toChild[0], 0);
-      dup2(fromChild[1], 1);
-      const int devNull = open("/dev/null", O_WRONLY);
-      dup2(devNull, 2);
-      close(toChild[1]);
-      close(fromChild[0]);
-      std::vector<std::string> args = {SOS_BINARY, "--headless", "--drive", "--data-dir", dataDir.string()};
-      args.insert(args.end(), extra.begin(), extra.end());
-      std::vector<char*> argv;
-      for (auto& arg : args) argv.push_back(arg.data());
-      argv.push_back(nullptr);
-      execv(SOS_BINARY, argv.data());
-      _exit(127);
-    }
-    close(toChild[0]);
-    close(fromChild[1]);
-    in_ = fdopen(toChild[1], "w");
-    out_ = fdopen(fromChild[0], "r");
-  }
+  explicit Game(const std::filesystem::path& dataDir, const std::vector<std::string>& extra = {})
+      : process_(GameArgs(dataDir, extra), ChildProcess::Stderr::kDiscarded) {}
   Game(const Game&) = delete;
   Game& operator=(const Game&) = delete;
-  ~Game() {
-    if (in_) fclose(in_);
-    if (out_) fclose(out_);
-    if (pid_ > 0) waitpid(pid_, nullptr, 0);
-  }
+  // A game not finished by the test ends on its own too: the end of input ends the program.
+  ~Game() { Finish(); }
 
   // Sends one command and reads its answer.
   Json Send(const std::string& command) {
-    std::fputs((command + "\n").c_str(), in_);
-    std::fflush(in_);
-    std::string line;
-    for (int c = std::fgetc(out_); c != EOF && c != '\n'; c = std::fgetc(out_)) line.push_back(static_cast<char>(c));
+    process_.Write(command + "\n");
+    const std::string line = process_.ReadLine(kGameDeadline).value_or("");
     EXPECT_FALSE(line.empty()) << "no answer to " << command;
     return line.empty() ? Json{{"ok", false}, {"error", "no answer"}} : Json::parse(line);
   }
@@ -69,18 +52,12 @@ class Game {
   }
   // Closes standard input and waits for the exit status.
   int Finish() {
-    fclose(in_);
-    in_ = nullptr;
-    int status = 0;
-    waitpid(pid_, &status, 0);
-    pid_ = -1;
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    process_.CloseStdin();
+    return process_.Wait(kGameDeadline).value_or(-1);
   }
 
  private:
-  pid_t pid_ = -1;
-  FILE* in_ = nullptr;
-  FILE* out_ = nullptr;
+  ChildProcess process_;
 };
 
 class DriveTest : public ::testing::Test {

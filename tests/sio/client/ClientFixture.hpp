@@ -10,11 +10,14 @@
 #include <boost/asio/io_context.hpp>
 #include <nlohmann/json.hpp>
 
-#include "IoWait.hpp"
 #include "NodePeer.hpp"
 #include "sio/client/Manager.hpp"
+#include "support/IoWait.hpp"
 
 namespace sio::test {
+
+using sos::test::RunUntil;
+using sos::test::RunUntilIdle;
 
 using Json = nlohmann::ordered_json;
 using namespace std::chrono_literals;

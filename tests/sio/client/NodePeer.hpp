@@ -5,9 +5,11 @@
 #include <string>
 #include <vector>
 
-#include "ChildProcess.hpp"
+#include "support/ChildProcess.hpp"
 
 namespace sio::test {
+
+using sos::test::ChildProcess;
 
 // A node process running one of the peer scripts in the peers folder. The script prints its
 // listening port as the first line; later lines are its own reports ("connect <id>"). Killed

@@ -3,8 +3,8 @@
 
 #include <nlohmann/json.hpp>
 
-#include "ChildProcess.hpp"
 #include "NodePeer.hpp"
+#include "support/ChildProcess.hpp"
 
 namespace sio::test {
 namespace {

@@ -2,10 +2,10 @@
 
 #include <gtest/gtest.h>
 
-#include "ChildProcess.hpp"
 #include "HttpProbe.hpp"
 #include "LineReader.hpp"
 #include "ServerHarness.hpp"
+#include "support/ChildProcess.hpp"
 
 namespace sio::test {
 namespace {

@@ -38,6 +38,6 @@ void NodePeer::Emit(const std::string& event, const nlohmann::ordered_json& args
   Command({{"op", "emit"}, {"event", event}, {"args", args}});
 }
 
-void NodePeer::Kill(int signal) { process_.Kill(signal); }
+void NodePeer::Kill(int signal) { process_.Signal(signal); }
 
 }  // namespace sio::test

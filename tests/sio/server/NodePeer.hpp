@@ -10,10 +10,12 @@
 #include <boost/asio/io_context.hpp>
 #include <nlohmann/json.hpp>
 
-#include "ChildProcess.hpp"
 #include "LineReader.hpp"
+#include "support/ChildProcess.hpp"
 
 namespace sio::test {
+
+using sos::test::ChildProcess;
 
 // The official socket.io-client in a node process (tests/peers/server-client.js) pointed at our
 // server. What it reports arrives as JSON lines read on the test's io_context, so waiting for a

@@ -15,6 +15,7 @@
 
 #include "NodePeer.hpp"
 #include "sio/server/Server.hpp"
+#include "support/IoWait.hpp"
 
 namespace sio::test {
 
@@ -50,12 +51,7 @@ class ServerHarness {
 
   // Runs the io_context until `done` holds or the deadline passes; tells whether it holds.
   bool RunUntil(const std::function<bool()>& done, std::chrono::milliseconds deadline = kDeadline) {
-    const auto end = std::chrono::steady_clock::now() + deadline;
-    while (!done()) {
-      if (std::chrono::steady_clock::now() >= end) return false;
-      io.run_one_for(std::chrono::milliseconds(20));
-    }
-    return true;
+    return sos::test::RunUntil(io, done, deadline);
   }
   // Runs for a while whatever happens: for checking that something does NOT happen.
   void RunFor(std::chrono::milliseconds duration) {

@@ -4,7 +4,7 @@
 
 #include <boost/asio/io_context.hpp>
 
-namespace sio::test {
+namespace sos::test {
 
 bool RunUntil(boost::asio::io_context& io, const std::function<bool()>& done, std::chrono::milliseconds timeout) {
   const auto deadline = std::chrono::steady_clock::now() + timeout;
@@ -27,4 +27,4 @@ bool RunUntilIdle(boost::asio::io_context& io, std::chrono::milliseconds timeout
   return false;
 }
 
-}  // namespace sio::test
+}  // namespace sos::test
