@@ -1,10 +1,9 @@
 #!/usr/bin/env node
-// Draws the profile and presentation pictures of the game as SVG files under assets/:
-//   User_avatar/1..30      the 30 built-in avatars (distinct colours and faces)
-//   Sprites/Buttons/SoundOn, Sprites/Buttons/SoundOff   the sound button
-//   Sprites/Wing           the coin ("wing") of the coin flights
-//   Sprites/AvatarFrame    the frame of an avatar cell in the picker
-// Run from anywhere: node tools/art/profile.js. The output is committed; rerun after a change.
+// Draws the profile pictures of the game as SVG files under assets/:
+//   User_avatar/1..30      the 30 built-in avatars: friendly characters from a seeded generator
+//   Sprites/Buttons/SoundOn, Sprites/Buttons/SoundOff   the sound button of the settings fan
+// The coin ("Sprites/Wing") and the avatar cell ("Sprites/AvatarFrame") belong to the interface
+// kit, tools/art/ui.js. Run from anywhere: node tools/art/profile.js. The output is committed.
 'use strict';
 
 const fs = require('fs');
@@ -15,105 +14,143 @@ const assets = path.join(__dirname, '..', '..', 'assets');
 function write(resourcePath, svg) {
   const file = path.join(assets, resourcePath + '.svg');
   fs.mkdirSync(path.dirname(file), { recursive: true });
-  fs.writeFileSync(file, svg.trim() + '\n');
+  fs.writeFileSync(file, svg.trim().split('\n').map((l) => l.trimEnd()).filter((l) => l.trim() !== '').join('\n') + '\n');
 }
 
-function hsl(h, s, l) {
-  return `hsl(${Math.round(h)}, ${s}%, ${l}%)`;
+function rng(seed) {
+  let s = seed >>> 0;
+  return () => {
+    s = (s + 0x6D2B79F5) >>> 0;
+    let t = s;
+    t = Math.imul(t ^ (t >>> 15), t | 1);
+    t ^= t + Math.imul(t ^ (t >>> 7), t | 61);
+    return ((t ^ (t >>> 14)) >>> 0) / 4294967296;
+  };
 }
 
-// Hair styles drawn above the face, picked by avatar number.
-const hairStyles = [
-  (c) => `<path d="M58 92 Q100 30 142 92 Q128 64 100 62 Q72 64 58 92 Z" fill="${c}"/>`,
-  (c) => `<path d="M54 100 Q52 44 100 42 Q148 44 146 100 L136 84 Q100 56 64 84 Z" fill="${c}"/>`,
-  (c) => `<circle cx="100" cy="52" r="16" fill="${c}"/><path d="M60 88 Q100 48 140 88 Q100 70 60 88 Z" fill="${c}"/>`,
-  (c) => `<path d="M60 86 L70 52 L84 74 L100 46 L116 74 L130 52 L140 86 Q100 66 60 86 Z" fill="${c}"/>`,
-  (c) => `<path d="M52 120 Q48 40 100 40 Q152 40 148 120 L140 120 Q138 70 100 66 Q62 70 60 120 Z" fill="${c}"/>`,
+const backgrounds = ['#5C8DF6', '#F6A04D', '#53C3A6', '#E86A8A', '#8C6CE8', '#F2C94C', '#4FB3E8', '#7DC95E',
+  '#F07F5A', '#5E72D8', '#3FB8AF', '#D46FC9', '#FFB547', '#6FA8DC', '#9CCB55'];
+const skins = ['#FFDBB5', '#F5C69A', '#E8B07E', '#D39466', '#B87A4B', '#8D5A34', '#6B4226', '#FFE3CC'];
+const hairs = ['#2B1B12', '#4A2E1C', '#7A4A26', '#B5651D', '#E3B04B', '#F4D58D', '#1C1C28', '#9E9E9E', '#C0392B', '#5D3FD3'];
+const shirts = ['#2F6FE4', '#E53935', '#2E9E48', '#F5B800', '#8E44AD', '#16A085', '#F06292', '#34495E', '#FF7043', '#00ACC1'];
+const ink = '#2B2130';
+
+function darker(hex, f) {
+  const n = parseInt(hex.slice(1), 16);
+  const c = [n >> 16, (n >> 8) & 255, n & 255].map((v) => Math.max(0, Math.min(255, Math.round(v * f))));
+  return '#' + c.map((v) => v.toString(16).padStart(2, '0')).join('').toUpperCase();
+}
+
+// Background patterns, kept inside the round picture.
+const pattern = [
+  (c) => [0, 1, 2, 3, 4, 5, 6, 7].map((i) => `<circle cx="${(100 + 78 * Math.cos(i * 0.785)).toFixed(1)}" cy="${(100 + 78 * Math.sin(i * 0.785)).toFixed(1)}" r="9" fill="${c}"/>`).join(''),
+  (c) => `<circle cx="150" cy="54" r="28" fill="${c}"/><circle cx="44" cy="140" r="22" fill="${c}"/>`,
+  (c) => `<circle cx="100" cy="100" r="80" fill="none" stroke="${c}" stroke-width="14"/>`,
+  (c) => [0, 1, 2, 3, 4, 5].map((i) => `<path d="M100 100 L${(100 + 98 * Math.cos(i * 1.047)).toFixed(1)} ${(100 + 98 * Math.sin(i * 1.047)).toFixed(1)} L${(100 + 98 * Math.cos(i * 1.047 + 0.4)).toFixed(1)} ${(100 + 98 * Math.sin(i * 1.047 + 0.4)).toFixed(1)} Z" fill="${c}"/>`).join(''),
   () => '',
 ];
 
-const eyeStyles = [
-  (ink) => `<circle cx="84" cy="100" r="6" fill="${ink}"/><circle cx="116" cy="100" r="6" fill="${ink}"/>`,
-  (ink) => `<path d="M76 100 Q84 92 92 100" stroke="${ink}" stroke-width="4" fill="none" stroke-linecap="round"/>` +
-    `<path d="M108 100 Q116 92 124 100" stroke="${ink}" stroke-width="4" fill="none" stroke-linecap="round"/>`,
-  (ink) => `<rect x="74" y="92" width="20" height="14" rx="4" fill="none" stroke="${ink}" stroke-width="3"/>` +
-    `<rect x="106" y="92" width="20" height="14" rx="4" fill="none" stroke="${ink}" stroke-width="3"/>` +
-    `<line x1="94" y1="98" x2="106" y2="98" stroke="${ink}" stroke-width="3"/>` +
-    `<circle cx="84" cy="99" r="3" fill="${ink}"/><circle cx="116" cy="99" r="3" fill="${ink}"/>`,
+// Faces: [path, top of the head, half width]
+const faces = [
+  (s) => `<ellipse cx="100" cy="108" rx="46" ry="52" fill="${s}"/>`,
+  (s) => `<circle cx="100" cy="110" r="50" fill="${s}"/>`,
+  (s) => `<rect x="54" y="58" width="92" height="104" rx="40" fill="${s}"/>`,
+  (s) => `<path d="M54 96 Q54 56 100 56 Q146 56 146 96 Q146 160 100 162 Q54 160 54 96 Z" fill="${s}"/>`,
 ];
 
-const mouthStyles = [
-  (ink) => `<path d="M84 126 Q100 140 116 126" stroke="${ink}" stroke-width="4" fill="none" stroke-linecap="round"/>`,
-  (ink) => `<ellipse cx="100" cy="130" rx="9" ry="6" fill="${ink}"/>`,
-  (ink) => `<line x1="88" y1="130" x2="112" y2="130" stroke="${ink}" stroke-width="4" stroke-linecap="round"/>`,
-  (ink) => `<path d="M82 124 Q100 146 118 124 Z" fill="${ink}"/>`,
-  (ink) => `<path d="M86 130 Q93 124 100 130 Q107 136 114 130" stroke="${ink}" stroke-width="4" fill="none" stroke-linecap="round"/>`,
+const hairStyles = [
+  (c) => `<path d="M52 104 Q48 50 100 48 Q152 50 148 104 Q140 74 118 70 Q96 84 66 76 Q56 88 52 104 Z" fill="${c}"/>`,   // short
+  (c) => `<path d="M56 96 L62 58 L76 72 L86 46 L100 66 L114 44 L124 70 L140 56 L144 96 Q100 70 56 96 Z" fill="${c}"/>`,   // spiky
+  (c) => `<path d="M46 150 Q38 50 100 46 Q162 50 154 150 L140 150 Q142 84 100 76 Q58 84 60 150 Z" fill="${c}"/>`,        // bob
+  (c) => `<path d="M46 172 Q30 50 100 44 Q170 50 154 172 L138 172 Q146 90 100 78 Q54 90 62 172 Z" fill="${c}"/>`,        // long
+  (c) => `<circle cx="100" cy="40" r="20" fill="${c}"/><path d="M52 100 Q50 52 100 52 Q150 52 148 100 Q128 70 100 70 Q72 70 52 100 Z" fill="${c}"/>`, // bun
+  (c) => [[62, 70], [80, 54], [100, 48], [120, 54], [138, 70], [52, 92], [148, 92]].map(([x, y]) => `<circle cx="${x}" cy="${y}" r="20" fill="${c}"/>`).join(''), // curly
+  (c) => `<path d="M88 80 Q90 36 100 30 Q110 36 112 80 Z" fill="${c}"/>`,                                                // mohawk
+  (c) => `<path d="M52 100 Q50 50 104 50 Q150 54 148 96 Q120 60 84 72 Q64 78 52 100 Z" fill="${c}"/>`,                  // side part
+  (c) => `<path d="M52 100 Q50 50 100 50 Q150 50 148 100 Q130 70 100 70 Q70 70 52 100 Z" fill="${c}"/><path d="M146 84 Q176 110 160 160 Q150 130 140 104 Z" fill="${c}"/>`, // ponytail
+  () => '',                                                                                                              // bald
 ];
 
-const skinTones = [
-  [30, 60, 85], [28, 55, 72], [25, 45, 58], [22, 40, 42], [35, 70, 80],
+const eyes = [
+  () => `<circle cx="82" cy="104" r="7" fill="${ink}"/><circle cx="118" cy="104" r="7" fill="${ink}"/><circle cx="84" cy="102" r="2.5" fill="#FFFFFF"/><circle cx="120" cy="102" r="2.5" fill="#FFFFFF"/>`,
+  () => `<path d="M72 106 Q82 96 92 106" stroke="${ink}" stroke-width="5" fill="none" stroke-linecap="round"/><path d="M108 106 Q118 96 128 106" stroke="${ink}" stroke-width="5" fill="none" stroke-linecap="round"/>`,
+  () => `<ellipse cx="82" cy="104" rx="9" ry="11" fill="#FFFFFF"/><ellipse cx="118" cy="104" rx="9" ry="11" fill="#FFFFFF"/><circle cx="84" cy="106" r="5" fill="${ink}"/><circle cx="120" cy="106" r="5" fill="${ink}"/>`,
+  () => `<circle cx="82" cy="104" r="7" fill="${ink}"/><path d="M108 104 Q118 96 128 104" stroke="${ink}" stroke-width="5" fill="none" stroke-linecap="round"/>`,
+];
+
+const mouths = [
+  () => `<path d="M84 132 Q100 146 116 132" stroke="${ink}" stroke-width="5" fill="none" stroke-linecap="round"/>`,
+  () => `<path d="M82 128 Q100 152 118 128 Z" fill="#8E2A3B"/><path d="M88 130 H112 L110 134 H90 Z" fill="#FFFFFF"/>`,
+  () => `<ellipse cx="100" cy="136" rx="8" ry="7" fill="#8E2A3B"/>`,
+  () => `<path d="M88 134 Q100 140 112 134" stroke="${ink}" stroke-width="5" fill="none" stroke-linecap="round"/>`,
+  () => `<path d="M84 130 Q100 148 116 130" stroke="${ink}" stroke-width="5" fill="none" stroke-linecap="round"/><path d="M96 138 Q100 148 106 138 Z" fill="#F06292"/>`,
+];
+
+const accessories = [
+  () => '',
+  () => `<circle cx="82" cy="104" r="15" fill="#FFFFFF" fill-opacity="0.25" stroke="#222" stroke-width="4"/><circle cx="118" cy="104" r="15" fill="#FFFFFF" fill-opacity="0.25" stroke="#222" stroke-width="4"/><path d="M97 104 H103" stroke="#222" stroke-width="4"/>`,
+  () => `<path d="M64 96 H136 V108 Q136 120 120 120 Q104 120 102 108 H98 Q96 120 80 120 Q64 120 64 108 Z" fill="#1C1C28"/>`,
+  (c) => `<path d="M48 82 Q52 40 100 40 Q148 40 152 82 Z" fill="${c}"/><path d="M40 82 H170 Q170 92 150 92 H40 Z" fill="${darker(c, 0.75)}"/>`,           // cap
+  (c) => `<path d="M50 88 Q50 36 100 36 Q150 36 150 88 Z" fill="${c}"/><rect x="46" y="80" width="108" height="16" rx="8" fill="${darker(c, 0.75)}"/><circle cx="100" cy="32" r="10" fill="${darker(c, 0.75)}"/>`, // beanie
+  (c) => `<path d="M50 108 Q50 46 100 46 Q150 46 150 108" stroke="#333" stroke-width="8" fill="none"/><rect x="38" y="96" width="20" height="34" rx="8" fill="${c}"/><rect x="142" y="96" width="20" height="34" rx="8" fill="${c}"/>`, // headphones
+  (c) => `<path d="M112 54 L140 40 L140 68 Z M112 54 L84 40 L84 68 Z" fill="${c}"/><circle cx="112" cy="54" r="6" fill="${darker(c, 0.7)}"/>`.replace(/112/g, '128').replace(/84/g, '100').replace(/140/g, '156'), // bow
+  () => `<circle cx="52" cy="124" r="5" fill="#F5B800"/><circle cx="148" cy="124" r="5" fill="#F5B800"/>`,                // earrings
+  (c, hair) => `<path d="M70 124 Q100 114 130 124 Q128 132 116 128 Q100 124 84 128 Q72 132 70 124 Z" fill="${hair}"/>`, // moustache
+  (c, hair) => `<path d="M56 116 Q60 170 100 172 Q140 170 144 116 Q136 146 100 148 Q64 146 56 116 Z" fill="${hair}"/>`,   // beard
+  () => `<path d="M70 50 L80 26 L92 44 L100 20 L108 44 L120 26 L130 50 Z" fill="#F5B800" stroke="#C98A00" stroke-width="3" stroke-linejoin="round"/>`, // crown
 ];
 
 function avatar(n) {
-  const hue = ((n - 1) * 137.508) % 360;  // golden angle: neighbours never look alike
-  const background = hsl(hue, 65, 55);
-  const ring = hsl(hue, 70, 35);
-  const [sh, ss, sl] = skinTones[n % skinTones.length];
-  const skin = hsl(sh, ss, sl);
-  const hair = hsl((hue + 180) % 360, 45, 20 + (n % 4) * 8);
-  const ink = '#2b2b2b';
-  const shirt = hsl((hue + 60) % 360, 60, 45);
-  const face = n % 2 === 0
-    ? `<ellipse cx="100" cy="106" rx="44" ry="50" fill="${skin}"/>`
-    : `<rect x="58" y="60" width="84" height="96" rx="38" fill="${skin}"/>`;
-  const cheeks = n % 3 === 0
-    ? `<circle cx="74" cy="120" r="7" fill="${hsl(0, 70, 75)}" opacity="0.6"/><circle cx="126" cy="120" r="7" fill="${hsl(0, 70, 75)}" opacity="0.6"/>`
-    : '';
-  return `
-<svg xmlns="http://www.w3.org/2000/svg" width="200" height="200" viewBox="0 0 200 200">
+  const r = rng(n * 9973 + 17);
+  const pick = (a) => a[Math.floor(r() * a.length)];
+  const bg = backgrounds[(n * 7) % backgrounds.length];
+  const skin = skins[(n * 5 + Math.floor(r() * 3)) % skins.length];
+  const hair = hairs[(n * 3 + Math.floor(r() * 4)) % hairs.length];
+  const shirt = shirts[(n * 7 + 3) % shirts.length];
+  const face = faces[n % faces.length];
+  const hairStyle = hairStyles[(n * 7) % hairStyles.length];
+  const accessory = accessories[(n * 3 + 1) % accessories.length];
+  const hasHat = accessory === accessories[3] || accessory === accessories[4];
+  const cheeks = r() < 0.5 ? `<circle cx="72" cy="124" r="8" fill="#FF8A80" fill-opacity="0.5"/><circle cx="128" cy="124" r="8" fill="#FF8A80" fill-opacity="0.5"/>` : '';
+  const freckles = r() < 0.25 ? [[74, 118], [80, 124], [68, 124], [126, 118], [120, 124], [132, 124]].map(([x, y]) => `<circle cx="${x}" cy="${y}" r="2" fill="${darker(skin, 0.7)}"/>`).join('') : '';
+  const brows = r() < 0.6 ? `<path d="M72 88 Q82 82 92 88" stroke="${darker(hair, 0.9)}" stroke-width="4" fill="none" stroke-linecap="round"/><path d="M108 88 Q118 82 128 88" stroke="${darker(hair, 0.9)}" stroke-width="4" fill="none" stroke-linecap="round"/>` : '';
+  return `<svg xmlns="http://www.w3.org/2000/svg" width="200" height="200" viewBox="0 0 200 200">
   <title>Avatar ${n}</title>
-  <circle cx="100" cy="100" r="98" fill="${background}" stroke="${ring}" stroke-width="4"/>
-  <path d="M36 184 Q100 132 164 184 Q100 206 36 184 Z" fill="${shirt}"/>
-  ${face}
-  ${hairStyles[n % hairStyles.length](hair)}
-  ${eyeStyles[Math.floor(n / 6) % eyeStyles.length](ink)}
-  ${mouthStyles[Math.floor(n / 2) % mouthStyles.length](ink)}
-  ${cheeks}
+  <circle cx="100" cy="100" r="100" fill="${bg}"/>
+  ${pattern[n % pattern.length](darker(bg, 1.12))}
+  <path d="M34 200 Q36 160 100 158 Q164 160 166 200 Z" fill="${shirt}"/>
+  <path d="M84 158 Q100 172 116 158 L112 150 H88 Z" fill="${darker(skin, 0.9)}"/>
+  <ellipse cx="52" cy="112" rx="9" ry="13" fill="${darker(skin, 0.95)}"/><ellipse cx="148" cy="112" rx="9" ry="13" fill="${darker(skin, 0.95)}"/>
+  ${face(skin)}
+  ${hasHat ? '' : hairStyle(hair)}
+  ${brows}
+  ${eyes[(n + Math.floor(n / 4)) % eyes.length]()}
+  <path d="M97 112 Q100 120 103 112" stroke="${darker(skin, 0.8)}" stroke-width="3" fill="none" stroke-linecap="round"/>
+  ${mouths[(n * 2 + Math.floor(n / 5)) % mouths.length]()}
+  ${cheeks}${freckles}
+  ${accessory(pick(shirts), hair)}
 </svg>`;
 }
 
+// The sound button: a round button like the others of the fan, with a speaker.
 function speaker(on) {
+  const [top, bottom, lip] = on ? ['#3FB85B', '#2E9E48', '#145A24'] : ['#8A97B1', '#6B7894', '#4A5670'];
   const waves = on
-    ? `<path d="M74 42 Q86 60 74 78" stroke="#ffffff" stroke-width="6" fill="none" stroke-linecap="round"/>
-  <path d="M84 32 Q104 60 84 88" stroke="#ffffff" stroke-width="6" fill="none" stroke-linecap="round"/>`
-    : `<line x1="72" y1="44" x2="100" y2="76" stroke="#ffffff" stroke-width="7" stroke-linecap="round"/>
-  <line x1="100" y1="44" x2="72" y2="76" stroke="#ffffff" stroke-width="7" stroke-linecap="round"/>`;
-  const fill = on ? '#2e9e4f' : '#9a9a9a';
+    ? `<path d="M66 46 Q76 60 66 74" stroke="#FFFFFF" stroke-width="7" fill="none" stroke-linecap="round"/>
+  <path d="M76 36 Q94 60 76 84" stroke="#FFFFFF" stroke-width="7" fill="none" stroke-linecap="round"/>`
+    : `<path d="M68 48 L92 72 M92 48 L68 72" stroke="#FFFFFF" stroke-width="8" stroke-linecap="round"/>`;
   return `
 <svg xmlns="http://www.w3.org/2000/svg" width="120" height="120" viewBox="0 0 120 120">
   <title>Sound ${on ? 'on' : 'off'}</title>
-  <circle cx="60" cy="60" r="56" fill="${fill}" stroke="#ffffff" stroke-width="4"/>
-  <path d="M24 48 L40 48 L60 30 L60 90 L40 72 L24 72 Z" fill="#ffffff"/>
+  <defs><linearGradient id="f" x1="0" y1="0" x2="0" y2="1"><stop offset="0" stop-color="${top}"/><stop offset="1" stop-color="${bottom}"/></linearGradient></defs>
+  <circle cx="60" cy="63" r="56" fill="${lip}"/>
+  <circle cx="60" cy="58" r="56" fill="url(#f)"/>
+  <ellipse cx="60" cy="34" rx="39" ry="20" fill="#FFFFFF" fill-opacity="0.13"/>
+  <path d="M26 48 L40 48 L58 32 L58 84 L40 68 L26 68 Z" fill="#FFFFFF" stroke="#FFFFFF" stroke-width="4" stroke-linejoin="round"/>
   ${waves}
 </svg>`;
 }
 
-const wing = `
-<svg xmlns="http://www.w3.org/2000/svg" width="64" height="64" viewBox="0 0 64 64">
-  <title>Wing coin</title>
-  <circle cx="32" cy="32" r="30" fill="#f2b824" stroke="#b37a0c" stroke-width="3"/>
-  <circle cx="32" cy="32" r="22" fill="#ffd451" stroke="#d99a16" stroke-width="2"/>
-  <path d="M16 34 Q24 18 32 30 Q40 18 48 34 Q40 28 32 40 Q24 28 16 34 Z" fill="#b37a0c"/>
-</svg>`;
-
-const frame = `
-<svg xmlns="http://www.w3.org/2000/svg" width="160" height="160" viewBox="0 0 160 160">
-  <title>Avatar cell</title>
-  <rect x="4" y="4" width="152" height="152" rx="24" fill="#ffffff" fill-opacity="0.15" stroke="#ffffff" stroke-width="4"/>
-</svg>`;
-
 for (let n = 1; n <= 30; ++n) write(`User_avatar/${n}`, avatar(n));
 write('Sprites/Buttons/SoundOn', speaker(true));
 write('Sprites/Buttons/SoundOff', speaker(false));
-write('Sprites/Wing', wing);
-write('Sprites/AvatarFrame', frame);
