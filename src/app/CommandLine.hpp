@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/Math.hpp"
+
 namespace app {
 
 // What the command line asked for. Parsing never exits: errors come back as text for main to print.
@@ -16,6 +18,13 @@ struct CommandLine {
   std::string dataDir;                // empty: preferences and files kept in memory only
   std::string assetsDir;              // empty: the game's own assets folder
   std::optional<std::uint32_t> seed;  // none: the random source seeds itself
+  // The window (ignored with --headless).
+  int windowWidth = 405;               // points
+  int windowHeight = 720;
+  std::optional<engine::Rect> safeArea;  // pixels from the lower left; none: the whole window
+  std::string screenshot;              // save the window here after `after` seconds of game time, then exit
+  double after = 0.0;
+  std::string driveFile;               // driver commands run first, answers on standard output
   std::string error;                  // set when the arguments make no sense
 
   static CommandLine Parse(const std::vector<std::string>& arguments);

@@ -8,15 +8,15 @@
 #include <ostream>
 #include <string>
 
+#include "DriveTarget.hpp"
 #include "LogBuffer.hpp"
 #include "ObjectReport.hpp"
+#include "ScenePlaces.hpp"
 #include "engine/Engine.hpp"
 #include "engine/scene/Scene.hpp"
 #include "engine/store/PrefStore.hpp"
 #include "engine/ui/Button.hpp"
 #include "engine/ui/Toggle.hpp"
-#include "platform/headless/HeadlessDevice.hpp"
-#include "platform/headless/HeadlessRunner.hpp"
 
 namespace app {
 namespace {
@@ -67,7 +67,7 @@ engine::GameObject* SenderFor(const engine::Scene& scene, std::string_view name,
 
 }  // namespace
 
-Driver::Driver(platform::HeadlessRunner& runner, LogBuffer& log) : runner_(runner), log_(log) {}
+Driver::Driver(DriveTarget& target, LogBuffer& log) : target_(target), log_(log) {}
 
 void Driver::Run(std::istream& in, std::ostream& out) {
   std::string line;
@@ -76,7 +76,7 @@ void Driver::Run(std::istream& in, std::ostream& out) {
     out << Handle(line) << '\n';
     out.flush();
     // The game asked to end (its quit confirmation): the program ends as it would on a phone.
-    if (runner_.Device().QuitRequested()) break;
+    if (target_.QuitRequested()) break;
   }
 }
 
@@ -85,20 +85,23 @@ std::string Driver::Handle(std::string_view line) {
   const auto space = line.find(' ');
   const std::string_view command = line.substr(0, space);
   const std::string_view rest = space == std::string_view::npos ? std::string_view{} : Trim(line.substr(space + 1));
-  engine::Engine& engine = runner_.GetEngine();
+  engine::Engine& engine = target_.GetEngine();
 
   if (command == "advance") {
     double seconds = 0;
     if (!ParseNumber(rest, seconds) || seconds < 0 || seconds > kLongestAdvance)
       return Fail("advance needs a number of seconds from 0 to 86400, not \"" + std::string(rest) + "\"");
-    runner_.Advance(seconds);
+    target_.Advance(seconds);
     return Ok({{"time", engine.clock.NowSeconds()}});
   }
   if (command == "tap") {
     if (rest.empty()) return Fail("tap needs a path");
-    std::string error;
-    if (!runner_.TapObject(rest, &error)) return Fail(error);
-    runner_.Step();
+    const engine::GameObject* object = ScenePlaces::Resolve(engine.GetScene(), rest);
+    if (!object) return Fail("no object at \"" + std::string(rest) + "\"");
+    const auto point = ScenePlaces::ScreenPoint(*object, target_.ScreenSize());
+    if (!point) return Fail("\"" + std::string(rest) + "\" has no place on the screen");
+    target_.TapScreen(*point);
+    target_.Step();
     return Ok();
   }
   if (command == "tap-screen") {
@@ -108,22 +111,22 @@ std::string Driver::Handle(std::string_view line) {
     if (gap == std::string_view::npos || !ParseNumber(Trim(rest.substr(0, gap)), x) ||
         !ParseNumber(Trim(rest.substr(gap + 1)), y))
       return Fail("tap-screen needs two numbers, X and Y in pixels, not \"" + std::string(rest) + "\"");
-    runner_.TapScreen({static_cast<float>(x), static_cast<float>(y)});
-    runner_.Step();
+    target_.TapScreen({static_cast<float>(x), static_cast<float>(y)});
+    target_.Step();
     return Ok();
   }
   if (command == "key") {
     if (rest != "back") return Fail("unknown key \"" + std::string(rest) + "\"; the only key is back");
-    runner_.BackKey();
-    runner_.Step();
+    target_.BackKey();
+    target_.Step();
     return Ok();
   }
   if (command == "type") {
     // Everything after the first space is the text, spaces inside it included.
     const std::string_view text = space == std::string_view::npos ? std::string_view{} : line.substr(space + 1);
     if (text.empty()) return Fail("type needs the text to type");
-    runner_.Type(std::string(text));
-    runner_.Step();
+    target_.Type(std::string(text));
+    target_.Step();
     return Ok();
   }
   if (command == "call") {
@@ -140,14 +143,19 @@ std::string Driver::Handle(std::string_view line) {
   }
   if (command == "get") {
     if (rest.empty()) return Fail("get needs a path");
-    const engine::GameObject* object = runner_.Resolve(rest);
+    const engine::GameObject* object = ScenePlaces::Resolve(engine.GetScene(), rest);
     if (!object) return Fail("no object at \"" + std::string(rest) + "\"");
-    return OkWith(ObjectReport::Describe(*object));
+    Json answer = Json::parse(ObjectReport::Describe(*object));
+    const engine::Vec2 screen = target_.ScreenSize();
+    if (const auto rect = ScenePlaces::ScreenRect(*object, screen))
+      answer["screenRect"] = {rect->x, rect->y, rect->width, rect->height};
+    if (const auto point = ScenePlaces::ScreenPoint(*object, screen)) answer["screenPoint"] = {point->x, point->y};
+    return Ok(std::move(answer));
   }
   if (command == "tree") {
     const engine::GameObject* object = nullptr;
     if (!rest.empty()) {
-      object = runner_.Resolve(rest);
+      object = ScenePlaces::Resolve(engine.GetScene(), rest);
       if (!object) return Fail("no object at \"" + std::string(rest) + "\"");
     }
     return OkWith(ObjectReport::Tree(engine.GetScene(), object));

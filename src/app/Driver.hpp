@@ -4,24 +4,23 @@
 #include <string>
 #include <string_view>
 
-namespace platform {
-class HeadlessRunner;
-}
-
 namespace app {
 
+class DriveTarget;
 class LogBuffer;
 
-// The scripting interface of `sos --headless --drive`: one command per input line, one JSON line
+// The scripting interface of `sos --drive` (with or without the window, or a --drive-file): one command per input line, one JSON line
 // per answer ({"ok":true,...} or {"ok":false,"error":"..."}), flushed after each. Input reaches the
 // game only through the runner's input path (taps, keys, text), exactly as a player's would;
 // `call` runs a bound operation as its button would. A bad command is answered and skipped.
 //   advance SECONDS | tap PATH | tap-screen X Y | key back | type TEXT | call OPERATION[:ARG]
 //   get PATH | tree [PATH] | prefs | log | quit
-// PATH: "Root/Child/Leaf", a bare name, or "#TAG".
+// PATH: "Root/Child/Leaf", a bare name, or "#TAG". `get` also tells where the object is on the
+// screen, in pixels from the lower left: "screenRect" [x, y, width, height] for an interface
+// object, "screenPoint" [x, y] for the centre of anything that has a place.
 class Driver {
  public:
-  Driver(platform::HeadlessRunner& runner, LogBuffer& log);
+  Driver(DriveTarget& target, LogBuffer& log);
 
   // Reads commands until `quit`, the end of input, or the game's own quit.
   void Run(std::istream& in, std::ostream& out);
@@ -30,7 +29,7 @@ class Driver {
   bool QuitAsked() const { return quit_; }
 
  private:
-  platform::HeadlessRunner& runner_;
+  DriveTarget& target_;
   LogBuffer& log_;
   bool quit_ = false;
 };

@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+
 #include <nlohmann/json.hpp>
 
 #include <sys/wait.h>
@@ -6,6 +7,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -140,10 +142,18 @@ TEST_F(DriveTest, PreferencesOutliveTheProgram) {
   EXPECT_TRUE(second.Ok("get MainCanvas/HomePanel")["active"].get<bool>());
 }
 
-TEST(SosProgramTest, WithoutHeadlessItSaysSoAndExitsWithTwo) {
-  const int status = std::system((std::string(SOS_BINARY) + " > /dev/null 2>&1").c_str());
+TEST(SosProgramTest, WithoutADisplayTheWindowedGameSaysHowToRunHeadlessAndExitsWithTwo) {
+  const std::string command = "env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER " + std::string(SOS_BINARY) +
+                              " 2>&1 >/dev/null";
+  FILE* pipe = popen(command.c_str(), "r");
+  ASSERT_NE(pipe, nullptr);
+  std::string message;
+  char buffer[256];
+  while (std::fgets(buffer, sizeof buffer, pipe)) message += buffer;
+  const int status = pclose(pipe);
   ASSERT_TRUE(WIFEXITED(status));
   EXPECT_EQ(WEXITSTATUS(status), 2);
+  EXPECT_NE(message.find("--headless"), std::string::npos) << message;
 }
 
 }  // namespace

@@ -1,0 +1,74 @@
+#pragma once
+
+#include <deque>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "engine/Engine.hpp"
+
+namespace platform::sdl {
+
+class SdlDevice;
+class TextureCache;
+
+// Runs the engine in a real window: it opens SDL (video, images, fonts, sound), owns the window,
+// its renderer and the mixer, and fills the engine's frame hooks (events to input, draw, sound).
+// Two clocks: RunRealTime steps by the wall clock with vsync, waiting on events while the window is
+// hidden; Step and Advance take fixed steps of simulated time, for screenshots and scripted runs
+// that must come out the same every time. Input can also be queued from a script, one action per
+// frame, through the same path as a player's. It knows nothing of the game.
+class SdlRunner {
+ public:
+  struct Options {
+    std::string assetsDir = "assets";
+    std::string dataDir;                          // empty: the device's data folder
+    int windowWidth = 405;                        // points
+    int windowHeight = 720;
+    std::optional<engine::Rect> safeArea;          // pixels, lower-left origin
+    bool vsync = true;                             // off for scripted runs, which need no pacing
+    std::string title = "SOS Quorvel";
+    double frameSeconds = 1.0 / 60.0;              // of a fixed step
+  };
+
+  // Null with a message when SDL, the window or the renderer cannot be had.
+  static std::unique_ptr<SdlRunner> Create(Options options, std::string* error);
+  ~SdlRunner();
+  SdlRunner(const SdlRunner&) = delete;
+  SdlRunner& operator=(const SdlRunner&) = delete;
+
+  engine::Engine& GetEngine();
+  SdlDevice& Device();
+  TextureCache& Textures();
+  double FrameSeconds() const;
+
+  // Until the game quits, the window is closed or `stop` says so; returns the frame count.
+  long RunRealTime(const std::function<bool()>& stop = {});
+  void Step();                   // one fixed frame
+  void Advance(double seconds);  // fixed frames until at least that much game time has passed
+
+  // Queued for the next frames, one per frame.
+  void TapScreen(engine::Vec2 screenPoint);
+  void BackKey();
+  void Type(const std::string& text);
+  void Submit();
+
+  // Draws the scene as it is now and saves it as PNG, without advancing the game.
+  bool SaveScreenshot(const std::string& file, std::string* error);
+
+  // Figures of the last RunRealTime, for the curious: average frame work and wall time, seconds.
+  struct Figures {
+    long frames = 0;
+    double busySeconds = 0;
+    double wallSeconds = 0;
+  };
+  Figures LastRunFigures() const;
+
+ private:
+  struct Impl;
+  explicit SdlRunner(std::unique_ptr<Impl> impl);
+  std::unique_ptr<Impl> impl_;
+};
+
+}  // namespace platform::sdl

@@ -1,0 +1,225 @@
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "Screenshot.hpp"
+#include "VirtualDisplay.hpp"
+
+namespace visualtest {
+namespace {
+
+using Json = nlohmann::json;
+
+// The game in a real window on the virtual display: a drive file of commands, then a screenshot.
+// Every point checked below comes from the game's own answers (`get` reports where an object is on
+// the screen), so the checks follow the layout wherever it moves; colours are checked loosely.
+class VisualTest : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() { display = new VirtualDisplay(720, 1280); }
+  static void TearDownTestSuite() {
+    delete display;
+    display = nullptr;
+  }
+
+  void SetUp() override {
+    if (!display->Running()) GTEST_SKIP() << display->Error();
+    static std::atomic<int> counter{0};
+    folder = std::filesystem::temp_directory_path() /
+             ("sos-visual-" + std::to_string(getpid()) + "-" + std::to_string(counter++) + "-" +
+              std::to_string(std::random_device{}()));
+    std::filesystem::create_directories(folder);
+  }
+  void TearDown() override {
+    std::error_code ec;
+    if (!folder.empty()) std::filesystem::remove_all(folder, ec);
+  }
+
+  // Runs the game to the end of the script and a screenshot; the answers, by command, in order.
+  std::vector<Json> Run(const std::vector<std::string>& commands, std::vector<std::string> extra = {}) {
+    const auto script = folder / "script.drive";
+    {
+      std::ofstream out(script);
+      for (const auto& command : commands) out << command << '\n';
+    }
+    shotFile = (folder / "shot.png").string();
+    std::vector<std::string> args = {SOS_BINARY, "--seed", "7", "--data-dir", (folder / "data").string(),
+                                     "--drive-file", script.string(), "--screenshot", shotFile, "--after", "0.5"};
+    args.insert(args.end(), extra.begin(), extra.end());
+
+    int fromChild[2];
+    if (pipe(fromChild) != 0) return {};
+    const pid_t pid = fork();
+    if (pid == 0) {
+      dup2(fromChild[1], 1);
+      const int devNull = open("/dev/null", O_WRONLY);
+      dup2(devNull, 2);
+      close(fromChild[0]);
+      setenv("DISPLAY", display->Name().c_str(), 1);
+      setenv("SDL_VIDEODRIVER", "x11", 1);
+      setenv("SDL_AUDIODRIVER", "dummy", 1);
+      // SDL's own software renderer, shown without a GL helper: the same pixels on every machine,
+      // and no GL driver loaded (its allocations at exit are out of reach of the leak suppressions).
+      setenv("SDL_RENDER_DRIVER", "software", 1);
+      setenv("SDL_FRAMEBUFFER_ACCELERATION", "0", 1);
+      // The suppressions also when the test runs outside ctest, which sets them for both processes.
+      setenv("LSAN_OPTIONS", "suppressions=" SOS_LSAN_SUPPRESSIONS ":print_suppressions=0", 0);
+      std::vector<char*> argv;
+      for (auto& arg : args) argv.push_back(arg.data());
+      argv.push_back(nullptr);
+      execv(SOS_BINARY, argv.data());
+      _exit(127);
+    }
+    close(fromChild[1]);
+    std::string output;
+    char buffer[4096];
+    for (ssize_t n; (n = read(fromChild[0], buffer, sizeof buffer)) > 0;) output.append(buffer, static_cast<std::size_t>(n));
+    close(fromChild[0]);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+
+    std::vector<Json> answers;
+    std::size_t start = 0;
+    for (std::size_t end; (end = output.find('\n', start)) != std::string::npos; start = end + 1)
+      answers.push_back(Json::parse(output.substr(start, end - start), nullptr, false));
+    EXPECT_EQ(answers.size(), commands.size()) << output;
+    for (std::size_t i = 0; i < answers.size() && i < commands.size(); ++i)
+      EXPECT_TRUE(answers[i].is_object() && answers[i].value("ok", false)) << commands[i] << " -> " << answers[i].dump();
+    return answers;
+  }
+
+  Screenshot Shot() {
+    EXPECT_EQ(exitCode, 0) << "the game did not end cleanly";
+    std::string error;
+    auto shot = Screenshot::Load(shotFile, &error);
+    EXPECT_TRUE(shot) << error;
+    return shot ? *shot : Screenshot{};
+  }
+
+  static inline VirtualDisplay* display = nullptr;
+  std::filesystem::path folder;
+  std::string shotFile;
+  int exitCode = -1;
+};
+
+struct Point {
+  float x = 0;
+  float y = 0;
+};
+
+Point ScreenPoint(const Json& answer) {
+  const Json& p = answer.at("screenPoint");
+  return {p.at(0).get<float>(), p.at(1).get<float>()};
+}
+
+bool Reddish(Rgb c) { return c.r > c.g + 60 && c.r > c.b + 60; }
+bool Greenish(Rgb c) { return c.g > c.r + 40 && c.g > c.b + 20; }
+
+// From the home screen of a fresh guest to a match against the computer, the player's S in the
+// middle cell and the computer's answer on the board.
+const std::vector<std::string> kToAMatch = {
+    "advance 3.2",
+    "tap LoginCanvas/LoginPanel/GuestButton",
+    "tap LoginCanvas/ProfileEditPanel/SafeArea/UsernameInputField",
+    "type Ana",
+    "tap LoginCanvas/ProfileEditPanel/SafeArea/SaveButton",
+    "advance 1.1",
+    "call GameController.GameWithComp",
+    "advance 1",
+    "tap #S_Selector",
+    "tap Cell[3,3]",
+    "advance 3",
+};
+
+TEST_F(VisualTest, AMatchAgainstTheComputerShowsTheBoardTheLettersAndTheSeats) {
+  std::vector<std::string> commands = kToAMatch;
+  for (const char* get : {"get Cell[3,3]", "get Cell[4,3]", "get #PlayerTwo", "get #EmptyCell", "get PlayerOneName",
+                          "get PlayerTwoName", "get PlayingScreenBg"})
+    commands.push_back(get);
+  const auto answers = Run(commands);
+  ASSERT_EQ(answers.size(), commands.size());
+  const Screenshot shot = Shot();
+  ASSERT_GT(shot.Width(), 0);
+  const auto answer = [&](std::size_t fromEnd) { return answers[answers.size() - fromEnd]; };
+  const Json mine = answer(7), neighbour = answer(6), theirs = answer(5), empty = answer(4);
+  const Json seatOne = answer(3), seatTwo = answer(2), background = answer(1);
+
+  ASSERT_EQ(mine.at("tag"), "PlayerOne") << "the player's S is on the middle cell";
+  ASSERT_EQ(theirs.at("tag"), "PlayerTwo") << "the computer has answered";
+
+  // A cell's size on the screen is the distance to its neighbour; letters are checked inside the
+  // middle half of their cell.
+  const Point centre = ScreenPoint(mine);
+  const float cell = std::abs(ScreenPoint(neighbour).x - centre.x);
+  ASSERT_GT(cell, 8.f) << "the board has a size on the screen";
+  const float half = cell * 0.3f;
+  const auto share = [&](Point p, auto test) {
+    const int hits = shot.Count(p.x - half, p.y - half, 2 * half, 2 * half, test);
+    return static_cast<float>(hits) / (4 * half * half);
+  };
+
+  EXPECT_GT(share(centre, Reddish), 0.04f) << "the player's red S shows on its cell";
+  const Point computer = ScreenPoint(theirs);
+  EXPECT_GT(share(computer, Greenish), 0.04f) << "the computer's green letter shows on its cell";
+  const Point blank = ScreenPoint(empty);
+  EXPECT_LT(share(blank, Reddish), 0.01f) << "an empty cell has no red letter";
+  EXPECT_LT(share(blank, Greenish), 0.01f) << "an empty cell has no green letter";
+
+  // The board is drawn: an empty cell is not the colour of the screen's background.
+  const Json& bg = background.at("screenRect");
+  const Rgb backdrop = shot.AtScreen(bg.at(0).get<float>() + 2, bg.at(1).get<float>() + 2);
+  EXPECT_GT(Distance(shot.AtScreen(blank.x, blank.y), backdrop), 40) << "the empty board stands out from the background";
+
+  // Each seat shows its name: ink inside the name's box, against the box's own backdrop.
+  for (const Json* seat : {&seatOne, &seatTwo}) {
+    ASSERT_FALSE(seat->at("text").get<std::string>().empty()) << seat->at("name");
+    const Json& r = seat->at("screenRect");
+    const float left = r.at(0).get<float>(), bottom = r.at(1).get<float>();
+    const float width = r.at(2).get<float>(), height = r.at(3).get<float>();
+    // The most common colour of the box is its backdrop; letters are what differs from it strongly.
+    std::map<std::tuple<int, int, int>, int> counts;
+    shot.Count(left, bottom, width, height, [&](Rgb c) {
+      ++counts[{c.r / 16, c.g / 16, c.b / 16}];
+      return false;
+    });
+    ASSERT_FALSE(counts.empty());
+    const auto top = std::max_element(counts.begin(), counts.end(), [](auto& a, auto& b) { return a.second < b.second; });
+    const Rgb ground{std::get<0>(top->first) * 16 + 8, std::get<1>(top->first) * 16 + 8, std::get<2>(top->first) * 16 + 8};
+    const int ink = shot.Count(left, bottom, width, height, [&](Rgb c) { return Distance(c, ground) > 80; });
+    EXPECT_GT(ink, 15) << seat->at("name") << " \"" << seat->at("text") << "\" is drawn in its box";
+  }
+}
+
+TEST_F(VisualTest, AWideWindowKeepsTheInterfaceCentredBetweenEqualBars) {
+  const auto answers = Run({"advance 3.2", "get LoginCanvas/LoginPanel/GuestButton"}, {"--window", "600x720"});
+  ASSERT_EQ(answers.size(), 2u);
+  const Screenshot shot = Shot();
+  ASSERT_EQ(shot.Width(), 600);
+  ASSERT_EQ(shot.Height(), 720);
+  // 720 high holds a 405-wide canvas: bars of 97 pixels on each side.
+  const Point button = ScreenPoint(answers[1]);
+  EXPECT_NEAR(button.x, 300.f, 1.f);
+  for (float y : {40.f, 360.f, button.y, 680.f}) {
+    const Rgb left = shot.AtScreen(20, y);
+    const Rgb right = shot.AtScreen(580, y);
+    EXPECT_LE(Distance(left, right), 8) << "the bars match at height " << y;
+  }
+  EXPECT_GT(Distance(shot.AtScreen(button.x, button.y), shot.AtScreen(20, button.y)), 40)
+      << "the button is drawn, and not in the bar";
+}
+
+}  // namespace
+}  // namespace visualtest
