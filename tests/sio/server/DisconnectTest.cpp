@@ -39,7 +39,11 @@ TEST(ServerDisconnect, ServerSideDisconnectIsIoServerDisconnectForTheOfficialCli
 }
 
 TEST(ServerDisconnect, EverythingQueuedGoesOutBeforeTheDisconnect) {
-  ServerHarness h;
+  // 8 MB to a node peer that parses and prints every event can take seconds on a loaded machine;
+  // the close deadline is not what this test measures, so give the drain room.
+  ServerOptions options;
+  options.closeTimeout = std::chrono::seconds(20);
+  ServerHarness h(options);
   constexpr int kBursts = 40;
   h.extra = [](ServerSocket& socket) {
     socket.On("flood", [&socket](const ServerSocket::Args&) {
