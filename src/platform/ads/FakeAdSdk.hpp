@@ -46,6 +46,34 @@ class FakeAdSdk : public AdSdk {
       if (handler) handler(args...);
   }
 
+  // The load half of a fake ad, the same for banners and interstitials: a LoadAd only records a
+  // pending load, which the test then ends one way or the other.
+  struct FakeLoad {
+    AdRequest lastRequest;
+    bool pending = false;
+    bool loaded = false;
+    int count = 0;
+    double requestedAt = 0.0;
+
+    void Begin(const AdRequest& request) {
+      lastRequest = request;
+      pending = true;
+      requestedAt = NowSeconds();
+      ++count;
+    }
+    bool Finish(bool ok, const std::string& error, const AdEvents& events) {
+      if (!pending) return false;
+      pending = false;
+      if (ok) {
+        loaded = true;
+        Raise(events.onAdLoaded);
+      } else {
+        Raise(events.onAdFailedToLoad, error);
+      }
+      return true;
+    }
+  };
+
   std::vector<std::shared_ptr<FakeBanner>> banners_;
   std::vector<std::shared_ptr<FakeInterstitial>> interstitials_;
 };
@@ -56,11 +84,7 @@ class FakeAdSdk::FakeBanner final : public BannerView {
       : unitId_(std::move(unitId)), size_(size), position_(position) {}
 
   void LoadAd(const AdRequest& request) override {
-    if (destroyed_) return;
-    lastRequest_ = request;
-    loadPending_ = true;
-    loadRequestedAt_ = NowSeconds();
-    ++loadCount_;
+    if (!destroyed_) load_.Begin(request);
   }
   void Show() override {
     if (!destroyed_) hidden_ = false;
@@ -70,44 +94,30 @@ class FakeAdSdk::FakeBanner final : public BannerView {
   }
   void Destroy() override {
     destroyed_ = true;
-    loadPending_ = false;
+    load_.pending = false;
   }
 
   const std::string& UnitId() const override { return unitId_; }
   AdSize Size() const override { return size_; }
   AdPosition Position() const override { return position_; }
-  bool IsLoaded() const override { return loaded_ && !destroyed_; }
-  bool IsVisible() const override { return loaded_ && !hidden_ && !destroyed_; }
+  bool IsLoaded() const override { return load_.loaded && !destroyed_; }
+  bool IsVisible() const override { return load_.loaded && !hidden_ && !destroyed_; }
   bool IsDestroyed() const override { return destroyed_; }
   bool IsHidden() const { return hidden_; }
-  bool LoadPending() const { return loadPending_ && !destroyed_; }
-  int LoadCount() const { return loadCount_; }
-  const AdRequest& LastRequest() const { return lastRequest_; }
-  double LoadRequestedAt() const { return loadRequestedAt_; }
+  bool LoadPending() const { return load_.pending && !destroyed_; }
+  int LoadCount() const { return load_.count; }
+  const AdRequest& LastRequest() const { return load_.lastRequest; }
+  double LoadRequestedAt() const { return load_.requestedAt; }
 
-  bool Complete(bool ok, const std::string& error) {
-    if (destroyed_ || !loadPending_) return false;
-    loadPending_ = false;
-    if (ok) {
-      loaded_ = true;
-      Raise(events.onAdLoaded);
-    } else {
-      Raise(events.onAdFailedToLoad, error);
-    }
-    return true;
-  }
+  bool Complete(bool ok, const std::string& error) { return !destroyed_ && load_.Finish(ok, error, events); }
 
  private:
   std::string unitId_;
   AdSize size_;
   AdPosition position_;
-  bool loaded_ = false;
+  FakeLoad load_;
   bool hidden_ = false;
   bool destroyed_ = false;
-  bool loadPending_ = false;
-  int loadCount_ = 0;
-  double loadRequestedAt_ = 0.0;
-  AdRequest lastRequest_;
 };
 
 class FakeAdSdk::FakeInterstitial final : public InterstitialAd {
@@ -115,47 +125,33 @@ class FakeAdSdk::FakeInterstitial final : public InterstitialAd {
   explicit FakeInterstitial(std::string unitId) : unitId_(std::move(unitId)) {}
 
   void LoadAd(const AdRequest& request) override {
-    if (destroyed_) return;
-    lastRequest_ = request;
-    loadPending_ = true;
-    loadRequestedAt_ = NowSeconds();
-    ++loadCount_;
+    if (!destroyed_) load_.Begin(request);
   }
-  bool IsLoaded() const override { return loaded_ && !destroyed_; }
+  bool IsLoaded() const override { return load_.loaded && !destroyed_; }
   void Show() override {
-    if (destroyed_ || !loaded_ || showing_) return;
+    if (destroyed_ || !load_.loaded || showing_) return;
     // Used up by showing: it never shows twice.
-    loaded_ = false;
+    load_.loaded = false;
     showing_ = true;
     ++showCount_;
     Raise(events.onAdOpening);
   }
   void Destroy() override {
     destroyed_ = true;
-    loadPending_ = false;
+    load_.pending = false;
     showing_ = false;
   }
 
   const std::string& UnitId() const override { return unitId_; }
   bool IsShowing() const override { return showing_ && !destroyed_; }
   bool IsDestroyed() const override { return destroyed_; }
-  bool LoadPending() const { return loadPending_ && !destroyed_; }
-  int LoadCount() const { return loadCount_; }
+  bool LoadPending() const { return load_.pending && !destroyed_; }
+  int LoadCount() const { return load_.count; }
   int ShowCount() const { return showCount_; }
-  const AdRequest& LastRequest() const { return lastRequest_; }
-  double LoadRequestedAt() const { return loadRequestedAt_; }
+  const AdRequest& LastRequest() const { return load_.lastRequest; }
+  double LoadRequestedAt() const { return load_.requestedAt; }
 
-  bool Complete(bool ok, const std::string& error) {
-    if (destroyed_ || !loadPending_) return false;
-    loadPending_ = false;
-    if (ok) {
-      loaded_ = true;
-      Raise(events.onAdLoaded);
-    } else {
-      Raise(events.onAdFailedToLoad, error);
-    }
-    return true;
-  }
+  bool Complete(bool ok, const std::string& error) { return !destroyed_ && load_.Finish(ok, error, events); }
   bool Close() {
     if (destroyed_ || !showing_) return false;
     showing_ = false;
@@ -165,14 +161,10 @@ class FakeAdSdk::FakeInterstitial final : public InterstitialAd {
 
  private:
   std::string unitId_;
-  bool loaded_ = false;
+  FakeLoad load_;
   bool showing_ = false;
   bool destroyed_ = false;
-  bool loadPending_ = false;
-  int loadCount_ = 0;
   int showCount_ = 0;
-  double loadRequestedAt_ = 0.0;
-  AdRequest lastRequest_;
 };
 
 inline std::shared_ptr<BannerView> FakeAdSdk::CreateBanner(const std::string& unitId, AdSize size, AdPosition position) {
