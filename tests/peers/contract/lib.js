@@ -208,8 +208,18 @@ class Client {
     this.socket.emit("req", ...args);
   }
 
-  // Waits for the first untaken message matching `match` (an event name or a predicate).
+  // Waits for the first untaken message matching `match` (an event name or a predicate); a
+  // failed check and the end of the scenario when none comes in time.
   next(match, timeoutMs = 5000) {
+    return this.wait(match, timeoutMs, true);
+  }
+
+  // The same, for a message that should not come: null when none came in time.
+  maybeNext(match, timeoutMs) {
+    return this.wait(match, timeoutMs, false);
+  }
+
+  wait(match, timeoutMs, required) {
     const test = typeof match === "function" ? match : (m) => m.en === match;
     const what = `${this.name} waits for ${typeof match === "function" ? "a message" : match}`;
     return new Promise((resolve, reject) => {
@@ -224,6 +234,7 @@ class Client {
       };
       const timer = setTimeout(() => {
         done();
+        if (!required) return resolve(null);
         check(what, false, { timeoutMs, untaken: this.untaken().map((x) => x.en), disconnected: this.disconnected });
         reject(new Abort(what));
       }, timeoutMs);

@@ -21,22 +21,15 @@ nlohmann::json Rules(const nlohmann::json& overrides) {
   return rules;
 }
 
-namespace {
-
-long Millis(const nlohmann::json& seconds) { return std::lround(seconds.get<double>() * 1000.0); }
-
-}  // namespace
-
 void WriteServerConfig(const std::filesystem::path& path, const nlohmann::json& rules) {
   const nlohmann::json config = {
-      {"bets", rules["bets"]},
+      {"rooms", rules["bets"]},
       {"startCoins", rules["startCoins"]},
       {"rakePercent", std::lround(rules["rake"].get<double>() * 100.0)},
-      {"turnMs", Millis(rules["turnSeconds"])},
-      {"leadInMs", Millis(rules["leadInSeconds"])},
-      {"robotWaitMs", Millis(rules["robotWaitSeconds"])},
-      {"robotPauseMinMs", Millis(rules["robotPauseMinSeconds"])},
-      {"robotPauseMaxMs", Millis(rules["robotPauseMaxSeconds"])},
+      {"turnSeconds", rules["turnSeconds"]},
+      {"leadInSeconds", rules["leadInSeconds"]},
+      {"robotWaitSeconds", rules["robotWaitSeconds"]},
+      {"robotPauseSeconds", {rules["robotPauseMinSeconds"], rules["robotPauseMaxSeconds"]}},
       {"adSecret", rules["adSecret"]},
   };
   std::ofstream(path) << config.dump(2) << "\n";
