@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <deque>
@@ -86,12 +87,11 @@ class Lobby {
 
   void TryPair(std::int64_t bet);
   void SeatRobot(const UserId& user);
-  void StartPairing(std::vector<Waiting> humans, std::int64_t bet, std::unique_ptr<MatchPlayer> robot);
+  void StartPairing(std::array<MatchPlayer, 2> players, std::int64_t bet);
   void EscrowDone(std::uint64_t pairingId, const EscrowResult& result);
-  void Requeue(std::vector<Waiting> humans, std::int64_t bet);
   void Enqueue(const MatchPlayer& user, std::int64_t bet, bool front);
   bool RemoveFromQueue(const UserId& user);
-  void MatchEnded(const std::string& matchId);
+  void MatchEnded(const Settlement& settlement);
   void Ignore(std::string_view what, const UserId& user, std::string_view why);
   void Log(MatchPorts::LogLevel level, const std::string& line);
 
