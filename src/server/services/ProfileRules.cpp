@@ -175,8 +175,10 @@ bool IsWireId(std::string_view id) {
   return true;
 }
 
-bool IsLoginKey(std::string_view key) {
-  return !key.empty() && key.size() <= kMaxLoginKey && CleanTextLength(key).has_value();
+bool IsCleanText(std::string_view text, std::size_t maxBytes) {
+  return !text.empty() && text.size() <= maxBytes && CleanTextLength(text).has_value();
 }
+
+bool IsLoginKey(std::string_view key) { return IsCleanText(key, kMaxLoginKey); }
 
 }  // namespace server

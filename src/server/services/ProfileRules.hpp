@@ -25,6 +25,9 @@ bool IsWireId(std::string_view id);
 // A login key (device id or social id): 1 to 128 bytes of valid UTF-8 without control characters.
 bool IsLoginKey(std::string_view key);
 
+// 1 to maxBytes bytes of valid UTF-8 without control characters (operator notes, keys).
+bool IsCleanText(std::string_view text, std::size_t maxBytes);
+
 // True when the text is well-formed UTF-8 (no overlong forms, surrogates or values past U+10FFFF).
 bool IsValidUtf8(std::string_view text);
 
