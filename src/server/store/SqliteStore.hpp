@@ -1,0 +1,54 @@
+#pragma once
+
+#include <filesystem>
+#include <memory>
+
+#include "server/store/Store.hpp"
+#include "server/store/StoreSettings.hpp"
+
+namespace server {
+
+// The embedded store: one SQLite file in WAL mode, prepared statements only (input is always
+// bound, never spliced into SQL). The schema is created or migrated on open, by its version
+// number (PRAGMA user_version); a file of a newer schema is refused.
+//
+// Not thread-safe: one thread at a time (StoreWorker gives it its own).
+class SqliteStore final : public Store {
+ public:
+  // Opens (creating when missing) the database file. Throws StoreError.
+  static std::unique_ptr<SqliteStore> Open(const std::filesystem::path& file, StoreSettings settings);
+  ~SqliteStore() override;
+
+  SqliteStore(const SqliteStore&) = delete;
+  SqliteStore& operator=(const SqliteStore&) = delete;
+
+  // The schema version this build writes.
+  static int SchemaVersion();
+
+  SignInResult SignIn(const SignInForm& form) override;
+  std::optional<User> FindUser(UserId id) override;
+  std::optional<User> EnsureRobot(const RobotSeed& seed) override;
+  std::vector<User> Robots() override;
+  User House() override;
+
+  EscrowResult Escrow(const MatchStake& stake) override;
+  CloseResult Settle(const MatchSettlement& settlement) override;
+  CloseResult Void(std::string_view matchId) override;
+  std::vector<std::string> VoidRunningMatches() override;
+  GrantResult Grant(UserId user, std::int64_t amount, std::string_view note,
+                    std::string_view reference) override;
+  LedgerCheck CheckLedger() override;
+
+  Leaderboard GetLeaderboard(UserId user) override;
+  std::optional<BonusState> Bonus(UserId user) override;
+  BonusClaim ClaimBonus(UserId user) override;
+  std::optional<VideoState> Video(UserId user) override;
+  VideoCredit CreditVideo(UserId user, std::string_view eventId) override;
+
+ private:
+  struct Impl;
+  explicit SqliteStore(std::unique_ptr<Impl> impl);
+  std::unique_ptr<Impl> impl_;
+};
+
+}  // namespace server
