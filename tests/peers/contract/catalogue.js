@@ -84,8 +84,8 @@ t.run(async () => {
   checkRecord("\"DUPR\" result", info.result, t.kResult);
   checkEqual("\"DUPR\" result of a new user", info.result && [intOf(info.result.win), intOf(info.result.lose), intOf(info.result.tie)], [0, 0, 0]);
   for (const data of [{ UserId: "no-such-user" }, { UserId: 12 }, {}, [""]]) {
-    a.send("DUP", data);
-    const seen = await a.barrier();
+    b.send("DUP", data);
+    const seen = await b.barrier();
     checkEqual(`"DUP" ${JSON.stringify(data)} gets no answer`, seen.map((m) => m.en), []);
   }
 
@@ -116,8 +116,8 @@ t.run(async () => {
     checkEqual(`"BTC" ${bet} with ${t.rules.startCoins + bonus} coins`, m.en, "BTCR");
   }
   for (const data of [{ coins: "123" }, { coins: "abc" }, { coins: "" }, { coins: -100 }, {}, [""]]) {
-    a.send("BTC", data);
-    const seen = await a.barrier();
+    b.send("BTC", data);
+    const seen = await b.barrier();
     checkEqual(`"BTC" ${JSON.stringify(data)} is ignored`, seen.map((m) => m.en), []);
   }
 
@@ -149,12 +149,24 @@ t.run(async () => {
     ["no argument", []],
     ["a large request", [JSON.stringify({ en: "NOPE", data: { pad: "x".repeat(12000) } })]],
   ];
+  const m = await t.signedIn("Mallory");
   for (const [label, args] of junk) {
-    a.sendRaw(...args);
-    const seen = await a.barrier();
-    checkEqual(`a request with ${label} is ignored`, seen.map((m) => m.en), []);
+    m.sendRaw(...args);
+    const seen = await m.barrier();
+    checkEqual(`a request with ${label} is ignored`, seen.map((x) => x.en), []);
   }
-  check("the socket stays connected through malformed requests", !a.disconnected, a.disconnected);
+  check("the socket stays connected through malformed requests", !m.disconnected, m.disconnected);
+
+  // A flood from one socket is cut off by the rate limit (burst 40, 20 a second); others are
+  // served as before.
+  const e = await t.signedIn("Eve");
+  for (let i = 0; i < 120; i++) e.send("LB", [""]);
+  await e.waitDisconnected(1500);
+  const answered = e.inbox.filter((x) => x.en === "LBR").length;
+  t.note("a flood of 120 requests: answers, and the socket's fate", { answered, disconnected: e.disconnected });
+  check("a flood of requests is cut off by the rate limit", answered > 0 && answered <= 60, answered);
+  b.send("LB", [""]);
+  await b.next("LBR");
 
   // An oversize request may cost its sender the socket, never anyone else.
   const d = await t.signedIn("Dave");
