@@ -1,0 +1,47 @@
+// A whole match between two clients, played to a full board and checked move by move, then its
+// settlement: "RST" to both, the winner paid the pot less the rake, the records counted.
+"use strict";
+
+const t = require("./lib");
+const { check, checkEqual, intOf, textOf } = t;
+
+t.run(async () => {
+  const bet = t.rules.bets[0];
+  const a = await t.signedIn("Alice");
+  const b = await t.signedIn("Bob");
+  const { tos } = await t.startPair(a, b, bet);
+
+  // Alice takes every line she can; Bob takes lines too, so both score and keep their turns.
+  const played = await t.playOut([a, b], [a.id, b.id], tos, { [a.id]: t.strategies.greedy("S"), [b.id]: t.strategies.greedy("O") });
+  checkEqual("the match is played to a full board", played.board.full(), true);
+  t.note("final score", played.scores);
+  const [winner, loser] = played.scores[a.id] > played.scores[b.id] ? [a, b] : [b, a];
+  check("the match has a winner", played.scores[a.id] !== played.scores[b.id], played.scores);
+
+  for (const c of [a, b]) {
+    const rst = await c.nextOf(["UC"]);
+    checkEqual(`${c.name}: the last "MOUR" is followed by "RST"`, rst.en, "RST");
+    t.checkRst(c, rst, { winnerId: winner.id, loserId: loser.id, type: "win", bet, scores: played.scores });
+  }
+  const paid = t.rules.startCoins - bet + t.winCoins(bet);
+  const uc = await winner.next((m) => m.en === "UC" && intOf(m.data && m.data.coins) === paid, 5000);
+  check("the winner is told the new balance by \"UC\"", !!uc);
+  checkEqual("the winner's balance", await t.balanceOf(winner), paid);
+  checkEqual("the loser's balance", await t.balanceOf(loser), t.rules.startCoins - bet);
+
+  // The records count the match.
+  a.send("DUP", { UserId: winner.id });
+  const w = (await a.next("DUPR")).data.userInfo.result;
+  a.send("DUP", { UserId: loser.id });
+  const l = (await a.next("DUPR")).data.userInfo.result;
+  checkEqual("the winner's record", [intOf(w.win), intOf(w.lose), intOf(w.tie)], [1, 0, 0]);
+  checkEqual("the loser's record", [intOf(l.win), intOf(l.lose), intOf(l.tie)], [0, 1, 0]);
+
+  // "HOME" after the result needs no answer; both can play again.
+  for (const c of [a, b]) {
+    c.send("HOME", [null]);
+    checkEqual(`${c.name}: "HOME" gets no answer`, (await c.barrier()).map((m) => m.en).filter((en) => en !== "UC"), []);
+  }
+  check("the sockets stay connected", !a.disconnected && !b.disconnected, [a.disconnected, b.disconnected]);
+  void textOf;
+});

@@ -1,0 +1,37 @@
+// Nobody moves: each turn runs out with "TSTO" and passes; the player who lets two turns in a row
+// run out loses with "time_out".
+"use strict";
+
+const t = require("./lib");
+const { check, checkEqual, textOf } = t;
+
+t.run(async () => {
+  const bet = t.rules.bets[0];
+  const a = await t.signedIn("Alice");
+  const b = await t.signedIn("Bob");
+  const { tos } = await t.startPair(a, b, bet);
+  const first = tos;
+  const second = first === a.id ? b.id : a.id;
+  const turns = [first, second, first];
+  for (const c of [a, b]) {
+    let tst = c.inbox.find((m) => m.en === "TST");
+    for (let i = 0; i < turns.length; i++) {
+      const tsto = await c.nextOf(["UC"], (t.rules.turnSeconds + 4) * 1000);
+      checkEqual(`${c.name}: turn ${i + 1} runs out with "TSTO"`, tsto.en, "TSTO");
+      t.checkFields(`${c.name} "TSTO"`, tsto.data, { tos: "text" });
+      checkEqual(`${c.name}: "TSTO" names the player whose turn ran out`, textOf(tsto.data && tsto.data.tos), turns[i]);
+      check(`${c.name}: turn ${i + 1} lasts its length`, tsto.at - tst.at >= t.rules.turnSeconds * 1000 * 0.9, { lastedMs: tsto.at - tst.at });
+      if (i + 1 < turns.length) {
+        tst = await c.nextOf(["UC"]);
+        checkEqual(`${c.name}: after a time-out the turn passes`, [tst.en, textOf(tst.data && tst.data.tos)], ["TST", turns[i + 1]]);
+      }
+    }
+    const rst = await c.nextOf(["UC"]);
+    checkEqual(`${c.name}: two time-outs in a row end the match`, rst.en, "RST");
+    t.checkRst(c, rst, { winnerId: second, loserId: first, type: "time_out", bet });
+  }
+  const loser = first === a.id ? a : b;
+  const winner = first === a.id ? b : a;
+  checkEqual("the winner by time-out is paid", await t.balanceOf(winner), t.rules.startCoins - bet + t.winCoins(bet));
+  checkEqual("the player who ran out of time loses the bet", await t.balanceOf(loser), t.rules.startCoins - bet);
+});

@@ -1,0 +1,38 @@
+#include "ContractConfig.hpp"
+
+#include <cmath>
+#include <fstream>
+
+namespace server::contract {
+
+nlohmann::json Rules(const nlohmann::json& overrides) {
+  nlohmann::json rules = {
+      {"bets", {100, 500, 1000}},
+      {"startCoins", 5000},
+      {"rake", 0.1},
+      {"turnSeconds", 2},
+      {"leadInSeconds", 0.5},
+      {"robotWaitSeconds", 0.5},
+      {"robotPauseMinSeconds", 0.05},
+      {"robotPauseMaxSeconds", 0.1},
+      {"adSecret", "contract-ad-secret"},
+  };
+  rules.merge_patch(overrides);
+  return rules;
+}
+
+void WriteServerConfig(const std::filesystem::path& path, const nlohmann::json& rules) {
+  const nlohmann::json config = {
+      {"rooms", rules["bets"]},
+      {"startCoins", rules["startCoins"]},
+      {"rakePercent", std::lround(rules["rake"].get<double>() * 100.0)},
+      {"turnSeconds", rules["turnSeconds"]},
+      {"leadInSeconds", rules["leadInSeconds"]},
+      {"robotWaitSeconds", rules["robotWaitSeconds"]},
+      {"robotPauseSeconds", {rules["robotPauseMinSeconds"], rules["robotPauseMaxSeconds"]}},
+      {"adSecret", rules["adSecret"]},
+  };
+  std::ofstream(path) << config.dump(2) << "\n";
+}
+
+}  // namespace server::contract

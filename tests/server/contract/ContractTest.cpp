@@ -1,0 +1,64 @@
+// The server against its contract, as the game's client sees it: the official socket.io-client
+// (node, tests/peers/contract) plays each scenario against a fresh `sos-server` with short
+// clocks, and every check the scenario makes is a check of this test.
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <string>
+
+#include "ContractConfig.hpp"
+#include "Scenario.hpp"
+#include "ServerProcess.hpp"
+#include "TempDir.hpp"
+
+namespace server::contract {
+namespace {
+
+using namespace std::chrono_literals;
+
+struct Case {
+  std::string name;
+  std::string script;
+  nlohmann::json rules;  // overrides of the suite's rules
+};
+
+std::ostream& operator<<(std::ostream& out, const Case& c) { return out << c.name; }
+
+class Contract : public ::testing::TestWithParam<Case> {};
+
+TEST_P(Contract, Scenario) {
+  const Case& c = GetParam();
+  TempDir dir;
+  const nlohmann::json rules = Rules(c.rules);
+  WriteServerConfig(dir.Path() / "config.json", rules);
+  ServerProcess server({.data = dir.Path() / "data", .config = dir.Path() / "config.json", .adminPort = 0, .extraArgs = {}});
+  ASSERT_TRUE(server.WaitReady(20s)) << server.Error();
+
+  Scenario scenario(c.script, ScenarioEnv(server.Url(), server.AdminPort(), (dir.Path() / "data").string(), rules));
+  scenario.Finish(90s);
+
+  // The server outlives every scenario and stops cleanly on SIGTERM.
+  server.Signal(SIGTERM);
+  EXPECT_EQ(server.Wait(10s), std::optional<int>(0)) << "sos-server did not exit 0 on SIGTERM";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Server, Contract,
+    ::testing::Values(
+        Case{"Catalogue", "catalogue.js", nlohmann::json::object()},
+        Case{"FullMatch", "match.js", nlohmann::json::object()},
+        Case{"Tie", "tie.js", nlohmann::json::object()},
+        Case{"Robot", "robot.js", nlohmann::json::object()},
+        Case{"Leave", "leave.js", nlohmann::json::object()},
+        Case{"Disconnect", "disconnect.js", nlohmann::json::object()},
+        // Nobody moves: three turns of 1 s run out.
+        Case{"TimeOut", "timeout.js", {{"turnSeconds", 1}}},
+        // New guests cannot cover the two big rooms; no robot comes to the queue meanwhile.
+        Case{"OutOfCoins", "ouc.js", {{"startCoins", 300}, {"robotWaitSeconds", 30}}},
+        Case{"Maintenance", "maintenance.js", nlohmann::json::object()},
+        Case{"Admin", "admin.js", nlohmann::json::object()}),
+    [](const ::testing::TestParamInfo<Case>& info) { return info.param.name; });
+
+}  // namespace
+}  // namespace server::contract

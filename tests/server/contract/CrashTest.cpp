@@ -1,0 +1,65 @@
+// kill -9 in the middle of live matches loses no coin: the restarted server answers again at
+// once, voids the matches left running, refunds their escrow, and its ledger checks out.
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <iostream>
+#include <string>
+
+#include "ContractConfig.hpp"
+#include "Scenario.hpp"
+#include "ServerProcess.hpp"
+#include "TempDir.hpp"
+
+namespace server::contract {
+namespace {
+
+using namespace std::chrono_literals;
+
+TEST(Crash, KillDuringLiveMatchesLosesNoCoin) {
+  TempDir dir;
+  const auto data = dir.Path() / "data";
+  const auto config = dir.Path() / "config.json";
+  // Clocks long enough that nothing ends on its own while the server is being killed.
+  const nlohmann::json rules = Rules({{"turnSeconds", 30}});
+  WriteServerConfig(config, rules);
+
+  nlohmann::json users;
+  {
+    ServerProcess server({.data = data, .config = config, .adminPort = 0, .extraArgs = {}});
+    ASSERT_TRUE(server.WaitReady(20s)) << server.Error();
+    Scenario setup("crash.js", ScenarioEnv(server.Url(), server.AdminPort(), data.string(), rules), {"setup"});
+    const auto ready = setup.ReadUntil([](const nlohmann::json& r) { return r.contains("ready"); }, 60s);
+    ASSERT_TRUE(ready) << "the matches did not get under way";
+    users = (*ready)["ready"]["users"];
+    server.Signal(SIGKILL);
+    EXPECT_EQ(server.Wait(5s), std::nullopt) << "the server was meant to die by the signal";
+    setup.CloseInput();
+    setup.Finish(20s);
+  }
+
+  ServerProcess restarted({.data = data, .config = config, .adminPort = 0, .extraArgs = {}});
+  ASSERT_TRUE(restarted.WaitReady(20s)) << restarted.Error();
+  std::cout << "restart after kill -9: listening after " << restarted.StartTime().count() << " ms\n";
+  ::testing::Test::RecordProperty("restart_ms", static_cast<int>(restarted.StartTime().count()));
+
+  const auto [code, out] = RunToEnd({ServerProgram(), "admin", "--data", data.string(), "--admin-port",
+                                     std::to_string(restarted.AdminPort()), "check"},
+                                    20s);
+  EXPECT_EQ(code, 0) << "sos-server admin check:\n" << out;
+
+  Scenario verify("crash.js", ScenarioEnv(restarted.Url(), restarted.AdminPort(), data.string(), rules),
+                  {"verify", users.dump()});
+  verify.Finish(60s);
+
+  const auto [after, report] = RunToEnd({ServerProgram(), "admin", "--data", data.string(), "--admin-port",
+                                         std::to_string(restarted.AdminPort()), "check"},
+                                        20s);
+  EXPECT_EQ(after, 0) << "sos-server admin check after new play:\n" << report;
+  restarted.Signal(SIGTERM);
+  EXPECT_EQ(restarted.Wait(10s), std::optional<int>(0));
+}
+
+}  // namespace
+}  // namespace server::contract
