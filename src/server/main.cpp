@@ -3,6 +3,7 @@
 // talks to a running server. See the README for the flags and the config file.
 
 #include <csignal>
+#include <random>
 #include <filesystem>
 #include <iostream>
 #include <string>
@@ -19,60 +20,18 @@
 #include "server/core/CommandLine.hpp"
 #include "server/core/DataFolder.hpp"
 #include "server/core/GameServer.hpp"
+#include "server/core/LobbyDesk.hpp"
+#include "server/core/StoreServices.hpp"
 #include "server/core/ServerConfig.hpp"
 #include "server/core/ServerLog.hpp"
 #include "server/match/AsioTimers.hpp"
+#include "server/store/SqliteStore.hpp"
+#include "server/store/StoreError.hpp"
+#include "server/store/StoreWorker.hpp"
 
 namespace {
 
 using Json = nlohmann::ordered_json;
-
-// Until the store is wired: every account request finds nothing.
-class NoAccounts final : public server::AccountService {
- public:
-  explicit NoAccounts(boost::asio::io_context& io) : io_(io) {}
-  template <class T>
-  void Later(std::function<void(T)> done, T value) {
-    boost::asio::post(io_, [done = std::move(done), value = std::move(value)]() mutable { done(std::move(value)); });
-  }
-  void SignIn(const server::SignInDetails&, std::function<void(std::optional<server::SignedIn>)> done) override {
-    Later<std::optional<server::SignedIn>>(std::move(done), std::nullopt);
-  }
-  void Balance(const std::string&, std::function<void(std::optional<std::int64_t>)> done) override {
-    Later<std::optional<std::int64_t>>(std::move(done), std::nullopt);
-  }
-  void Leaderboard(const std::string&, std::function<void(std::optional<Json>)> done) override {
-    Later<std::optional<Json>>(std::move(done), std::nullopt);
-  }
-  void Profile(const std::string&, std::function<void(std::optional<Json>)> done) override {
-    Later<std::optional<Json>>(std::move(done), std::nullopt);
-  }
-  void Video(const std::string&, std::function<void(std::optional<Json>)> done) override {
-    Later<std::optional<Json>>(std::move(done), std::nullopt);
-  }
-  void ClaimBonus(const std::string&, std::function<void(std::optional<server::BonusPaid>)> done) override {
-    Later<std::optional<server::BonusPaid>>(std::move(done), std::nullopt);
-  }
-  server::AdCallbackAnswer AdCallback(const std::string&, const std::string&, const std::string&) override {
-    server::AdCallbackAnswer answer;
-    answer.status = 503;
-    answer.body = "unavailable";
-    return answer;
-  }
-  void Grant(const std::string&, std::int64_t, const std::string&, const std::string&, std::function<void(Json)> done) override {
-    Later<Json>(std::move(done), Json{{"ok", false}, {"error", "no store"}});
-  }
-  void ShowUser(const std::string&, std::function<void(Json)> done) override {
-    Later<Json>(std::move(done), Json{{"ok", false}, {"error", "no store"}});
-  }
-  void CheckLedger(std::function<void(Json)> done) override {
-    Later<Json>(std::move(done), Json{{"ok", false}, {"error", "no store"}});
-  }
-  std::size_t QueueLength() const override { return 0; }
-
- private:
-  boost::asio::io_context& io_;
-};
 
 int Serve(const server::CommandLine& line) {
   server::ServerLog log;
@@ -102,18 +61,47 @@ int Serve(const server::CommandLine& line) {
     return 1;
   }
 
+  server::StoreSettings settings;
+  settings.startCoins = config.startCoins;
+  settings.bonusAmounts = config.bonusAmounts;
+  settings.dayOffset = config.dayOffset;
+  settings.videosPerWindow = config.videosPerWindow;
+  settings.videoWindow = config.videoWindow;
+  settings.videoCoins = config.videoCoins;
+  std::unique_ptr<server::SqliteStore> store;
+  try {
+    store = server::SqliteStore::Open(data / "sos.db", settings);
+  } catch (const std::exception& e) {
+    log.Error(std::string("cannot open the store: ") + e.what());
+    return 1;
+  }
+
   boost::asio::io_context io;
   server::AsioTimers timers(io);
-  NoAccounts accounts(io);
-  server::GameServer game(io, timers, config, accounts, log);
-  server::MatchDesk* desk = nullptr;
+  server::StoreWorker worker(std::move(store), io);
+  worker.SetLog([&log](std::string_view line) { log.Error("store: " + std::string(line)); });
+  std::unique_ptr<server::StoreServices> services;
+  try {
+    services = std::make_unique<server::StoreServices>(worker, config.adSecret);
+    const std::vector<std::string> voided = services->VoidLeftoverMatches();
+    if (!voided.empty()) {
+      log.Warning("voided " + std::to_string(voided.size()) + " match(es) left running by the last run; bets refunded");
+    }
+  } catch (const std::exception& e) {
+    log.Error(std::string("the store failed at start: ") + e.what());
+    return 1;
+  }
+
+  server::GameServer game(io, timers, config, *services, log);
+  server::LobbyDesk lobby(config, game, *services, timers, log, std::random_device{}());
+  server::MatchDesk* desk = &lobby;
   game.SetMatchDesk(desk);
   if (line.trustSocial) {
     log.Warning("*** --trust-social: social sign-ins are accepted WITHOUT checking their access token. "
                 "For development only. ***");
   }
   game.SetSocialVerifier(nullptr, line.trustSocial);
-  server::AdminServer admin(config.adminPort, adminToken, server::MakeAdminApi(io, game, accounts, desk));
+  server::AdminServer admin(config.adminPort, adminToken, server::MakeAdminApi(io, game, *services, desk));
   try {
     game.Listen();
     admin.Start();
@@ -131,11 +119,16 @@ int Serve(const server::CommandLine& line) {
     if (ec) return;
     log.Info(std::string("stopping (") + (signal == SIGINT ? "SIGINT" : "SIGTERM") + ")");
     admin.Stop();
+    // Void first: the disconnects that follow must not decide the matches.
+    desk->VoidAll();
+    game.SetMatchDesk(nullptr);
+    desk = nullptr;
     game.Stop();
-    if (desk) desk->VoidAll();
     io.stop();
   });
   io.run();
+  game.SetMatchDesk(nullptr);
+  desk = nullptr;
   log.Info("sos-server stopped");
   return 0;
 }
