@@ -45,7 +45,7 @@ t.run(async () => {
   checkEqual("admin check finds every balance equal to its ledger", ledger.code, 0);
 
   // version: an advised update, then a forced one.
-  for (const [args, expected] of [[["1.1"], [true, false]], [["1.2", "1.1"], [true, true]], [["1.0"], [false, false]]]) {
+  for (const [args, expected] of [[["1.1"], [true, false]], [["1.2", "1.1"], [true, true]], [["1.0", "1.0"], [false, false]]]) {
     const set = await t.admin("version", ...args);
     checkEqual(`admin version ${args.join(" ")} succeeds`, set.code, 0);
     a.send("VC", { cv: "1.0", ne: "SP" });

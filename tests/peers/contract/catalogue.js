@@ -83,7 +83,7 @@ t.run(async () => {
   checkEqual("\"DUPR\" is Bob's profile", [textOf(info._id), textOf(info.un), intOf(info.coins)], [b.id, "Bob", t.rules.startCoins]);
   checkRecord("\"DUPR\" result", info.result, t.kResult);
   checkEqual("\"DUPR\" result of a new user", info.result && [intOf(info.result.win), intOf(info.result.lose), intOf(info.result.tie)], [0, 0, 0]);
-  for (const data of [{ UserId: "no-such-user" }, { UserId: 12 }, {}, [""]]) {
+  for (const data of [{ UserId: "no-such-user" }, { UserId: 987654321 }, { UserId: "" }, {}, [""]]) {
     b.send("DUP", data);
     const seen = await b.barrier();
     checkEqual(`"DUP" ${JSON.stringify(data)} gets no answer`, seen.map((m) => m.en), []);

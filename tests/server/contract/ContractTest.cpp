@@ -25,6 +25,8 @@ struct Case {
 
 std::ostream& operator<<(std::ostream& out, const Case& c) { return out << c.name; }
 
+const nlohmann::json kFastPlay = {{"rateBurst", 1000}, {"ratePerSecond", 1000}};
+
 class Contract : public ::testing::TestWithParam<Case> {};
 
 TEST_P(Contract, Scenario) {
@@ -47,16 +49,19 @@ INSTANTIATE_TEST_SUITE_P(
     Server, Contract,
     ::testing::Values(
         Case{"Catalogue", "catalogue.js", nlohmann::json::object()},
-        Case{"FullMatch", "match.js", nlohmann::json::object()},
-        Case{"Tie", "tie.js", nlohmann::json::object()},
-        Case{"Robot", "robot.js", nlohmann::json::object()},
+        // A scripted player answers each "TST" at once, far faster than a person taps: these
+        // scenarios lift the request rate limit so that a whole board fits in a second.
+        Case{"FullMatch", "match.js", kFastPlay},
+        Case{"Tie", "tie.js", kFastPlay},
+        Case{"Robot", "robot.js", kFastPlay},
         Case{"Leave", "leave.js", nlohmann::json::object()},
         Case{"Disconnect", "disconnect.js", nlohmann::json::object()},
         // Nobody moves: three turns of 1 s run out.
         Case{"TimeOut", "timeout.js", {{"turnSeconds", 1}}},
         // New guests cannot cover the two big rooms; no robot comes to the queue meanwhile.
         Case{"OutOfCoins", "ouc.js", {{"startCoins", 300}, {"robotWaitSeconds", 30}}},
-        Case{"Maintenance", "maintenance.js", nlohmann::json::object()},
+        // A match runs through the whole window: its turns must not run out meanwhile.
+        Case{"Maintenance", "maintenance.js", {{"turnSeconds", 30}}},
         Case{"Admin", "admin.js", nlohmann::json::object()}),
     [](const ::testing::TestParamInfo<Case>& info) { return info.param.name; });
 
