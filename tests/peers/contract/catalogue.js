@@ -73,6 +73,7 @@ t.run(async () => {
   const ia = rows.findIndex((row) => textOf(row._id) === a.id);
   const ib = rows.findIndex((row) => textOf(row._id) === b.id);
   check("equal balances rank the earlier account first", ia >= 0 && ib >= 0 && ia < ib, { alice: ia, bob: ib });
+  checkEqual("the top ten lists people only (no house, no robot)", rows.map((row) => textOf(row._id)).sort(), [a.id, b.id].sort());
 
   // "DUP": another user's profile; an unknown id gets no answer.
   a.send("DUP", { UserId: b.id });
@@ -125,6 +126,14 @@ t.run(async () => {
   a.send("HOME", [null]);
   a.send("BL", [""]);
   checkEqual("\"HOME\" and \"BL\" outside a match get no answer", (await a.barrier()).map((m) => m.en), []);
+
+  // A social sign-in with no token verifier configured is refused, without a record.
+  const s = new t.Client("Sam");
+  await s.connect();
+  s.send("SP", { ult: "FB", sno: s.sno, det: "Linux", device: "contract", email: "sam@example.com", name: "Sam", gender: "", fId: "10001", at: "token-xyz" });
+  s.send("VC", { cv: "1.0", ne: "SP" });
+  await s.next("CONFIG");
+  checkEqual("a social sign-in without a verifier gets no record", s.inbox.filter((x) => x.en === "SPR").length, 0);
 
   // Requests before sign-in are not served, and hurt nothing.
   const c = new t.Client("Carol");

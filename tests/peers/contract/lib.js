@@ -474,7 +474,7 @@ const strategies = {
 // which names the same player after a scoring move and the other one otherwise. `choose` maps a
 // player id to its move choice; a player without one is a robot, whose moves are read from the
 // "MOUR"s. Stops at a full board, or after `maxMoves`. Returns {board, scores, moves, last}.
-async function playOut(clients, ids, firstMover, choose, { maxMoves = 49, moveTimeoutMs = 8000 } = {}) {
+async function playOut(clients, ids, firstMover, choose, { maxMoves = 49, moveTimeoutMs = 8000, beforeMove = null } = {}) {
   const board = new Board();
   const scores = { [ids[0]]: 0, [ids[1]]: 0 };
   let mover = firstMover;
@@ -484,6 +484,7 @@ async function playOut(clients, ids, firstMover, choose, { maxMoves = 49, moveTi
     const label = `move ${moves + 1}`;
     let move = null;
     const human = clients.find((c) => c.id === mover && choose[mover]);
+    if (beforeMove) await beforeMove(moves + 1, mover, board);
     if (human) {
       move = choose[mover](board);
       human.send("MOU", { cellIndex: `[${move.x},${move.y}]`, cellType: move.letter });
