@@ -12,6 +12,7 @@ t.run(async () => {
   const mode = fs.statSync(tokenFile).mode & 0o777;
   checkEqual("the admin token file is private (0600)", mode.toString(8), "600");
   const token = fs.readFileSync(tokenFile, "utf8").trim();
+  t.secret(token);
   const base = `http://127.0.0.1:${t.env.adminPort}`;
 
   // Without the token, or with a wrong one, nothing is served.

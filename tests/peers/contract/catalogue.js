@@ -128,9 +128,10 @@ t.run(async () => {
   checkEqual("\"HOME\" and \"BL\" outside a match get no answer", (await a.barrier()).map((m) => m.en), []);
 
   // A social sign-in with no token verifier configured is refused, without a record.
+  t.secret("token-xyz-catalogue");
   const s = new t.Client("Sam");
   await s.connect();
-  s.send("SP", { ult: "FB", sno: s.sno, det: "Linux", device: "contract", email: "sam@example.com", name: "Sam", gender: "", fId: "10001", at: "token-xyz" });
+  s.send("SP", { ult: "FB", sno: s.sno, det: "Linux", device: "contract", email: "sam@example.com", name: "Sam", gender: "", fId: "10001", at: "token-xyz-catalogue" });
   s.send("VC", { cv: "1.0", ne: "SP" });
   await s.next("CONFIG");
   checkEqual("a social sign-in without a verifier gets no record", s.inbox.filter((x) => x.en === "SPR").length, 0);

@@ -13,6 +13,7 @@ const { io } = require("socket.io-client");
 const http = require("http");
 const path = require("path");
 const { spawn } = require("child_process");
+const { sign } = require("../../../tools/adsim/adsim.js");
 
 const env = JSON.parse(process.argv[2] || "{}");
 const rules = Object.assign(
@@ -45,6 +46,11 @@ function checkEqual(name, got, expected) {
 
 function note(text, value) {
   out({ note: text, value });
+}
+
+// A credential handed to the server, which its log must never hold.
+function secret(value) {
+  out({ secret: String(value) });
 }
 
 // Stops the scenario at once with a failed check (a reply that never came, a broken step).
@@ -594,6 +600,7 @@ function admin(...args) {
 
 // The ad network's callback for a watched video, signed by the simulator.
 async function adCallback(user, event, extra = []) {
+  secret(sign(env.adSecret, user, event));
   const r = await runProgram(["node", env.adsim || path.join(__dirname, "..", "..", "..", "tools", "adsim", "adsim.js"),
     "--url", env.url, "--secret", env.adSecret, "--user", user, "--event", event, ...extra]);
   const status = Number((r.stdout.match(/^status (\d+)/m) || [])[1] || 0);
@@ -601,7 +608,7 @@ async function adCallback(user, event, extra = []) {
 }
 
 module.exports = {
-  env, rules, check, checkEqual, note, abort, Abort, run, same,
+  env, rules, check, checkEqual, note, secret, abort, Abort, run, same,
   kPlayerInfo, kRInfo, kUserInfo, kResult, textOf, intOf, boolOf, readsAs, checkRecord, checkFields, checkVideo,
   Client, signedIn, Board, reportedLines, strategies, playOut, enterRoom, matchStart, startPair, checkTst, checkMour, checkRst, winCoins, balanceOf,
   httpGet, runProgram, admin, adCallback,

@@ -38,7 +38,7 @@ TEST_P(Crash, DuringLiveMatchesLosesNoCoin) {
 
   nlohmann::json users;
   {
-    ServerProcess server({.data = data, .config = config, .adminPort = 0, .extraArgs = {}});
+    ServerProcess server({.data = data, .config = config, .adminPort = 0, .extraArgs = {}, .logFile = dir.Path() / "server.log"});
     ASSERT_TRUE(server.WaitReady(20s)) << server.Error();
     Scenario setup("crash.js", ScenarioEnv(server.Url(), server.AdminPort(), data.string(), rules), {"setup"});
     const auto ready = setup.ReadUntil([](const nlohmann::json& r) { return r.contains("ready"); }, 60s);
@@ -53,7 +53,7 @@ TEST_P(Crash, DuringLiveMatchesLosesNoCoin) {
     setup.Finish(20s);
   }
 
-  ServerProcess restarted({.data = data, .config = config, .adminPort = 0, .extraArgs = {}});
+  ServerProcess restarted({.data = data, .config = config, .adminPort = 0, .extraArgs = {}, .logFile = dir.Path() / "server.log"});
   ASSERT_TRUE(restarted.WaitReady(20s)) << restarted.Error();
   std::cout << "restart after " << stop.name << ": listening after " << restarted.StartTime().count() << " ms\n";
   ::testing::Test::RecordProperty("restart_ms", static_cast<int>(restarted.StartTime().count()));
@@ -73,6 +73,7 @@ TEST_P(Crash, DuringLiveMatchesLosesNoCoin) {
   EXPECT_EQ(after, 0) << "sos-server admin check after new play:\n" << report;
   restarted.Signal(SIGTERM);
   EXPECT_EQ(restarted.Wait(10s), std::optional<int>(0));
+  if (HasFailure()) std::cout << "---- sos-server log ----\n" << restarted.Log();
 }
 
 INSTANTIATE_TEST_SUITE_P(Server, Crash, ::testing::Values(Stop{"Kill9", SIGKILL}, Stop{"Sigterm", SIGTERM}),
