@@ -61,7 +61,9 @@ void GameServer::Listen() {
   sio::ServerOptions options;
   options.bindAddress = config_.bind;
   options.port = config_.port;
-  options.maxPayload = config_.maxPayload;
+  // Frames somewhat over the request limit are read and refused one by one, leaving the socket
+  // up; only a frame past four times the limit costs the connection.
+  options.maxPayload = 4 * config_.maxPayload;
   options.sendBufferLimit = config_.sendBufferLimit;
   options.log = [this](const std::string& line) { log_.Warning("socket.io: " + line); };
   server_ = std::make_unique<sio::Server>(io_, options);

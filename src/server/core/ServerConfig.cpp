@@ -24,7 +24,9 @@ std::int64_t Integer(const Json& value, std::string_view key, std::int64_t min, 
   std::int64_t n = 0;
   if (value.is_number_unsigned()) {
     const auto u = value.get<std::uint64_t>();
-    if (u > static_cast<std::uint64_t>(max)) Fail(key, "must be at most " + std::to_string(max));
+    if (u > static_cast<std::uint64_t>(max)) {
+      Fail(key, "must be between " + std::to_string(min) + " and " + std::to_string(max));
+    }
     n = static_cast<std::int64_t>(u);
   } else {
     n = value.get<std::int64_t>();
