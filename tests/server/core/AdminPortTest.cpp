@@ -75,7 +75,9 @@ TEST_F(AdminPortTest, ServesMetricsMaintenanceVersionAndGrants) {
 
   EXPECT_EQ(Call("tok", "POST", "/version", R"({"latest":"2.0","minimum":"1.5"})").status, 200u);
   EXPECT_EQ(game->Version().minimum, "1.5");
-  EXPECT_EQ(Call("tok", "POST", "/version", R"({"latest":"1.0"})").status, 400u);  // below the minimum
+  EXPECT_EQ(Call("tok", "POST", "/version", R"({"latest":"1.8","minimum":"1.9"})").status, 400u);
+  EXPECT_EQ(Call("tok", "POST", "/version", R"({"latest":"1.2"})").status, 200u);
+  EXPECT_EQ(game->Version().minimum, "1.2");  // a lower latest brings the minimum along
   EXPECT_EQ(Call("tok", "POST", "/version", "not json").status, 400u);
 
   const AdminReply grant = Call("tok", "POST", "/grant", R"({"user":")" + id + R"(","amount":250,"note":"apology"})");

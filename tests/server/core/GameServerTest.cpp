@@ -147,6 +147,7 @@ TEST_F(GameServerTest, ServicesAnswerTheSignedInUser) {
   client->Send("BL", Json::array({""}));
   client->Send("DUP", {{"UserId", id}});
   client->Send("DUP", {{"UserId", "999"}});  // unknown: no answer
+  client->Send("DUP", {{"UserId", std::stoi(id)}});  // not an id text: ignored
   client->Send("VD", Json::array({nullptr}));
   client->Send("LB", Json::array({""}));
   ASSERT_TRUE(Wait([&] { return client->Of("LBR").size() == 1 && client->Of("VDR").size() == 1; }));
@@ -162,6 +163,7 @@ TEST_F(GameServerTest, ServicesAnswerTheSignedInUser) {
   EXPECT_EQ(client->Of("CCR").size(), 1u);
   EXPECT_EQ(client->Of("UC")[0], (Json{{"coins", 400}}));
   EXPECT_EQ(game->ServerMetrics().Refusals("BTC", Refusal::BadData), 2u);
+  EXPECT_EQ(game->ServerMetrics().Refusals("DUP", Refusal::BadData), 1u);
 }
 
 TEST_F(GameServerTest, SocialSignInNeedsAVerifierOrTrust) {
@@ -195,6 +197,18 @@ TEST_F(GameServerTest, RateLimitDropsTheAbuserOnly) {
   EXPECT_EQ(game->ServerMetrics().Refusals("", Refusal::RateLimited), 1u);
   Settle(*calm);
   EXPECT_FALSE(calm->dropped);
+}
+
+TEST_F(GameServerTest, MovesTheRefereeTakesDoNotCountAgainstTheRateLimit) {
+  const auto frozen = std::chrono::steady_clock::now();
+  Start();
+  game->SetClock([frozen] { return frozen; });
+  auto player = Connect();
+  SignIn(*player, "fast");
+  for (int i = 0; i < 100; ++i) player->Send("MOU", {{"cellIndex", "[0,0]"}, {"cellType", "S"}});
+  Settle(*player);
+  EXPECT_FALSE(player->dropped);
+  EXPECT_EQ(std::count_if(desk.calls.begin(), desk.calls.end(), [](const std::string& c) { return c.starts_with("move"); }), 100);
 }
 
 TEST_F(GameServerTest, AdCallbackPaysAndPushesToTheViewer) {

@@ -32,9 +32,9 @@ TEST(ServerConfig, AnEmptyObjectGivesTheDefaults) {
 
 TEST(ServerConfig, ReadsEveryKey) {
   const ServerConfig c = ParseServerConfig(R"({
-    "bind": "0.0.0.0", "port": 4000, "adminPort": 4001, "bets": [50, 5000], "rakePercent": 5,
-    "turnMs": 15000, "timeOutsToLose": 3, "robotWaitMs": 2000, "robotPauseMinMs": 100,
-    "robotPauseMaxMs": 200, "robotStrength": "weak", "leadInMs": 1000, "startCoins": 800,
+    "bind": "0.0.0.0", "port": 4000, "adminPort": 4001, "rooms": [50, 5000], "rakePercent": 5,
+    "turnSeconds": 15, "timeOutsToLose": 3, "robotWaitSeconds": 2, "robotPauseSeconds": [0.1, 0.25],
+    "robotStrength": "weak", "leadInSeconds": 1, "startCoins": 800,
     "bonusAmounts": [10, 20], "dayOffsetSeconds": -3600, "videosPerWindow": 2,
     "videoWindowSeconds": 600, "videoCoins": 25,
     "version": {"latest": "1.2", "minimum": "1.1", "downloadUrl": "https://example.org/get"},
@@ -45,6 +45,8 @@ TEST(ServerConfig, ReadsEveryKey) {
   EXPECT_EQ(c.port, 4000);
   EXPECT_EQ(c.rooms, (std::vector<std::int64_t>{50, 5000}));
   EXPECT_EQ(c.turn, 15s);
+  EXPECT_EQ(c.robotPauseMin, 100ms);
+  EXPECT_EQ(c.robotPauseMax, 250ms);
   EXPECT_EQ(c.robotStrength, "weak");
   EXPECT_EQ(c.dayOffset, -1h);
   EXPECT_EQ(c.version.minimum, "1.1");
@@ -63,10 +65,12 @@ TEST(ServerConfig, RefusesBadFilesWithTheKeyNamed) {
       {R"({"port": 70000})", "\"port\": must be between 0 and 65535"},
       {R"({"port": "3050"})", "\"port\": must be a whole number"},
       {R"({"rakePercent": 10.5})", "\"rakePercent\": must be a whole number"},
-      {R"({"bets": []})", "\"bets\": must be a list"},
-      {R"({"bets": [100, -5]})", "\"bets\": must be between 1"},
+      {R"({"rooms": []})", "\"rooms\": must be a list"},
+      {R"({"rooms": [100, -5]})", "\"rooms\": must be between 1"},
+      {R"({"turnSeconds": "10"})", "\"turnSeconds\": must be a number"},
+      {R"({"robotPauseSeconds": [1]})", "must be a list [shortest, longest]"},
       {R"({"robotStrength": "godlike"})", "must be \"normal\" or \"weak\""},
-      {R"({"robotPauseMinMs": 500, "robotPauseMaxMs": 100})", "longer than robotPauseMaxMs"},
+      {R"({"robotPauseSeconds": [5, 1]})", "shortest pause is longer than the longest"},
       {R"({"version": {"latest": "one"}})", "\"version.latest\": must be a dotted version"},
       {R"({"version": {"latest": "1.0", "minimum": "1.5"}})", "newer than version.latest"},
       {R"({"adSecret": 5})", "\"adSecret\": must be a string"},
@@ -84,7 +88,7 @@ TEST(ServerConfig, RefusesBadFilesWithTheKeyNamed) {
 }
 
 TEST(ServerConfig, PrintedConfigReadsBackAndHidesTheSecret) {
-  ServerConfig c = ParseServerConfig(R"({"turnMs": 7000, "bets": [100], "adSecret": "top-secret"})");
+  ServerConfig c = ParseServerConfig(R"({"turnSeconds": 7, "rooms": [100], "adSecret": "top-secret"})");
   const nlohmann::ordered_json printed = ServerConfigJson(c);
   EXPECT_EQ(printed["adSecret"], "(set)");
   EXPECT_EQ(printed.dump().find("top-secret"), std::string::npos);
