@@ -149,6 +149,10 @@ AdminServer::Handler MakeAdminApi(boost::asio::io_context& gameIo, GameServer& g
           }
           v.latest = body.value("latest", v.latest);
           v.minimum = body.value("minimum", v.minimum);
+          // A new latest below the standing minimum, with no minimum given, brings the minimum along.
+          if (!body.contains("minimum") && ParseVersion(v.latest) && CompareVersions(v.minimum, v.latest) > 0) {
+            v.minimum = v.latest;
+          }
           v.downloadUrl = body.value("downloadUrl", v.downloadUrl);
           if (!ParseVersion(v.latest) || !ParseVersion(v.minimum) || CompareVersions(v.minimum, v.latest) > 0) {
             return reply(Error(400, "versions must be dotted numbers, minimum not above latest"));

@@ -61,7 +61,9 @@ void GameServer::Listen() {
   sio::ServerOptions options;
   options.bindAddress = config_.bind;
   options.port = config_.port;
-  options.maxPayload = config_.maxPayload;
+  // Frames somewhat over the request limit are read and refused one by one, leaving the socket
+  // up; only a frame past four times the limit costs the connection.
+  options.maxPayload = 4 * config_.maxPayload;
   options.sendBufferLimit = config_.sendBufferLimit;
   options.log = [this](const std::string& line) { log_.Warning("socket.io: " + line); };
   server_ = std::make_unique<sio::Server>(io_, options);
@@ -239,6 +241,9 @@ bool GameServer::MatchRequest(Session& session, const ParsedRequest& request) {
     moveStarted_ = std::chrono::steady_clock::now();
     const bool taken = desk_->Move(account.userId, request.data);
     if (!taken) moveStarted_.reset();
+    // A move the referee took does not count against the rate limit: the referee takes one per
+    // turn, so a player on a scoring streak may move as fast as the turns come.
+    if (taken) session.limiter.Refund();
     return taken;
   }
   return desk_->Leave(account.userId);
@@ -383,9 +388,12 @@ void GameServer::Answer(Session& session, const ParsedRequest& request) {
   const std::string userId = session.account->userId;
   std::string profileId;
   if (event == "DUP") {
-    const auto id = TextOf(request.data, "UserId");
-    if (!id || id->empty() || id->size() > 64) return Refuse(socketId, event, Refusal::BadData, "no user id");
-    profileId = *id;
+    const auto id = request.data.find("UserId");
+    if (id == request.data.end() || !id->is_string() || id->get_ref<const std::string&>().empty() ||
+        id->get_ref<const std::string&>().size() > 64) {
+      return Refuse(socketId, event, Refusal::BadData, "UserId is not an id text");
+    }
+    profileId = id->get<std::string>();
   }
   metrics_.CountRequest(event);
   session.inFlight.insert(event);

@@ -18,4 +18,6 @@ bool RateLimiter::Take(Clock::time_point now) {
   return true;
 }
 
+void RateLimiter::Refund() { tokens_ = std::min(burst_, tokens_ + 1.0); }
+
 }  // namespace server

@@ -14,6 +14,8 @@ class RateLimiter {
 
   // Takes one token; false when the bucket is empty (the request is over the limit).
   bool Take(Clock::time_point now);
+  // Gives back the token of a request that turned out not to count (never past the burst).
+  void Refund();
   double Tokens() const { return tokens_; }
 
  private:

@@ -24,7 +24,9 @@ std::int64_t Integer(const Json& value, std::string_view key, std::int64_t min, 
   std::int64_t n = 0;
   if (value.is_number_unsigned()) {
     const auto u = value.get<std::uint64_t>();
-    if (u > static_cast<std::uint64_t>(max)) Fail(key, "must be at most " + std::to_string(max));
+    if (u > static_cast<std::uint64_t>(max)) {
+      Fail(key, "must be between " + std::to_string(min) + " and " + std::to_string(max));
+    }
     n = static_cast<std::int64_t>(u);
   } else {
     n = value.get<std::int64_t>();
@@ -46,8 +48,9 @@ double Number(const Json& value, std::string_view key, double min, double max) {
   return d;
 }
 
-std::chrono::milliseconds Millis(const Json& value, std::string_view key, std::int64_t min, std::int64_t max) {
-  return std::chrono::milliseconds(Integer(value, key, min, max));
+// Seconds, fractions allowed, kept to the millisecond.
+std::chrono::milliseconds Seconds(const Json& value, std::string_view key, double min, double max) {
+  return std::chrono::milliseconds(std::llround(Number(value, key, min, max) * 1000.0));
 }
 
 std::string Text(const Json& value, std::string_view key) {
@@ -93,19 +96,23 @@ ServerConfig ParseServerConfig(std::string_view text) {
                  {"bind", [&](const Json& v, const std::string& k) { c.bind = Text(v, k); }},
                  {"port", [&](const Json& v, const std::string& k) { c.port = static_cast<std::uint16_t>(Integer(v, k, 0, 65535)); }},
                  {"adminPort", [&](const Json& v, const std::string& k) { c.adminPort = static_cast<std::uint16_t>(Integer(v, k, 0, 65535)); }},
-                 {"bets", [&](const Json& v, const std::string& k) { c.rooms = Amounts(v, k, 16, kMaxBet); }},
+                 {"rooms", [&](const Json& v, const std::string& k) { c.rooms = Amounts(v, k, 16, kMaxBet); }},
                  {"rakePercent", [&](const Json& v, const std::string& k) { c.rakePercent = static_cast<int>(Integer(v, k, 0, 100)); }},
-                 {"turnMs", [&](const Json& v, const std::string& k) { c.turn = Millis(v, k, 100, 600'000); }},
+                 {"turnSeconds", [&](const Json& v, const std::string& k) { c.turn = Seconds(v, k, 0.1, 600); }},
                  {"timeOutsToLose", [&](const Json& v, const std::string& k) { c.timeOutsToLose = static_cast<int>(Integer(v, k, 1, 100)); }},
-                 {"robotWaitMs", [&](const Json& v, const std::string& k) { c.robotWait = Millis(v, k, 0, 3'600'000); }},
-                 {"robotPauseMinMs", [&](const Json& v, const std::string& k) { c.robotPauseMin = Millis(v, k, 0, 600'000); }},
-                 {"robotPauseMaxMs", [&](const Json& v, const std::string& k) { c.robotPauseMax = Millis(v, k, 0, 600'000); }},
+                 {"robotWaitSeconds", [&](const Json& v, const std::string& k) { c.robotWait = Seconds(v, k, 0, 3600); }},
+                 {"robotPauseSeconds",
+                  [&](const Json& v, const std::string& k) {
+                    if (!v.is_array() || v.size() != 2) Fail(k, "must be a list [shortest, longest]");
+                    c.robotPauseMin = Seconds(v[0], k, 0, 600);
+                    c.robotPauseMax = Seconds(v[1], k, 0, 600);
+                  }},
                  {"robotStrength",
                   [&](const Json& v, const std::string& k) {
                     c.robotStrength = Text(v, k);
                     if (c.robotStrength != "normal" && c.robotStrength != "weak") Fail(k, "must be \"normal\" or \"weak\"");
                   }},
-                 {"leadInMs", [&](const Json& v, const std::string& k) { c.leadIn = Millis(v, k, 0, 60'000); }},
+                 {"leadInSeconds", [&](const Json& v, const std::string& k) { c.leadIn = Seconds(v, k, 0, 60); }},
                  {"startCoins", [&](const Json& v, const std::string& k) { c.startCoins = Integer(v, k, 0, kMaxBet); }},
                  {"bonusAmounts", [&](const Json& v, const std::string& k) { c.bonusAmounts = Amounts(v, k, 31, kMaxBet); }},
                  {"dayOffsetSeconds", [&](const Json& v, const std::string& k) { c.dayOffset = std::chrono::seconds(Integer(v, k, -86399, 86399)); }},
@@ -128,7 +135,7 @@ ServerConfig ParseServerConfig(std::string_view text) {
                  {"ratePerSecond", [&](const Json& v, const std::string& k) { c.ratePerSecond = Number(v, k, 0.1, 100000); }},
                  {"sendBufferLimitBytes", [&](const Json& v, const std::string& k) { c.sendBufferLimit = static_cast<std::size_t>(Integer(v, k, 16 * 1024, 1 << 30)); }},
              });
-  if (c.robotPauseMin > c.robotPauseMax) Fail("robotPauseMinMs", "is longer than robotPauseMaxMs");
+  if (c.robotPauseMin > c.robotPauseMax) Fail("robotPauseSeconds", "the shortest pause is longer than the longest");
   if (!ParseVersion(c.version.latest)) Fail("version.latest", "must be a dotted version such as \"1.0\"");
   if (!ParseVersion(c.version.minimum)) Fail("version.minimum", "must be a dotted version such as \"1.0\"");
   if (CompareVersions(c.version.minimum, c.version.latest) > 0) Fail("version.minimum", "is newer than version.latest");
@@ -148,19 +155,19 @@ ServerConfig LoadServerConfig(const std::string& path) {
 }
 
 nlohmann::ordered_json ServerConfigJson(const ServerConfig& c) {
+  auto seconds = [](std::chrono::milliseconds d) { return static_cast<double>(d.count()) / 1000.0; };
   Json out;
   out["bind"] = c.bind;
   out["port"] = c.port;
   out["adminPort"] = c.adminPort;
-  out["bets"] = c.rooms;
+  out["rooms"] = c.rooms;
   out["rakePercent"] = c.rakePercent;
-  out["turnMs"] = c.turn.count();
+  out["turnSeconds"] = seconds(c.turn);
   out["timeOutsToLose"] = c.timeOutsToLose;
-  out["robotWaitMs"] = c.robotWait.count();
-  out["robotPauseMinMs"] = c.robotPauseMin.count();
-  out["robotPauseMaxMs"] = c.robotPauseMax.count();
+  out["robotWaitSeconds"] = seconds(c.robotWait);
+  out["robotPauseSeconds"] = Json::array({seconds(c.robotPauseMin), seconds(c.robotPauseMax)});
   out["robotStrength"] = c.robotStrength;
-  out["leadInMs"] = c.leadIn.count();
+  out["leadInSeconds"] = seconds(c.leadIn);
   out["startCoins"] = c.startCoins;
   out["bonusAmounts"] = c.bonusAmounts;
   out["dayOffsetSeconds"] = c.dayOffset.count();
