@@ -18,7 +18,7 @@ const pairs = Number(pairsArg || 50);
 const rounds = Number(roundsArg || 5);
 const data = fs.mkdtempSync(path.join(os.tmpdir(), "sos-restart-"));
 const config = path.join(data, "..", `${path.basename(data)}.json`);
-fs.writeFileSync(config, JSON.stringify({ turnMs: 600000, robotWaitMs: 3600000, leadInMs: 0 }));
+fs.writeFileSync(config, JSON.stringify({ turnSeconds: 600, robotWaitSeconds: 3600, leadInSeconds: 0 }));
 
 function start() {
   const began = process.hrtime.bigint();

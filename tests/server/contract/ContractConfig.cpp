@@ -24,22 +24,16 @@ nlohmann::json Rules(const nlohmann::json& overrides) {
   return rules;
 }
 
-namespace {
-
-long Millis(const nlohmann::json& seconds) { return std::lround(seconds.get<double>() * 1000.0); }
-
-}  // namespace
-
+// In the config file's own keys (see the README): clocks in seconds.
 void WriteServerConfig(const std::filesystem::path& path, const nlohmann::json& rules) {
   const nlohmann::json config = {
-      {"bets", rules["bets"]},
+      {"rooms", rules["bets"]},
       {"startCoins", rules["startCoins"]},
       {"rakePercent", std::lround(rules["rake"].get<double>() * 100.0)},
-      {"turnMs", Millis(rules["turnSeconds"])},
-      {"leadInMs", Millis(rules["leadInSeconds"])},
-      {"robotWaitMs", Millis(rules["robotWaitSeconds"])},
-      {"robotPauseMinMs", Millis(rules["robotPauseMinSeconds"])},
-      {"robotPauseMaxMs", Millis(rules["robotPauseMaxSeconds"])},
+      {"turnSeconds", rules["turnSeconds"]},
+      {"leadInSeconds", rules["leadInSeconds"]},
+      {"robotWaitSeconds", rules["robotWaitSeconds"]},
+      {"robotPauseSeconds", nlohmann::json::array({rules["robotPauseMinSeconds"], rules["robotPauseMaxSeconds"]})},
       {"adSecret", rules["adSecret"]},
       {"rateBurst", rules["rateBurst"]},
       {"ratePerSecond", rules["ratePerSecond"]},
