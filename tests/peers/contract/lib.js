@@ -220,7 +220,7 @@ class Client {
     return this.wait(match, timeoutMs, true);
   }
 
-  // The same, for a message that should not come: null when none came in time.
+  // The same, for a message that may not come: null when none came in time or the socket closed.
   maybeNext(match, timeoutMs) {
     return this.wait(match, timeoutMs, false);
   }
@@ -232,6 +232,11 @@ class Client {
       const wait = { what };
       const look = () => {
         const m = this.inbox.find((x) => !x.taken && test(x));
+        if (!m && !required && this.disconnected) {
+          done();
+          resolve(null);
+          return true;
+        }
         if (!m) return false;
         m.taken = true;
         done();
