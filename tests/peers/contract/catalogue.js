@@ -111,8 +111,9 @@ t.run(async () => {
   // "CC": the daily bonus, once per server day, announced by "SPR".
   const bonus = intOf(spr.COLLECT_COINS);
   a.send("CC", [""]);
-  await a.next("CCR");
+  const ccr = await a.next("CCR");
   const uc = await a.next("UC");
+  check("\"CCR\" comes before its \"UC\"", a.inbox.indexOf(ccr) < a.inbox.indexOf(uc));
   checkFields("\"UC\"", uc.data, { coins: "int" });
   checkEqual("\"CC\" credits the announced bonus", intOf(uc.data && uc.data.coins), t.rules.startCoins + bonus);
   a.send("CC", [""]);

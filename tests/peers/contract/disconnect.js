@@ -31,4 +31,5 @@ t.run(async () => {
   again.send("DUP", { UserId: a.id });
   const r = (await again.next("DUPR")).data.userInfo.result;
   checkEqual("the dropped player's record counts a loss", [intOf(r.win), intOf(r.lose)], [0, 1]);
+  await t.checkLedger("after a disconnect");
 });

@@ -43,4 +43,5 @@ t.run(async () => {
   // Nothing more of that match reaches either player.
   c.send("MOU", { cellIndex: "[0,0]", cellType: "S" });
   checkEqual("after the forfeit no turn goes on", (await c.barrier()).concat(await d.barrier()).filter((m) => ["TST", "MOUR", "TSTO"].includes(m.en)).map((m) => m.en), []);
+  await t.checkLedger("after forfeits");
 });

@@ -603,6 +603,12 @@ function admin(...args) {
   return runProgram([env.serverBin, "admin", "--data", env.data, "--admin-port", String(env.adminPort), ...args]);
 }
 
+// `sos-server admin check`: every balance equals the sum of its ledger rows.
+async function checkLedger(when) {
+  const r = await admin("check");
+  return check(`the ledger checks out ${when}`, r.code === 0, { code: r.code, stdout: r.stdout.slice(0, 400), stderr: r.stderr.slice(0, 400) });
+}
+
 // The ad network's callback for a watched video, signed by the simulator.
 async function adCallback(user, event, extra = []) {
   secret(sign(env.adSecret, user, event));
@@ -616,5 +622,5 @@ module.exports = {
   env, rules, check, checkEqual, note, secret, abort, Abort, run, same,
   kPlayerInfo, kRInfo, kUserInfo, kResult, textOf, intOf, boolOf, readsAs, checkRecord, checkFields, checkVideo,
   Client, signedIn, Board, reportedLines, strategies, playOut, enterRoom, matchStart, startPair, checkTst, checkMour, checkRst, winCoins, balanceOf,
-  httpGet, runProgram, admin, adCallback,
+  httpGet, runProgram, admin, checkLedger, adCallback,
 };

@@ -73,4 +73,8 @@ t.run(async () => {
   checkEqual("sos-server admin maintenance cancel succeeds", cancelled.code, 0);
   const clear = await config(b);
   checkEqual("\"CONFIG\" after the cancel: MM and MMN false", [flag(clear.MM), flag(clear.MMN)], [false, false]);
+  // Matches start again.
+  await t.startPair(a, b, bet);
+  a.send("BL", [""]);
+  checkEqual("a match after the maintenance is played and settled", (await b.nextOf(["UC", "TST", "TSTO"])).en, "RST");
 });

@@ -73,4 +73,5 @@ t.run(async () => {
   }
   check("the sockets stay connected", !a.disconnected && !b.disconnected, [a.disconnected, b.disconnected]);
   void textOf;
+  await t.checkLedger("after a won match");
 });

@@ -63,4 +63,5 @@ t.run(async () => {
   const after = (await a.next("DUPR")).data.userInfo.result;
   const counted = [intOf(after.win), intOf(after.lose), intOf(after.tie)].reduce((x, y) => x + y, 0);
   checkEqual("the robot's record counts the match", counted, 1);
+  await t.checkLedger("after a robot match");
 });

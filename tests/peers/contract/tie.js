@@ -23,4 +23,5 @@ t.run(async () => {
   a.send("DUP", { UserId: b.id });
   const r = (await a.next("DUPR")).data.userInfo.result;
   checkEqual("the record counts a tie", [intOf(r.win), intOf(r.lose), intOf(r.tie)], [0, 0, 1]);
+  await t.checkLedger("after a tie");
 });
