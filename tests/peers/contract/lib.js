@@ -10,12 +10,18 @@
 "use strict";
 
 const { io } = require("socket.io-client");
+const fs = require("fs");
 const http = require("http");
 const path = require("path");
 const { spawn } = require("child_process");
 const { sign } = require("../../../tools/adsim/adsim.js");
 
 const env = JSON.parse(process.argv[2] || "{}");
+// A server on its defaults makes its ad secret at first start, in its data folder.
+if (!env.adSecret && env.data && fs.existsSync(path.join(env.data, "ad.secret"))) {
+  env.adSecret = fs.readFileSync(path.join(env.data, "ad.secret"), "utf8").trim();
+  process.stdout.write(JSON.stringify({ secret: env.adSecret }) + "\n");
+}
 const rules = Object.assign(
   { bets: [100, 500, 1000], turnSeconds: 1, leadInSeconds: 0.5, startCoins: 5000, rake: 0.1, robotWaitSeconds: 0.5 },
   env.rules || {},

@@ -22,6 +22,7 @@ struct Case {
   std::string script;
   nlohmann::json rules;  // overrides of the suite's rules
   std::vector<std::string> serverArgs = {};
+  bool configFile = true;  // false: the server runs on its built-in defaults
 };
 
 std::ostream& operator<<(std::ostream& out, const Case& c) { return out << c.name; }
@@ -33,10 +34,16 @@ class Contract : public ::testing::TestWithParam<Case> {};
 TEST_P(Contract, Scenario) {
   const Case& c = GetParam();
   TempDir dir;
-  const nlohmann::json rules = Rules(c.rules);
-  WriteServerConfig(dir.Path() / "config.json", rules);
+  nlohmann::json rules = Rules(c.rules);
+  std::optional<std::filesystem::path> config;
+  if (c.configFile) {
+    config = dir.Path() / "config.json";
+    WriteServerConfig(*config, rules);
+  } else {
+    rules["adSecret"] = "";  // made by the server in its data folder
+  }
   ServerProcess server({.data = dir.Path() / "data",
-                        .config = dir.Path() / "config.json",
+                        .config = config,
                         .adminPort = 0,
                         .extraArgs = c.serverArgs,
                         .logFile = dir.Path() / "server.log"});
@@ -54,8 +61,10 @@ TEST_P(Contract, Scenario) {
   EXPECT_NE(log.find("sos-server"), std::string::npos) << "no log at all";
   std::vector<std::string> secrets = scenario.Secrets();
   secrets.push_back(rules["adSecret"].get<std::string>());
-  for (const std::string& secret : secrets)
+  for (const std::string& secret : secrets) {
+    if (secret.empty()) continue;
     EXPECT_EQ(log.find(secret), std::string::npos) << "the log holds a credential: " << secret;
+  }
   if (HasFailure()) std::cout << "---- sos-server log ----\n" << log;
 }
 
@@ -63,6 +72,8 @@ INSTANTIATE_TEST_SUITE_P(
     Server, Contract,
     ::testing::Values(
         Case{"Catalogue", "catalogue.js", nlohmann::json::object()},
+        // The same with no config file at all: the defaults serve the game as it is.
+        Case{"CatalogueOnDefaults", "catalogue.js", nlohmann::json::object(), {}, false},
         // A scripted player answers each "TST" at once, far faster than a person taps: these
         // scenarios lift the request rate limit so that a whole board fits in a second.
         Case{"FullMatch", "match.js", kFastPlay},
