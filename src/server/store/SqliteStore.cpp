@@ -339,7 +339,11 @@ std::optional<User> SqliteStore::EnsureRobot(const RobotSeed& seed) {
   Transaction transaction(s.db);
   auto row = s.LoadUserByLogin(kRobotLogin, seed.key);
   if (!row) {
-    s.InsertUser(kRobotLogin, seed.key, kRobot, *name, seed.picture);
+    const UserId id = s.InsertUser(kRobotLogin, seed.key, kRobot, *name, seed.picture);
+    if (s.settings.robotStartCoins > 0 &&
+        s.ApplyDelta(id, s.settings.robotStartCoins, reason::kStart, kStartReference) != Apply::Applied) {
+      throw StoreError("robot start grant refused");
+    }
     row = s.LoadUserByLogin(kRobotLogin, seed.key);
   }
   transaction.Commit();

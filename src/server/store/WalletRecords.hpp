@@ -52,7 +52,7 @@ struct EscrowResult {
   EscrowStatus status = EscrowStatus::Failed;
   // For CannotPay: the seat (0 or 1) that could not pay.
   int seat = -1;
-  // Balances after the escrow; a robot seat shows the house's balance.
+  // Each seat's own balance after the escrow (a robot's does not move: the house paid its bet).
   std::array<SeatBalance, 2> balances{};
 };
 

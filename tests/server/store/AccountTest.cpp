@@ -165,7 +165,7 @@ TEST_F(AccountTest, RobotsHaveTheirOwnRecordsAndTheHouseIsApart) {
   EXPECT_TRUE(robot.isRobot);
   EXPECT_EQ(robot.name, "Robo r1");
   EXPECT_EQ(robot.picture, "7");
-  EXPECT_EQ(robot.coins, 0);
+  EXPECT_EQ(robot.coins, 5000);
   EXPECT_EQ(Robot("r1").id, robot.id);
   Robot("r2");
   EXPECT_EQ(store_->Robots().size(), 2u);

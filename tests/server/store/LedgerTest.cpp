@@ -203,7 +203,7 @@ TEST_F(LedgerTest, RobotSeatsArePaidThroughTheHouse) {
   // The house got the pot back: the robot's win (180) and the rake (20).
   EXPECT_EQ(store_->House().coins, house + 100);
   EXPECT_EQ(Coins(ann.id), 4900);
-  EXPECT_EQ(Coins(robot.id), 0);
+  EXPECT_EQ(Coins(robot.id), 5000);  // the robot's own balance never moves
   EXPECT_EQ(store_->FindUser(robot.id)->wins, 1);
 
   ASSERT_EQ(store_->Escrow(MatchStake{"r-lose", 100, {ann.id, robot.id}, 10}).status, EscrowStatus::Ok);
