@@ -66,8 +66,8 @@ struct MatchRow {
   std::string id;
   std::int64_t bet = 0;
   int rakePercent = 0;
-  std::array<UserId, 2> seats{};
-  std::array<UserId, 2> payers{};
+  std::array<AccountId, 2> seats{};
+  std::array<AccountId, 2> payers{};
   std::int64_t pot = 0;
   std::int64_t state = kRunning;
   std::int64_t winCoins = 0;
@@ -87,12 +87,12 @@ struct SqliteStore::Impl {
   StoreSettings settings;
   BonusCalendar calendar;
   VideoWindow window;
-  UserId houseId = 0;
+  AccountId houseId = 0;
 
   std::chrono::sys_seconds Now() const { return settings.clock(); }
   std::int64_t NowCount() const { return Now().time_since_epoch().count(); }
 
-  std::optional<UserRow> LoadUser(UserId id) {
+  std::optional<UserRow> LoadUser(AccountId id) {
     static const std::string sql = "SELECT " + std::string(kUserColumns) + " FROM users WHERE id = ?1";
     Statement query = db.Prepare(sql);
     query.Bind(1, id);
@@ -113,7 +113,7 @@ struct SqliteStore::Impl {
     return ReadUser(query);
   }
 
-  UserId InsertUser(std::string_view type, std::string_view key, Kind kind, std::string_view name,
+  AccountId InsertUser(std::string_view type, std::string_view key, Kind kind, std::string_view name,
                     std::string_view picture) {
     Statement insert = db.Prepare(
         "INSERT INTO users(login_type, login_key, kind, name, picture, coins, created_at) "
@@ -126,7 +126,7 @@ struct SqliteStore::Impl {
 
   // One change of a balance with its ledger row. On Duplicate or Negative nothing of it stays
   // only once the caller rolls its transaction back (which every caller does).
-  Apply ApplyDelta(UserId user, std::int64_t delta, std::string_view why, std::string_view reference,
+  Apply ApplyDelta(AccountId user, std::int64_t delta, std::string_view why, std::string_view reference,
                    std::string_view note = {}) {
     {
       Statement row = db.Prepare(
@@ -146,13 +146,13 @@ struct SqliteStore::Impl {
     return db.Changes() == 0 ? Apply::Negative : Apply::Applied;
   }
 
-  bool LedgerHas(UserId user, std::string_view why, std::string_view reference) {
+  bool LedgerHas(AccountId user, std::string_view why, std::string_view reference) {
     Statement query = db.Prepare("SELECT 1 FROM ledger WHERE reason = ?1 AND reference = ?2 AND user_id = ?3");
     query.Bind(1, why).Bind(2, reference).Bind(3, user);
     return query.Step();
   }
 
-  std::int64_t Coins(UserId id) {
+  std::int64_t Coins(AccountId id) {
     Statement query = db.Prepare("SELECT coins FROM users WHERE id = ?1");
     query.Bind(1, id);
     return query.Step() ? query.Int(0) : 0;
@@ -222,11 +222,11 @@ struct SqliteStore::Impl {
     return m;
   }
 
-  std::array<SeatBalance, 2> SeatBalances(const std::array<UserId, 2>& seats) {
+  std::array<SeatBalance, 2> SeatBalances(const std::array<AccountId, 2>& seats) {
     return {SeatBalance{seats[0], Coins(seats[0])}, SeatBalance{seats[1], Coins(seats[1])}};
   }
 
-  void CloseMatch(const MatchRow& m, MatchState state, std::optional<UserId> winner, std::int64_t winCoins) {
+  void CloseMatch(const MatchRow& m, MatchState state, std::optional<AccountId> winner, std::int64_t winCoins) {
     Statement update = db.Prepare(
         "UPDATE matches SET state = ?2, pot = 0, winner = ?3, win_coins = ?4, ended_at = ?5 WHERE id = ?1");
     update.Bind(1, m.id).Bind(2, static_cast<std::int64_t>(state)).Bind(3, winner).Bind(4, winCoins);
@@ -234,7 +234,7 @@ struct SqliteStore::Impl {
     update.Run();
   }
 
-  void Count(UserId user, std::string_view column) {
+  void Count(AccountId user, std::string_view column) {
     // The column is one of three constants of this file, never input.
     std::string_view sql = column == "wins"     ? "UPDATE users SET wins = wins + 1 WHERE id = ?1"
                            : column == "losses" ? "UPDATE users SET losses = losses + 1 WHERE id = ?1"
@@ -246,7 +246,7 @@ struct SqliteStore::Impl {
 
   // Both bets back to whoever paid them. Refunds cannot fail: they return what escrow took.
   void Refund(const MatchRow& m) {
-    for (UserId payer : m.payers) {
+    for (AccountId payer : m.payers) {
       if (ApplyDelta(payer, m.bet, reason::kRefund, m.id) != Apply::Applied) {
         throw StoreError("refund of match " + m.id + " was refused");
       }
@@ -288,12 +288,12 @@ SignInResult SqliteStore::SignIn(const SignInForm& form) {
   const bool pictureOk = IsPictureFor(form.loginType, form.picture);
   std::optional<UserRow> row = s.LoadUserByLogin(form.loginType, form.loginKey);
   if (!row) {
-    const UserId id = s.InsertUser(form.loginType, form.loginKey, kPerson, name.value_or(""),
+    const AccountId id = s.InsertUser(form.loginType, form.loginKey, kPerson, name.value_or(""),
                                    pictureOk ? std::string_view(form.picture) : kDefaultAvatar);
     if (!name) {
       // An unusable name still gets the account a readable one.
       Statement update = s.db.Prepare("UPDATE users SET name = ?2 WHERE id = ?1");
-      update.Bind(1, id).Bind(2, "Player" + UserIdText(id));
+      update.Bind(1, id).Bind(2, "Player" + AccountIdText(id));
       update.Run();
     }
     if (s.settings.startCoins > 0 &&
@@ -322,7 +322,7 @@ SignInResult SqliteStore::SignIn(const SignInForm& form) {
   return result;
 }
 
-std::optional<User> SqliteStore::FindUser(UserId id) {
+std::optional<User> SqliteStore::FindUser(AccountId id) {
   auto row = impl_->LoadUser(id);
   if (!row) {
     return std::nullopt;
@@ -339,7 +339,7 @@ std::optional<User> SqliteStore::EnsureRobot(const RobotSeed& seed) {
   Transaction transaction(s.db);
   auto row = s.LoadUserByLogin(kRobotLogin, seed.key);
   if (!row) {
-    const UserId id = s.InsertUser(kRobotLogin, seed.key, kRobot, *name, seed.picture);
+    const AccountId id = s.InsertUser(kRobotLogin, seed.key, kRobot, *name, seed.picture);
     if (s.settings.robotStartCoins > 0 &&
         s.ApplyDelta(id, s.settings.robotStartCoins, reason::kStart, kStartReference) != Apply::Applied) {
       throw StoreError("robot start grant refused");
@@ -370,8 +370,8 @@ User SqliteStore::House() {
 
 // ---- wallet ----
 
-EscrowResult SqliteStore::Escrow(const MatchStake& stake) {
-  EscrowResult result;
+EscrowReceipt SqliteStore::Escrow(const MatchStake& stake) {
+  EscrowReceipt result;
   if (!IsWireId(stake.matchId) || stake.bet <= 0 || stake.bet > kMaxCoins || stake.seats[0] == stake.seats[1] ||
       stake.rakePercent < 0 || stake.rakePercent > 100) {
     result.status = EscrowStatus::BadRequest;
@@ -383,7 +383,7 @@ EscrowResult SqliteStore::Escrow(const MatchStake& stake) {
     result.status = EscrowStatus::MatchExists;
     return result;
   }
-  std::array<UserId, 2> payers{};
+  std::array<AccountId, 2> payers{};
   int robots = 0;
   for (std::size_t i = 0; i < 2; ++i) {
     const auto row = s.LoadUser(stake.seats[i]);
@@ -514,7 +514,7 @@ std::vector<std::string> SqliteStore::VoidRunningMatches() {
   return ids;
 }
 
-GrantResult SqliteStore::Grant(UserId user, std::int64_t amount, std::string_view note, std::string_view reference) {
+GrantResult SqliteStore::Grant(AccountId user, std::int64_t amount, std::string_view note, std::string_view reference) {
   GrantResult result;
   if (amount == 0 || amount > kMaxCoins || amount < -kMaxCoins || !IsCleanText(note, kMaxNote) ||
       (!reference.empty() && !IsLoginKey(reference))) {
@@ -602,9 +602,9 @@ LedgerCheck SqliteStore::CheckLedger() {
 
 // ---- services ----
 
-Leaderboard SqliteStore::GetLeaderboard(UserId user) {
+LeaderboardPage SqliteStore::GetLeaderboard(AccountId user) {
   Impl& s = *impl_;
-  Leaderboard board;
+  LeaderboardPage board;
   sqlite::ReadTransaction snapshot(s.db);
   {
     // users_board serves both the order and the limit: no sort, ten rows read.
@@ -630,7 +630,7 @@ Leaderboard SqliteStore::GetLeaderboard(UserId user) {
   return board;
 }
 
-std::optional<BonusState> SqliteStore::Bonus(UserId user) {
+std::optional<BonusState> SqliteStore::Bonus(AccountId user) {
   const auto row = impl_->LoadUser(user);
   if (!row || !IsPerson(row->user)) {
     return std::nullopt;
@@ -638,7 +638,7 @@ std::optional<BonusState> SqliteStore::Bonus(UserId user) {
   return impl_->BonusOf(*row);
 }
 
-BonusClaim SqliteStore::ClaimBonus(UserId user) {
+BonusClaim SqliteStore::ClaimBonus(AccountId user) {
   Impl& s = *impl_;
   BonusClaim claim;
   Transaction transaction(s.db);
@@ -678,7 +678,7 @@ BonusClaim SqliteStore::ClaimBonus(UserId user) {
   return claim;
 }
 
-std::optional<VideoState> SqliteStore::Video(UserId user) {
+std::optional<VideoState> SqliteStore::Video(AccountId user) {
   const auto row = impl_->LoadUser(user);
   if (!row || !IsPerson(row->user)) {
     return std::nullopt;
@@ -686,7 +686,7 @@ std::optional<VideoState> SqliteStore::Video(UserId user) {
   return impl_->VideoOf(*row);
 }
 
-VideoCredit SqliteStore::CreditVideo(UserId user, std::string_view eventId) {
+VideoCredit SqliteStore::CreditVideo(AccountId user, std::string_view eventId) {
   Impl& s = *impl_;
   VideoCredit credit;
   if (!IsWireId(eventId)) {

@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-#include "server/store/UserId.hpp"
+#include "server/store/AccountId.hpp"
 
 namespace server {
 
@@ -25,7 +25,7 @@ inline constexpr std::string_view kAdmin = "admin";      // an operator's grant 
 
 // A user's balance after a change, for the "UC" pushes.
 struct SeatBalance {
-  UserId user = 0;
+  AccountId user = 0;
   std::int64_t coins = 0;
 };
 
@@ -35,7 +35,7 @@ struct SeatBalance {
 struct MatchStake {
   std::string matchId;
   std::int64_t bet = 0;
-  std::array<UserId, 2> seats{};
+  std::array<AccountId, 2> seats{};
   int rakePercent = 10;
 };
 
@@ -48,7 +48,7 @@ enum class EscrowStatus {
   MatchExists,  // this match id was used before: nothing moved
 };
 
-struct EscrowResult {
+struct EscrowReceipt {
   EscrowStatus status = EscrowStatus::Failed;
   // For CannotPay: the seat (0 or 1) that could not pay.
   int seat = -1;
@@ -59,7 +59,7 @@ struct EscrowResult {
 // The end of a match played out (or decided by a forfeit): winner empty for a tie.
 struct MatchSettlement {
   std::string matchId;
-  std::optional<UserId> winner;
+  std::optional<AccountId> winner;
 };
 
 enum class CloseStatus {
@@ -80,7 +80,7 @@ struct CloseResult {
 
 // A balance that differs from the sum of its ledger rows.
 struct LedgerMismatch {
-  UserId user = 0;
+  AccountId user = 0;
   std::int64_t balance = 0;
   std::int64_t ledgerSum = 0;
 };

@@ -105,7 +105,7 @@ TEST_F(AccountTest, SignInFindsOrCreatesByLoginTypeAndKey) {
 }
 
 TEST_F(AccountTest, SignInAppliesOnlyValidNamesAndPictures) {
-  const UserId id = Guest("device-1", "Ann", "4").id;
+  const AccountId id = Guest("device-1", "Ann", "4").id;
   struct Case {
     std::string loginType;
     std::string name;
@@ -135,7 +135,7 @@ TEST_F(AccountTest, SignInAppliesOnlyValidNamesAndPictures) {
 TEST_F(AccountTest, ANewAccountWithAnUnusableNameGetsADefaultOne) {
   const SignInResult result = store_->SignIn(SignInForm{"Guest", "device-9", "\x01", "77"});
   ASSERT_EQ(result.status, SignInStatus::Ok);
-  EXPECT_EQ(result.user.name, "Player" + UserIdText(result.user.id));
+  EXPECT_EQ(result.user.name, "Player" + AccountIdText(result.user.id));
   EXPECT_EQ(result.user.picture, "1");
   EXPECT_EQ(result.user.coins, 5000);
 }

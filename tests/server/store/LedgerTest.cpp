@@ -45,7 +45,7 @@ TEST_F(LedgerTest, GrantReferenceIsUniquePerUserAndNeverGoesBelowZero) {
 TEST_F(LedgerTest, GrantRefusesBadRequests) {
   const User ann = Guest("dev-ann");
   struct Case {
-    UserId user;
+    AccountId user;
     std::int64_t amount;
     std::string note;
     std::string reference;
@@ -74,7 +74,7 @@ TEST_F(LedgerTest, EscrowMovesBothBetsOrNothing) {
   ASSERT_EQ(store_->Grant(bob.id, -4950, "drain", "d").status, GrantStatus::Ok);  // bob keeps 50
   const std::int64_t rowsBefore = RawInt("SELECT COUNT(*) FROM ledger");
 
-  const EscrowResult refused = store_->Escrow(MatchStake{"m1", 100, {ann.id, bob.id}, 10});
+  const EscrowReceipt refused = store_->Escrow(MatchStake{"m1", 100, {ann.id, bob.id}, 10});
   EXPECT_EQ(refused.status, EscrowStatus::CannotPay);
   EXPECT_EQ(refused.seat, 1);
   // Nothing of it stays: ann's bet was taken first and went back with the rollback.
@@ -83,7 +83,7 @@ TEST_F(LedgerTest, EscrowMovesBothBetsOrNothing) {
   EXPECT_EQ(RawInt("SELECT COUNT(*) FROM ledger"), rowsBefore);
   EXPECT_EQ(RawInt("SELECT COUNT(*) FROM matches"), 0);
 
-  const EscrowResult ok = store_->Escrow(MatchStake{"m2", 50, {ann.id, bob.id}, 10});
+  const EscrowReceipt ok = store_->Escrow(MatchStake{"m2", 50, {ann.id, bob.id}, 10});
   ASSERT_EQ(ok.status, EscrowStatus::Ok);
   EXPECT_EQ(ok.balances[0].user, ann.id);
   EXPECT_EQ(ok.balances[0].coins, 4950);
@@ -100,7 +100,7 @@ TEST_F(LedgerTest, EscrowRefusesBadStakes) {
   const User bob = Guest("dev-bob");
   const User r1 = Robot("r1");
   const User r2 = Robot("r2");
-  const UserId house = store_->House().id;
+  const AccountId house = store_->House().id;
   struct Case {
     MatchStake stake;
     EscrowStatus expected;
@@ -222,7 +222,7 @@ TEST_F(LedgerTest, AnEmptyHouseCannotSeatARobot) {
   Reopen();
   const User ann = Guest("dev-ann");
   const User robot = Robot("r1");
-  const EscrowResult result = store_->Escrow(MatchStake{"m", 100, {ann.id, robot.id}, 10});
+  const EscrowReceipt result = store_->Escrow(MatchStake{"m", 100, {ann.id, robot.id}, 10});
   EXPECT_EQ(result.status, EscrowStatus::CannotPay);
   EXPECT_EQ(result.seat, 1);
   EXPECT_EQ(Coins(ann.id), 5000);

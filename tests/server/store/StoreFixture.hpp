@@ -69,7 +69,7 @@ class StoreFixture : public ::testing::Test {
     return robot.value_or(User{});
   }
 
-  std::int64_t Coins(UserId id) { return store_->FindUser(id).value_or(User{}).coins; }
+  std::int64_t Coins(AccountId id) { return store_->FindUser(id).value_or(User{}).coins; }
 
   // Runs SQL on the file behind the store's back (to tamper, or to read raw rows).
   std::int64_t RawInt(const std::string& sql) {
