@@ -223,7 +223,12 @@ struct SqliteStore::Impl {
   }
 
   std::array<SeatBalance, 2> SeatBalances(const std::array<AccountId, 2>& seats) {
-    return {SeatBalance{seats[0], Coins(seats[0])}, SeatBalance{seats[1], Coins(seats[1])}};
+    std::array<SeatBalance, 2> balances{};
+    for (std::size_t i = 0; i < 2; ++i) {
+      const auto row = LoadUser(seats[i]);
+      balances[i] = SeatBalance{seats[i], row ? row->user.coins : 0, row && row->user.isRobot};
+    }
+    return balances;
   }
 
   void CloseMatch(const MatchRow& m, MatchState state, std::optional<AccountId> winner, std::int64_t winCoins) {
@@ -554,6 +559,20 @@ GrantResult SqliteStore::Grant(AccountId user, std::int64_t amount, std::string_
   transaction.Commit();
   result.status = GrantStatus::Ok;
   return result;
+}
+
+std::vector<LedgerEntry> SqliteStore::RecentLedger(AccountId user, int limit) {
+  std::vector<LedgerEntry> entries;
+  if (limit <= 0) {
+    return entries;
+  }
+  Statement query = impl_->db.Prepare(
+      "SELECT delta, reason, reference, note, at FROM ledger WHERE user_id = ?1 ORDER BY id DESC LIMIT ?2");
+  query.Bind(1, user).Bind(2, static_cast<std::int64_t>(limit));
+  while (query.Step()) {
+    entries.push_back(LedgerEntry{query.Int(0), query.Text(1), query.Text(2), query.Text(3), query.Int(4)});
+  }
+  return entries;
 }
 
 LedgerCheck SqliteStore::CheckLedger() {

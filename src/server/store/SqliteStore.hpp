@@ -37,6 +37,7 @@ class SqliteStore final : public Store {
   std::vector<std::string> VoidRunningMatches() override;
   GrantResult Grant(AccountId user, std::int64_t amount, std::string_view note,
                     std::string_view reference) override;
+  std::vector<LedgerEntry> RecentLedger(AccountId user, int limit) override;
   LedgerCheck CheckLedger() override;
 
   LeaderboardPage GetLeaderboard(AccountId user) override;

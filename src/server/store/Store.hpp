@@ -49,6 +49,8 @@ class Store {
   // An operator's grant (or, negative, correction) with a note; reference empty: one is made.
   virtual GrantResult Grant(AccountId user, std::int64_t amount, std::string_view note,
                             std::string_view reference) = 0;
+  // The user's latest ledger rows, newest first.
+  virtual std::vector<LedgerEntry> RecentLedger(AccountId user, int limit) = 0;
   virtual LedgerCheck CheckLedger() = 0;
 
   // --- services ---

@@ -27,6 +27,16 @@ inline constexpr std::string_view kAdmin = "admin";      // an operator's grant 
 struct SeatBalance {
   AccountId user = 0;
   std::int64_t coins = 0;
+  bool isRobot = false;  // no "UC" for a robot
+};
+
+// One ledger row, for the operator's view of an account.
+struct LedgerEntry {
+  std::int64_t delta = 0;
+  std::string reason;
+  std::string reference;
+  std::string note;
+  std::int64_t at = 0;  // Unix seconds
 };
 
 // Both bets of a match, moved into its pot in one transaction. A robot seat's bet is paid by the

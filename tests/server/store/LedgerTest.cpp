@@ -39,6 +39,13 @@ TEST_F(LedgerTest, GrantReferenceIsUniquePerUserAndNeverGoesBelowZero) {
   EXPECT_EQ(second.status, GrantStatus::Ok);
   EXPECT_NE(first.reference, second.reference);
   EXPECT_EQ(Coins(bob.id), 5302);
+  // The operator's view: newest first, with the notes.
+  const std::vector<LedgerEntry> recent = store_->RecentLedger(bob.id, 2);
+  ASSERT_EQ(recent.size(), 2u);
+  EXPECT_EQ(recent[0].reference, second.reference);
+  EXPECT_EQ(recent[0].note, "gift");
+  EXPECT_EQ(recent[0].reason, "admin");
+  EXPECT_EQ(store_->RecentLedger(bob.id, 10).back().reason, "start");
   ExpectLedgerSound();
 }
 
@@ -204,6 +211,9 @@ TEST_F(LedgerTest, RobotSeatsArePaidThroughTheHouse) {
   EXPECT_EQ(store_->House().coins, house + 100);
   EXPECT_EQ(Coins(ann.id), 4900);
   EXPECT_EQ(Coins(robot.id), 5000);  // the robot's own balance never moves
+  const CloseResult closed = store_->Settle(MatchSettlement{"r-win", robot.id});
+  EXPECT_TRUE(closed.balances[0].isRobot);
+  EXPECT_FALSE(closed.balances[1].isRobot);
   EXPECT_EQ(store_->FindUser(robot.id)->wins, 1);
 
   ASSERT_EQ(store_->Escrow(MatchStake{"r-lose", 100, {ann.id, robot.id}, 10}).status, EscrowStatus::Ok);
