@@ -16,7 +16,7 @@
 
 namespace server::test {
 
-// A fresh database file in its own temporary folder, a settable clock, and helpers for the
+// A fresh database file in its own temporary folder, a settable clock, and shortcuts for the
 // accounts most tests need. The store can be closed and opened again on the same file.
 class StoreFixture : public ::testing::Test {
  protected:
