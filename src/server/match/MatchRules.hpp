@@ -28,7 +28,7 @@ struct MatchRules {
   int boardSide = 7;
   // Length of one turn; sent in "TST" as "timer" in seconds.
   Duration turn{10'000};
-  // A player whose turn runs out this many times in a row loses the match ("time_out").
+  // A player whose turn runs out this many times in a row loses the match ("time_out"); 0: never.
   int timeOutsToLose = 2;
   // How long a player waits in a queue for a human before a robot takes the seat.
   Duration robotWait{10'000};
