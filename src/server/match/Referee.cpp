@@ -61,7 +61,7 @@ void Referee::Start() {
                                       board_.Cols()));
   }
   SendToHumans("GST", payload::GameStart(rules_.turn));
-  clock_.Arm(rules_.leadIn, [this] { BeginPlay(); });
+  clock_.Arm(rules_.leadIn + rules_.leadInSlack, [this] { BeginPlay(); });
 }
 
 void Referee::BeginPlay() {
