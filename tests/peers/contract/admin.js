@@ -12,6 +12,7 @@ t.run(async () => {
   const mode = fs.statSync(tokenFile).mode & 0o777;
   checkEqual("the admin token file is private (0600)", mode.toString(8), "600");
   const token = fs.readFileSync(tokenFile, "utf8").trim();
+  t.secret(token);
   const base = `http://127.0.0.1:${t.env.adminPort}`;
 
   // Without the token, or with a wrong one, nothing is served.
@@ -45,7 +46,7 @@ t.run(async () => {
   checkEqual("admin check finds every balance equal to its ledger", ledger.code, 0);
 
   // version: an advised update, then a forced one.
-  for (const [args, expected] of [[["1.1"], [true, false]], [["1.2", "1.1"], [true, true]], [["1.0"], [false, false]]]) {
+  for (const [args, expected] of [[["1.1"], [true, false]], [["1.2", "1.1"], [true, true]], [["1.0", "1.0"], [false, false]]]) {
     const set = await t.admin("version", ...args);
     checkEqual(`admin version ${args.join(" ")} succeeds`, set.code, 0);
     a.send("VC", { cv: "1.0", ne: "SP" });

@@ -73,6 +73,18 @@ t.run(async () => {
   const ia = rows.findIndex((row) => textOf(row._id) === a.id);
   const ib = rows.findIndex((row) => textOf(row._id) === b.id);
   check("equal balances rank the earlier account first", ia >= 0 && ib >= 0 && ia < ib, { alice: ia, bob: ib });
+  checkEqual("the top ten lists people only (no house, no robot)", rows.map((row) => textOf(row._id)).sort(), [a.id, b.id].sort());
+
+  // Beyond the top ten: ten more people with the same balance rank by account age.
+  const more = [];
+  for (let i = 1; i <= 10; i++) more.push(await t.signedIn(`Guest${i}`));
+  const lastOne = more[more.length - 1];
+  lastOne.send("LB", [""]);
+  const far = (await lastOne.next("LBR")).data || {};
+  checkEqual("the top ten of twelve equal balances, earliest accounts first", (far.top10 || []).map((row) => textOf(row._id)), [a.id, b.id, ...more.slice(0, 8).map((c) => c.id)]);
+  checkEqual("the rank of a user outside the top ten", intOf(far.rank), 12);
+  checkEqual("the own entry of a user outside the top ten", textOf(far.user && far.user._id), lastOne.id);
+  for (const c of more) c.close();
 
   // "DUP": another user's profile; an unknown id gets no answer.
   a.send("DUP", { UserId: b.id });
@@ -83,7 +95,7 @@ t.run(async () => {
   checkEqual("\"DUPR\" is Bob's profile", [textOf(info._id), textOf(info.un), intOf(info.coins)], [b.id, "Bob", t.rules.startCoins]);
   checkRecord("\"DUPR\" result", info.result, t.kResult);
   checkEqual("\"DUPR\" result of a new user", info.result && [intOf(info.result.win), intOf(info.result.lose), intOf(info.result.tie)], [0, 0, 0]);
-  for (const data of [{ UserId: "no-such-user" }, { UserId: 12 }, {}, [""]]) {
+  for (const data of [{ UserId: "no-such-user" }, { UserId: 987654321 }, { UserId: "" }, {}, [""]]) {
     b.send("DUP", data);
     const seen = await b.barrier();
     checkEqual(`"DUP" ${JSON.stringify(data)} gets no answer`, seen.map((m) => m.en), []);
@@ -125,6 +137,15 @@ t.run(async () => {
   a.send("HOME", [null]);
   a.send("BL", [""]);
   checkEqual("\"HOME\" and \"BL\" outside a match get no answer", (await a.barrier()).map((m) => m.en), []);
+
+  // A social sign-in with no token verifier configured is refused, without a record.
+  t.secret("token-xyz-catalogue");
+  const s = new t.Client("Sam");
+  await s.connect();
+  s.send("SP", { ult: "FB", sno: s.sno, det: "Linux", device: "contract", email: "sam@example.com", name: "Sam", gender: "", fId: "10001", at: "token-xyz-catalogue" });
+  s.send("VC", { cv: "1.0", ne: "SP" });
+  await s.next("CONFIG");
+  checkEqual("a social sign-in without a verifier gets no record", s.inbox.filter((x) => x.en === "SPR").length, 0);
 
   // Requests before sign-in are not served, and hurt nothing.
   const c = new t.Client("Carol");
@@ -168,10 +189,14 @@ t.run(async () => {
   b.send("LB", [""]);
   await b.next("LBR");
 
-  // An oversize request may cost its sender the socket, never anyone else.
+  // An oversize request (over 16 KB) is not served; it may cost its sender the socket, never
+  // anyone else.
   const d = await t.signedIn("Dave");
   d.sendRaw(JSON.stringify({ en: "LB", data: { pad: "x".repeat(20000) } }));
-  await d.waitDisconnected(2000);
+  d.send("VC", { cv: "1.0", ne: "SP" });
+  const config = await d.maybeNext("CONFIG", 5000);
+  if (config) checkEqual("an oversize request is ignored", d.takeBefore(config).map((x) => x.en), ["VCR"]);
+  else check("an oversize request closes its sender's socket", !!d.disconnected, d.disconnected);
   b.send("LB", [""]);
   await b.next("LBR");
   check("an oversize request from one client leaves the others served", !b.disconnected, b.disconnected);

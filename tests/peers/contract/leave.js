@@ -26,7 +26,10 @@ t.run(async () => {
   const c = await t.signedIn("Carol");
   const d = await t.signedIn("Dave");
   await t.startPair(c, d, bet);
+  // As the game leaves a match: the way home signs in again ("SP"), then "BL".
+  c.send("SP", { ult: "Guest", sno: c.sno, det: "Linux", device: "contract", un: "Carol", pp: "7" });
   c.send("BL", [""]);
+  await c.next("SPR");
   const rst = await d.nextOf(["UC", "TST", "TSTO", "MOUR"]);
   checkEqual("the opponent of the leaver gets \"RST\"", rst.en, "RST");
   const result = t.checkRst(d, rst, { winnerId: d.id, loserId: c.id, type: textOf(rst.data && rst.data.type) === "disconnect" ? "disconnect" : "win", bet });

@@ -13,6 +13,7 @@ const { io } = require("socket.io-client");
 const http = require("http");
 const path = require("path");
 const { spawn } = require("child_process");
+const { sign } = require("../../../tools/adsim/adsim.js");
 
 const env = JSON.parse(process.argv[2] || "{}");
 const rules = Object.assign(
@@ -45,6 +46,11 @@ function checkEqual(name, got, expected) {
 
 function note(text, value) {
   out({ note: text, value });
+}
+
+// A credential handed to the server, which its log must never hold.
+function secret(value) {
+  out({ secret: String(value) });
 }
 
 // Stops the scenario at once with a failed check (a reply that never came, a broken step).
@@ -214,7 +220,7 @@ class Client {
     return this.wait(match, timeoutMs, true);
   }
 
-  // The same, for a message that should not come: null when none came in time.
+  // The same, for a message that may not come: null when none came in time or the socket closed.
   maybeNext(match, timeoutMs) {
     return this.wait(match, timeoutMs, false);
   }
@@ -226,6 +232,11 @@ class Client {
       const wait = { what };
       const look = () => {
         const m = this.inbox.find((x) => !x.taken && test(x));
+        if (!m && !required && this.disconnected) {
+          done();
+          resolve(null);
+          return true;
+        }
         if (!m) return false;
         m.taken = true;
         done();
@@ -474,7 +485,7 @@ const strategies = {
 // which names the same player after a scoring move and the other one otherwise. `choose` maps a
 // player id to its move choice; a player without one is a robot, whose moves are read from the
 // "MOUR"s. Stops at a full board, or after `maxMoves`. Returns {board, scores, moves, last}.
-async function playOut(clients, ids, firstMover, choose, { maxMoves = 49, moveTimeoutMs = 8000 } = {}) {
+async function playOut(clients, ids, firstMover, choose, { maxMoves = 49, moveTimeoutMs = 8000, beforeMove = null } = {}) {
   const board = new Board();
   const scores = { [ids[0]]: 0, [ids[1]]: 0 };
   let mover = firstMover;
@@ -484,6 +495,7 @@ async function playOut(clients, ids, firstMover, choose, { maxMoves = 49, moveTi
     const label = `move ${moves + 1}`;
     let move = null;
     const human = clients.find((c) => c.id === mover && choose[mover]);
+    if (beforeMove) await beforeMove(moves + 1, mover, board);
     if (human) {
       move = choose[mover](board);
       human.send("MOU", { cellIndex: `[${move.x},${move.y}]`, cellType: move.letter });
@@ -593,6 +605,7 @@ function admin(...args) {
 
 // The ad network's callback for a watched video, signed by the simulator.
 async function adCallback(user, event, extra = []) {
+  secret(sign(env.adSecret, user, event));
   const r = await runProgram(["node", env.adsim || path.join(__dirname, "..", "..", "..", "tools", "adsim", "adsim.js"),
     "--url", env.url, "--secret", env.adSecret, "--user", user, "--event", event, ...extra]);
   const status = Number((r.stdout.match(/^status (\d+)/m) || [])[1] || 0);
@@ -600,7 +613,7 @@ async function adCallback(user, event, extra = []) {
 }
 
 module.exports = {
-  env, rules, check, checkEqual, note, abort, Abort, run, same,
+  env, rules, check, checkEqual, note, secret, abort, Abort, run, same,
   kPlayerInfo, kRInfo, kUserInfo, kResult, textOf, intOf, boolOf, readsAs, checkRecord, checkFields, checkVideo,
   Client, signedIn, Board, reportedLines, strategies, playOut, enterRoom, matchStart, startPair, checkTst, checkMour, checkRst, winCoins, balanceOf,
   httpGet, runProgram, admin, adCallback,

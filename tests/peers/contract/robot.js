@@ -56,6 +56,9 @@ t.run(async () => {
     checkEqual("the leaver of a robot match gets no \"RST\"", seen.filter((m) => m.en === "RST").length, 0);
     checkEqual("the forfeited bet is lost", await t.balanceOf(a), t.rules.startCoins - bet);
   }
+  a.send("LB", [""]);
+  const lbr = (await a.next("LBR")).data;
+  check("robots are not on the leaderboard", !(lbr.top10 || []).some((row) => textOf(row._id) === robotId), lbr.top10);
   a.send("DUP", { UserId: robotId });
   const after = (await a.next("DUPR")).data.userInfo.result;
   const counted = [intOf(after.win), intOf(after.lose), intOf(after.tie)].reduce((x, y) => x + y, 0);

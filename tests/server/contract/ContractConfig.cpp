@@ -16,11 +16,15 @@ nlohmann::json Rules(const nlohmann::json& overrides) {
       {"robotPauseMinSeconds", 0.05},
       {"robotPauseMaxSeconds", 0.1},
       {"adSecret", "contract-ad-secret"},
+      // The server's own request rate limit: a burst of 40, then 20 a second.
+      {"rateBurst", 40},
+      {"ratePerSecond", 20},
   };
   rules.merge_patch(overrides);
   return rules;
 }
 
+// In the config file's own keys (see the README): clocks in seconds.
 void WriteServerConfig(const std::filesystem::path& path, const nlohmann::json& rules) {
   const nlohmann::json config = {
       {"rooms", rules["bets"]},
@@ -29,8 +33,10 @@ void WriteServerConfig(const std::filesystem::path& path, const nlohmann::json& 
       {"turnSeconds", rules["turnSeconds"]},
       {"leadInSeconds", rules["leadInSeconds"]},
       {"robotWaitSeconds", rules["robotWaitSeconds"]},
-      {"robotPauseSeconds", {rules["robotPauseMinSeconds"], rules["robotPauseMaxSeconds"]}},
+      {"robotPauseSeconds", nlohmann::json::array({rules["robotPauseMinSeconds"], rules["robotPauseMaxSeconds"]})},
       {"adSecret", rules["adSecret"]},
+      {"rateBurst", rules["rateBurst"]},
+      {"ratePerSecond", rules["ratePerSecond"]},
   };
   std::ofstream(path) << config.dump(2) << "\n";
 }

@@ -21,9 +21,12 @@ struct Case {
   std::string name;
   std::string script;
   nlohmann::json rules;  // overrides of the suite's rules
+  std::vector<std::string> serverArgs = {};
 };
 
 std::ostream& operator<<(std::ostream& out, const Case& c) { return out << c.name; }
+
+const nlohmann::json kFastPlay = {{"rateBurst", 1000}, {"ratePerSecond", 1000}};
 
 class Contract : public ::testing::TestWithParam<Case> {};
 
@@ -32,8 +35,12 @@ TEST_P(Contract, Scenario) {
   TempDir dir;
   const nlohmann::json rules = Rules(c.rules);
   WriteServerConfig(dir.Path() / "config.json", rules);
-  ServerProcess server({.data = dir.Path() / "data", .config = dir.Path() / "config.json", .adminPort = 0, .extraArgs = {}});
-  ASSERT_TRUE(server.WaitReady(20s)) << server.Error();
+  ServerProcess server({.data = dir.Path() / "data",
+                        .config = dir.Path() / "config.json",
+                        .adminPort = 0,
+                        .extraArgs = c.serverArgs,
+                        .logFile = dir.Path() / "server.log"});
+  ASSERT_TRUE(server.WaitReady(20s)) << server.Error() << "\n" << server.Log();
 
   Scenario scenario(c.script, ScenarioEnv(server.Url(), server.AdminPort(), (dir.Path() / "data").string(), rules));
   scenario.Finish(90s);
@@ -41,23 +48,38 @@ TEST_P(Contract, Scenario) {
   // The server outlives every scenario and stops cleanly on SIGTERM.
   server.Signal(SIGTERM);
   EXPECT_EQ(server.Wait(10s), std::optional<int>(0)) << "sos-server did not exit 0 on SIGTERM";
+
+  // Its log never holds a credential: not the ad secret, nor any token or signature it was sent.
+  const std::string log = server.Log();
+  EXPECT_NE(log.find("sos-server"), std::string::npos) << "no log at all";
+  std::vector<std::string> secrets = scenario.Secrets();
+  secrets.push_back(rules["adSecret"].get<std::string>());
+  for (const std::string& secret : secrets)
+    EXPECT_EQ(log.find(secret), std::string::npos) << "the log holds a credential: " << secret;
+  if (HasFailure()) std::cout << "---- sos-server log ----\n" << log;
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Server, Contract,
     ::testing::Values(
         Case{"Catalogue", "catalogue.js", nlohmann::json::object()},
-        Case{"FullMatch", "match.js", nlohmann::json::object()},
-        Case{"Tie", "tie.js", nlohmann::json::object()},
-        Case{"Robot", "robot.js", nlohmann::json::object()},
+        // A scripted player answers each "TST" at once, far faster than a person taps: these
+        // scenarios lift the request rate limit so that a whole board fits in a second.
+        Case{"FullMatch", "match.js", kFastPlay},
+        Case{"Tie", "tie.js", kFastPlay},
+        Case{"Robot", "robot.js", kFastPlay},
         Case{"Leave", "leave.js", nlohmann::json::object()},
+        Case{"OneSeat", "queue.js", nlohmann::json::object()},
         Case{"Disconnect", "disconnect.js", nlohmann::json::object()},
         // Nobody moves: three turns of 1 s run out.
         Case{"TimeOut", "timeout.js", {{"turnSeconds", 1}}},
         // New guests cannot cover the two big rooms; no robot comes to the queue meanwhile.
         Case{"OutOfCoins", "ouc.js", {{"startCoins", 300}, {"robotWaitSeconds", 30}}},
-        Case{"Maintenance", "maintenance.js", nlohmann::json::object()},
-        Case{"Admin", "admin.js", nlohmann::json::object()}),
+        // A match runs through the whole window: its turns must not run out meanwhile.
+        Case{"Maintenance", "maintenance.js", {{"turnSeconds", 30}}},
+        Case{"Admin", "admin.js", nlohmann::json::object()},
+        // Social sign-in as a development server allows it, with no token verifier.
+        Case{"TrustedSocial", "social.js", nlohmann::json::object(), {"--trust-social"}}),
     [](const ::testing::TestParamInfo<Case>& info) { return info.param.name; });
 
 }  // namespace

@@ -1,5 +1,6 @@
-// kill -9 in the middle of live matches loses no coin: the restarted server answers again at
-// once, voids the matches left running, refunds their escrow, and its ledger checks out.
+// Stopping the server in the middle of live matches loses no coin. After kill -9 the restarted
+// server answers again at once, voids the matches left running, refunds their escrow, and its
+// ledger checks out; SIGTERM does the same on the way down and exits 0.
 
 #include <gtest/gtest.h>
 
@@ -17,7 +18,17 @@ namespace {
 
 using namespace std::chrono_literals;
 
-TEST(Crash, KillDuringLiveMatchesLosesNoCoin) {
+struct Stop {
+  std::string name;
+  int signal;
+};
+
+std::ostream& operator<<(std::ostream& out, const Stop& s) { return out << s.name; }
+
+class Crash : public ::testing::TestWithParam<Stop> {};
+
+TEST_P(Crash, DuringLiveMatchesLosesNoCoin) {
+  const Stop& stop = GetParam();
   TempDir dir;
   const auto data = dir.Path() / "data";
   const auto config = dir.Path() / "config.json";
@@ -27,21 +38,24 @@ TEST(Crash, KillDuringLiveMatchesLosesNoCoin) {
 
   nlohmann::json users;
   {
-    ServerProcess server({.data = data, .config = config, .adminPort = 0, .extraArgs = {}});
+    ServerProcess server({.data = data, .config = config, .adminPort = 0, .extraArgs = {}, .logFile = dir.Path() / "server.log"});
     ASSERT_TRUE(server.WaitReady(20s)) << server.Error();
     Scenario setup("crash.js", ScenarioEnv(server.Url(), server.AdminPort(), data.string(), rules), {"setup"});
     const auto ready = setup.ReadUntil([](const nlohmann::json& r) { return r.contains("ready"); }, 60s);
     ASSERT_TRUE(ready) << "the matches did not get under way";
     users = (*ready)["ready"]["users"];
-    server.Signal(SIGKILL);
-    EXPECT_EQ(server.Wait(5s), std::nullopt) << "the server was meant to die by the signal";
+    server.Signal(stop.signal);
+    if (stop.signal == SIGKILL)
+      EXPECT_EQ(server.Wait(5s), std::nullopt) << "the server was meant to die by the signal";
+    else
+      EXPECT_EQ(server.Wait(10s), std::optional<int>(0)) << "sos-server did not exit 0 on " << stop.name;
     setup.CloseInput();
     setup.Finish(20s);
   }
 
-  ServerProcess restarted({.data = data, .config = config, .adminPort = 0, .extraArgs = {}});
+  ServerProcess restarted({.data = data, .config = config, .adminPort = 0, .extraArgs = {}, .logFile = dir.Path() / "server.log"});
   ASSERT_TRUE(restarted.WaitReady(20s)) << restarted.Error();
-  std::cout << "restart after kill -9: listening after " << restarted.StartTime().count() << " ms\n";
+  std::cout << "restart after " << stop.name << ": listening after " << restarted.StartTime().count() << " ms\n";
   ::testing::Test::RecordProperty("restart_ms", static_cast<int>(restarted.StartTime().count()));
 
   const auto [code, out] = RunToEnd({ServerProgram(), "admin", "--data", data.string(), "--admin-port",
@@ -59,7 +73,11 @@ TEST(Crash, KillDuringLiveMatchesLosesNoCoin) {
   EXPECT_EQ(after, 0) << "sos-server admin check after new play:\n" << report;
   restarted.Signal(SIGTERM);
   EXPECT_EQ(restarted.Wait(10s), std::optional<int>(0));
+  if (HasFailure()) std::cout << "---- sos-server log ----\n" << restarted.Log();
 }
+
+INSTANTIATE_TEST_SUITE_P(Server, Crash, ::testing::Values(Stop{"Kill9", SIGKILL}, Stop{"Sigterm", SIGTERM}),
+                         [](const ::testing::TestParamInfo<Stop>& info) { return info.param.name; });
 
 }  // namespace
 }  // namespace server::contract

@@ -44,6 +44,8 @@ void Scenario::Take(const std::string& line) {
       ++failed_;
       ADD_FAILURE() << script_ << ": " << report["check"].get<std::string>() << "\n  " << report["detail"].dump();
     }
+  } else if (report.contains("secret") && report["secret"].is_string()) {
+    secrets_.push_back(report["secret"].get<std::string>());
   } else if (report.contains("note")) {
     notes_.push_back(report);
     std::cout << script_ << ": " << report["note"].get<std::string>() << ": " << report["value"].dump() << "\n";

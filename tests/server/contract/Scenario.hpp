@@ -32,6 +32,9 @@ class Scenario {
   int Passed() const { return passed_; }
   int Failed() const { return failed_; }
   const std::vector<nlohmann::json>& Notes() const { return notes_; }
+  // Values the script handed to the server that the server must never log: access tokens,
+  // signatures, the admin token.
+  const std::vector<std::string>& Secrets() const { return secrets_; }
 
  private:
   void Take(const std::string& line);
@@ -41,6 +44,7 @@ class Scenario {
   int passed_ = 0;
   int failed_ = 0;
   std::vector<nlohmann::json> notes_;
+  std::vector<std::string> secrets_;
 };
 
 // The environment a scenario reads: the server's address, admin port and data folder, the

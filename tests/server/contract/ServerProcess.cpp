@@ -5,6 +5,8 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <fstream>
+#include <iterator>
 #include <stdexcept>
 
 namespace server::contract {
@@ -46,6 +48,10 @@ ServerProcess::ServerProcess(Options options) : options_(std::move(options)) {
     argv.push_back(options_.config->string());
   }
   argv.insert(argv.end(), options_.extraArgs.begin(), options_.extraArgs.end());
+  if (!options_.logFile.empty()) {
+    // The shell only redirects stderr and then becomes the server: same process, same signals.
+    argv.insert(argv.begin(), {"/bin/sh", "-c", "log=$1; shift; exec \"$@\" 2>>\"$log\"", "sh", options_.logFile.string()});
+  }
   spawned_ = std::chrono::steady_clock::now();
   process_ = std::make_unique<sos::test::ChildProcess>(argv);
   if (!process_->Started()) error_ = process_->Error();
@@ -97,6 +103,12 @@ void ServerProcess::Drain(int fd) {
     }
   }
   close(fd);
+}
+
+std::string ServerProcess::Log() const {
+  if (options_.logFile.empty()) return {};
+  std::ifstream in(options_.logFile);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
 std::string ServerProcess::Url() const { return "http://127.0.0.1:" + std::to_string(port_) + "/"; }

@@ -16,8 +16,9 @@ namespace server::contract {
 
 // One `sos-server` as a player's machine would reach it: started on a free port with its own data
 // folder (and config file), ready once it prints "listening on HOST:PORT". Its later output is
-// drained on a thread of its own, so a chatty server never blocks on a full pipe. Killed (SIGKILL)
-// on destruction if still running.
+// drained on a thread of its own, so a chatty server never blocks on a full pipe; its log (stderr)
+// goes to a file, to be searched for what must never be logged. Killed (SIGKILL) on destruction
+// if still running.
 class ServerProcess {
  public:
   struct Options {
@@ -25,6 +26,7 @@ class ServerProcess {
     std::optional<std::filesystem::path> config;
     std::uint16_t adminPort = 0;  // 0: a free one is picked
     std::vector<std::string> extraArgs;
+    std::filesystem::path logFile;  // the server's stderr, appended; empty: the test's own stderr
   };
 
   explicit ServerProcess(Options options);
@@ -47,6 +49,8 @@ class ServerProcess {
   std::optional<int> Wait(std::chrono::milliseconds timeout);
   // What it printed after the "listening on" line, so far.
   std::vector<std::string> Output() const;
+  // Its log so far (empty without a log file).
+  std::string Log() const;
 
  private:
   void Drain(int fd);
