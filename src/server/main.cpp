@@ -20,6 +20,7 @@
 #include "server/core/CommandLine.hpp"
 #include "server/core/DataFolder.hpp"
 #include "server/core/GameServer.hpp"
+#include "server/core/HttpSocialVerifier.hpp"
 #include "server/core/LobbyDesk.hpp"
 #include "server/core/StoreServices.hpp"
 #include "server/core/ServerConfig.hpp"
@@ -96,11 +97,22 @@ int Serve(const server::CommandLine& line) {
   server::LobbyDesk lobby(config, game, *services, timers, log, std::random_device{}());
   server::MatchDesk* desk = &lobby;
   game.SetMatchDesk(desk);
+  std::unique_ptr<server::HttpSocialVerifier> verifier;
+  if (!config.socialVerifierUrl.empty()) {
+    const auto url = server::ParseVerifierUrl(config.socialVerifierUrl);
+    if (!url) {
+      log.Error("socialVerifierUrl must be an http://host[:port]/path address");
+      return 2;
+    }
+    verifier = std::make_unique<server::HttpSocialVerifier>(io, *url);
+  }
   if (line.trustSocial) {
     log.Warning("*** --trust-social: social sign-ins are accepted WITHOUT checking their access token. "
                 "For development only. ***");
+  } else if (!verifier) {
+    log.Info("no socialVerifierUrl configured: social sign-ins are refused");
   }
-  game.SetSocialVerifier(nullptr, line.trustSocial);
+  game.SetSocialVerifier(verifier.get(), line.trustSocial);
   server::AdminServer admin(config.adminPort, adminToken, server::MakeAdminApi(io, game, *services, desk));
   try {
     game.Listen();

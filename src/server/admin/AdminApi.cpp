@@ -25,7 +25,8 @@ Response JsonAnswer(unsigned status, const Json& body) {
 Response Error(unsigned status, std::string_view what) { return JsonAnswer(status, {{"ok", false}, {"error", what}}); }
 
 // Runs `job` on the game thread; `job` gets a callback to hand its answer to, now or later.
-Response OnGame(boost::asio::io_context& io, std::function<void(std::function<void(Response)>)> job) {
+Response OnGame(boost::asio::io_context& io, const std::atomic<bool>& stopping,
+               std::function<void(std::function<void(Response)>)> job) {
   auto promise = std::make_shared<std::promise<Response>>();
   auto once = std::make_shared<std::once_flag>();
   std::future<Response> answer = promise->get_future();
@@ -34,7 +35,11 @@ Response OnGame(boost::asio::io_context& io, std::function<void(std::function<vo
       std::call_once(*once, [&] { promise->set_value(std::move(response)); });
     });
   });
-  if (answer.wait_for(kGameDeadline) != std::future_status::ready) return Error(504, "the server did not answer in time");
+  // In short steps, so that a server stopping from its game thread is not held up by this wait.
+  const auto deadline = std::chrono::steady_clock::now() + kGameDeadline;
+  while (answer.wait_for(std::chrono::milliseconds(50)) != std::future_status::ready) {
+    if (stopping || std::chrono::steady_clock::now() > deadline) return Error(503, "the server did not answer");
+  }
   return answer.get();
 }
 
@@ -51,7 +56,8 @@ std::optional<std::int64_t> Seconds(const Json& body, const char* key, bool requ
 
 AdminServer::Handler MakeAdminApi(boost::asio::io_context& gameIo, GameServer& game, AccountService& accounts,
                                   MatchDesk*& desk) {
-  return [&gameIo, &game, &accounts, &desk](const sio::Server::Request& request) -> Response {
+  return [&gameIo, &game, &accounts, &desk](const sio::Server::Request& request,
+                                            const std::atomic<bool>& stopping) -> Response {
     const std::string& path = request.path;
     const std::string& method = request.method;
     Json body = Json::object();
@@ -61,24 +67,24 @@ AdminServer::Handler MakeAdminApi(boost::asio::io_context& gameIo, GameServer& g
     }
 
     if (path == "/metrics" && method == "GET") {
-      return OnGame(gameIo, [&game](auto reply) {
+      return OnGame(gameIo, stopping, [&game](auto reply) {
         reply(Response{200, "text/plain; version=0.0.4; charset=utf-8", game.ServerMetrics().Render(game.Snapshot())});
       });
     }
     if (path == "/matches" && method == "GET") {
-      return OnGame(gameIo, [&desk](auto reply) {
+      return OnGame(gameIo, stopping, [&desk](auto reply) {
         reply(JsonAnswer(200, {{"ok", true}, {"matches", desk ? desk->Matches() : Json::array()}}));
       });
     }
     if (path == "/check" && method == "GET") {
-      return OnGame(gameIo, [&accounts](auto reply) {
+      return OnGame(gameIo, stopping, [&accounts](auto reply) {
         accounts.CheckLedger([reply](Json result) { reply(JsonAnswer(200, result)); });
       });
     }
     if (path == "/user" && method == "GET") {
       const auto id = sio::srv::QueryValue(request.query, "id");
       if (!id || id->empty()) return Error(400, "id is missing");
-      return OnGame(gameIo, [&accounts, id = *id](auto reply) {
+      return OnGame(gameIo, stopping, [&accounts, id = *id](auto reply) {
         accounts.ShowUser(id, [reply](Json result) { reply(JsonAnswer(result.value("ok", false) ? 200 : 404, result)); });
       });
     }
@@ -96,7 +102,7 @@ AdminServer::Handler MakeAdminApi(boost::asio::io_context& gameIo, GameServer& g
       const auto coins = amount->get<std::int64_t>();
       const std::string text = note->get<std::string>();
       const std::string ref = reference == body.end() ? "" : reference->get<std::string>();
-      return OnGame(gameIo, [&accounts, &game, userId, coins, text, ref](auto reply) {
+      return OnGame(gameIo, stopping, [&accounts, &game, userId, coins, text, ref](auto reply) {
         accounts.Grant(userId, coins, text, ref, [&game, reply, userId](Json result) {
           if (result.value("ok", false) && result.contains("coins") && result["coins"].is_number_integer()) {
             game.PushBalance(userId, result["coins"].get<std::int64_t>());
@@ -107,12 +113,12 @@ AdminServer::Handler MakeAdminApi(boost::asio::io_context& gameIo, GameServer& g
     }
     if (path == "/maintenance") {
       if (method == "GET") {
-        return OnGame(gameIo, [&game](auto reply) {
+        return OnGame(gameIo, stopping, [&game](auto reply) {
           reply(JsonAnswer(200, {{"ok", true}, {"maintenance", game.MaintenanceWindow().Describe()}}));
         });
       }
       if (method == "DELETE") {
-        return OnGame(gameIo, [&game](auto reply) {
+        return OnGame(gameIo, stopping, [&game](auto reply) {
           game.MaintenanceWindow().Cancel();
           reply(JsonAnswer(200, {{"ok", true}, {"maintenance", game.MaintenanceWindow().Describe()}}));
         });
@@ -126,7 +132,7 @@ AdminServer::Handler MakeAdminApi(boost::asio::io_context& gameIo, GameServer& g
           return Error(400, "maintenance wants \"startIn\" and \"length\" in seconds (0 to 30 days), optional \"notice\" and \"text\"");
         }
         std::string message = text == body.end() ? "Server under maintenance" : text->get<std::string>();
-        return OnGame(gameIo, [&game, s = *startIn, l = *length, n = *notice, message](auto reply) {
+        return OnGame(gameIo, stopping, [&game, s = *startIn, l = *length, n = *notice, message](auto reply) {
           game.MaintenanceWindow().Schedule(std::chrono::seconds(s), std::chrono::seconds(l), std::chrono::seconds(n), message);
           reply(JsonAnswer(200, {{"ok", true}, {"maintenance", game.MaintenanceWindow().Describe()}}));
         });
@@ -134,13 +140,13 @@ AdminServer::Handler MakeAdminApi(boost::asio::io_context& gameIo, GameServer& g
     }
     if (path == "/version") {
       if (method == "GET") {
-        return OnGame(gameIo, [&game](auto reply) {
+        return OnGame(gameIo, stopping, [&game](auto reply) {
           const VersionSettings& v = game.Version();
           reply(JsonAnswer(200, {{"ok", true}, {"latest", v.latest}, {"minimum", v.minimum}, {"downloadUrl", v.downloadUrl}}));
         });
       }
       if (method == "POST") {
-        return OnGame(gameIo, [&game, body](auto reply) {
+        return OnGame(gameIo, stopping, [&game, body](auto reply) {
           VersionSettings v = game.Version();
           for (const auto& [key, value] : body.items()) {
             if (!value.is_string() || (key != "latest" && key != "minimum" && key != "downloadUrl")) {

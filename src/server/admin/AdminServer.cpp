@@ -17,6 +17,7 @@ struct AdminServer::Impl {
   std::unique_ptr<sio::Server> server;
   std::thread thread;
   std::uint16_t bound = 0;
+  std::atomic<bool> stopping{false};
 };
 
 AdminServer::AdminServer(std::uint16_t port, std::string token, Handler handler) : impl_(std::make_unique<Impl>()) {
@@ -50,7 +51,7 @@ void AdminServer::Start() {
     if (!Authorized(request.Header("authorization"), impl->token)) {
       return sio::Server::Response{401, "text/plain; charset=utf-8", "unauthorized\n"};
     }
-    return impl->handler(request);
+    return impl->handler(request, impl->stopping);
   });
   impl_->server->Listen();
   impl_->bound = impl_->server->Port();
@@ -62,6 +63,7 @@ void AdminServer::Start() {
 
 void AdminServer::Stop() {
   if (!impl_ || !impl_->thread.joinable()) return;
+  impl_->stopping = true;
   boost::asio::post(impl_->io, [impl = impl_.get()] {
     impl->server->Stop();
     impl->io.stop();

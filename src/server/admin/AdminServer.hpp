@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -15,7 +16,9 @@ namespace server {
 // that thread; it hops to the game thread itself for anything of the game's state.
 class AdminServer {
  public:
-  using Handler = std::function<sio::Server::Response(const sio::Server::Request& request)>;
+  // `stopping` turns true once Stop() begins: a handler waiting for the game gives up then.
+  using Handler = std::function<sio::Server::Response(const sio::Server::Request& request,
+                                                      const std::atomic<bool>& stopping)>;
 
   AdminServer(std::uint16_t port, std::string token, Handler handler);
   ~AdminServer();

@@ -285,21 +285,25 @@ void Lobby::EscrowDone(std::uint64_t pairingId, const EscrowResult& result) {
   if (!result.ok) {
     ++stats_.escrowFailures;
     Log(MatchPorts::LogLevel::Warning, "match " + pairing->matchId + " not started: escrow failed: " + result.reason);
-    for (const MatchPlayer& player : pairing->players) {
-      if (player.isRobot || isGone(player.id)) continue;
-      if (std::find(result.shortOf.begin(), result.shortOf.end(), player.id) != result.shortOf.end()) {
+    // Back to the head of the queue in their old order: the later one is put in front first.
+    for (auto player = pairing->players.rbegin(); player != pairing->players.rend(); ++player) {
+      if (player->isRobot || isGone(player->id)) continue;
+      if (std::find(result.shortOf.begin(), result.shortOf.end(), player->id) != result.shortOf.end()) {
         // The balance no longer covers the bet (spent since "BTCR"): the room's own refusal.
-        ports_.Send(player.id, "OUC", payload::Empty());
+        ports_.Send(player->id, "OUC", payload::Empty());
       } else if (open_) {
-        // Not this player's fault: back to the head of the queue, with a fresh robot wait. No pairing
-        // is tried at once, so a failing store is not hammered.
-        Enqueue(player, pairing->bet, true);
+        // Not this player's fault: waiting again, with a fresh robot wait. No pairing is tried at
+        // once, so a failing store is not hammered.
+        Enqueue(*player, pairing->bet, true);
       }
     }
     return;
   }
 
-  for (int seat = 0; seat < 2; ++seat) pairing->players[seat].coins = result.balances[seat];
+  // A robot's stake comes out of the house account; it shows its own profile's coins.
+  for (int seat = 0; seat < 2; ++seat) {
+    if (!pairing->players[seat].isRobot) pairing->players[seat].coins = result.balances[seat];
+  }
   const bool someoneGone = std::any_of(pairing->players.begin(), pairing->players.end(), [&](const MatchPlayer& p) {
     return !p.isRobot && isGone(p.id);
   });
@@ -320,8 +324,8 @@ void Lobby::EscrowDone(std::uint64_t pairingId, const EscrowResult& result) {
       if (!lobby || !*lobby) return;
       for (const auto& [user, coins] : settled.balances) (*lobby)->ports_.PushBalance(user, coins);
     });
-    for (const MatchPlayer& player : pairing->players) {
-      if (!player.isRobot && !isGone(player.id) && open_) Enqueue(player, pairing->bet, true);
+    for (auto player = pairing->players.rbegin(); player != pairing->players.rend(); ++player) {
+      if (!player->isRobot && !isGone(player->id) && open_) Enqueue(*player, pairing->bet, true);
     }
     return;
   }

@@ -108,7 +108,7 @@ class Lobby {
   std::uint64_t nextPairing_ = 1;
   std::map<std::string, std::unique_ptr<Referee>> matches_;
   std::unordered_map<UserId, std::string> matchOf_;  // humans only
-  // Referees whose match ended inside one of their own calls; freed at the next entry.
+  // Referees whose match ended inside one of their own calls; freed on the next clock step.
   std::vector<std::unique_ptr<Referee>> finished_;
   // Shared with callbacks that may outlive the lobby (store answers).
   std::shared_ptr<Lobby*> self_;

@@ -1,9 +1,19 @@
 #include "server/match/MatchPayloads.hpp"
 
+#include <algorithm>
+#include <cstdint>
+#include <limits>
+
 #include <nlohmann/json.hpp>
 
 namespace server::payload {
 namespace {
+
+// The client reads these as signed 32-bit integers and drops the whole message on anything larger.
+std::int64_t Int32(std::int64_t value) {
+  return std::clamp<std::int64_t>(value, std::numeric_limits<std::int32_t>::min(),
+                                  std::numeric_limits<std::int32_t>::max());
+}
 
 nlohmann::ordered_json Pair(rules::CellIndex index) { return nlohmann::ordered_json::array({index.x, index.y}); }
 
@@ -16,8 +26,8 @@ nlohmann::ordered_json PlayerInfo(const MatchPlayer& player, std::int64_t bet) {
   info["pp"] = player.picture;
   info["socketid"] = player.socketId;
   info["is_robot"] = player.isRobot;
-  info["coins"] = player.coins;
-  info["btc"] = bet;
+  info["coins"] = Int32(player.coins);
+  info["btc"] = Int32(bet);
   info["mv"] = "";
   info["soscnt"] = 0;
   info["tut"] = 0;
@@ -90,7 +100,7 @@ nlohmann::ordered_json Result(const MatchPlayer& winner, int winnerScore, const 
   nlohmann::ordered_json data = nlohmann::ordered_json::object();
   data["win"] = ResultEntry(winner, winnerScore);
   data["lose"] = ResultEntry(loser, loserScore);
-  data["wincoins"] = winCoins;
+  data["wincoins"] = Int32(winCoins);
   data["type"] = type;
   return data;
 }

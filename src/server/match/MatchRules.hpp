@@ -28,7 +28,7 @@ struct MatchRules {
   int boardSide = 7;
   // Length of one turn; sent in "TST" as "timer" in seconds.
   Duration turn{10'000};
-  // A player whose turn runs out this many times in a row loses the match ("time_out").
+  // A player whose turn runs out this many times in a row loses the match ("time_out"); 0: never.
   int timeOutsToLose = 2;
   // How long a player waits in a queue for a human before a robot takes the seat.
   Duration robotWait{10'000};
@@ -40,8 +40,11 @@ struct MatchRules {
   int weakRandomPercent = 50;
   // The house's share of the pot (both bets), in percent, taken from the winner's payout.
   int rakePercent = 10;
-  // The client's lead-in between "GST" and the playing screen; the first "TST" waits for it.
+  // The client's lead-in between "GST" and the playing screen; the first "TST" waits for it, and
+  // for leadInSlack more, so that it never reaches a client whose board is not open yet (the
+  // message's way and the client's frame both take a little).
   Duration leadIn{5'500};
+  Duration leadInSlack{500};
 
   bool HasRoom(std::int64_t bet) const;
   // Both bets.

@@ -14,7 +14,12 @@ namespace {
 rules::Seat BoardSeat(int seat) { return seat == 0 ? rules::Seat::PlayerOne : rules::Seat::PlayerTwo; }
 
 std::string CellText(rules::CellIndex cell) {
-  return "[" + std::to_string(cell.x) + "," + std::to_string(cell.y) + "]";
+  std::string text = "[";
+  text += std::to_string(cell.x);
+  text += ',';
+  text += std::to_string(cell.y);
+  text += ']';
+  return text;
 }
 
 }  // namespace
@@ -56,7 +61,7 @@ void Referee::Start() {
                                       board_.Cols()));
   }
   SendToHumans("GST", payload::GameStart(rules_.turn));
-  clock_.Arm(rules_.leadIn, [this] { BeginPlay(); });
+  clock_.Arm(rules_.leadIn + rules_.leadInSlack, [this] { BeginPlay(); });
 }
 
 void Referee::BeginPlay() {

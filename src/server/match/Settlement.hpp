@@ -24,8 +24,8 @@ struct EscrowRequest {
   std::array<Stake, 2> stakes;
 };
 
-// The answer of an escrow. On success `balances` holds each stake's balance after it (same order
-// as the request's stakes). On failure nothing moved; `shortOf` names the humans whose balance did
+// The answer of an escrow. On success `balances` holds each human stake's balance after it (same
+// order as the request's stakes; a robot's entry is not read). On failure nothing moved; `shortOf` names the humans whose balance did
 // not cover the bet (empty for any other failure, such as a store error), `reason` says why.
 struct EscrowResult {
   bool ok = false;

@@ -8,8 +8,8 @@
 namespace server {
 
 // The ad network's server-to-server confirmation of a watched video:
-//   GET /adcallback?user=<UserId>&event=<eventId>&sig=<hex>
-// where sig is the lower-case hex HMAC-SHA256 of the exact text "user=<UserId>&event=<eventId>"
+//   GET /adcallback?user=<AccountId>&event=<eventId>&sig=<hex>
+// where sig is the lower-case hex HMAC-SHA256 of the exact text "user=<AccountId>&event=<eventId>"
 // under the shared ad secret. This checks parameters and signature (in constant time); paying the
 // video once per event id is the store's CreditVideo.
 enum class AdCallbackCheck {

@@ -7,7 +7,7 @@ namespace {
 
 nlohmann::ordered_json BoardRow(const BoardEntry& entry) {
   nlohmann::ordered_json row;
-  row["_id"] = UserIdText(entry.id);
+  row["_id"] = AccountIdText(entry.id);
   row["un"] = entry.name;
   row["pp"] = entry.picture;
   row["coins"] = entry.coins;
@@ -26,7 +26,7 @@ nlohmann::ordered_json VideoCounters(const VideoState& video) {
 
 nlohmann::ordered_json UserRecordPayload(const SignInResult& signIn) {
   nlohmann::ordered_json data;
-  data["UserId"] = UserIdText(signIn.user.id);
+  data["UserId"] = AccountIdText(signIn.user.id);
   data["ult"] = signIn.user.loginType;
   data["un"] = signIn.user.name;
   data["pp"] = signIn.user.picture;
@@ -44,7 +44,7 @@ nlohmann::ordered_json VideoPayload(const VideoState& video) {
   return data;
 }
 
-nlohmann::ordered_json LeaderboardPayload(const Leaderboard& board) {
+nlohmann::ordered_json LeaderboardPayload(const LeaderboardPage& board) {
   nlohmann::ordered_json data;
   data["top10"] = nlohmann::ordered_json::array();
   for (const BoardEntry& entry : board.top) {
@@ -59,7 +59,7 @@ nlohmann::ordered_json LeaderboardPayload(const Leaderboard& board) {
 
 nlohmann::ordered_json ProfilePayload(const User& user) {
   nlohmann::ordered_json info;
-  info["_id"] = UserIdText(user.id);
+  info["_id"] = AccountIdText(user.id);
   info["un"] = user.name;
   info["pp"] = user.picture;
   info["coins"] = user.coins;

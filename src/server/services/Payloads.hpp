@@ -18,7 +18,7 @@ nlohmann::ordered_json VideoCounters(const VideoState& video);
 nlohmann::ordered_json VideoPayload(const VideoState& video);
 // "LBR": {"top10": [rows], "user": {"_id","un","pp","coins"}, "rank": n}; "user" and "rank" only for
 // a listed person.
-nlohmann::ordered_json LeaderboardPayload(const Leaderboard& board);
+nlohmann::ordered_json LeaderboardPayload(const LeaderboardPage& board);
 // "DUPR": {"userInfo": {"_id","un","pp","coins","result": {"win","lose","tie"}}}.
 nlohmann::ordered_json ProfilePayload(const User& user);
 // "UC": {"coins": n}.

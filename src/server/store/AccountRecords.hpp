@@ -5,7 +5,7 @@
 #include <string_view>
 
 #include "server/store/ServiceRecords.hpp"
-#include "server/store/UserId.hpp"
+#include "server/store/AccountId.hpp"
 
 namespace server {
 
@@ -20,7 +20,7 @@ inline constexpr std::string_view kHouseLogin = "House";
 // house, which funds and receives the bets of robot seats. Not a wire record: the reply builders
 // pick the keys each message may carry.
 struct User {
-  UserId id = 0;
+  AccountId id = 0;
   std::string loginType;
   std::string name;
   std::string picture;

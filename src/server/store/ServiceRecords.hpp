@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "server/store/UserId.hpp"
+#include "server/store/AccountId.hpp"
 
 namespace server {
 
@@ -57,7 +57,7 @@ struct VideoCredit {
 
 // One line of the leaderboard ("top10" rows and "user").
 struct BoardEntry {
-  UserId id = 0;
+  AccountId id = 0;
   std::string name;
   std::string picture;
   std::int64_t coins = 0;
@@ -66,7 +66,7 @@ struct BoardEntry {
 // The best people by coins (ties: the earlier account first) and the asking user's own line with
 // its 1-based rank. Robots and the house are never listed. user is empty for an unknown id or a
 // non-person; rank is then 0.
-struct Leaderboard {
+struct LeaderboardPage {
   bool ok = false;
   std::vector<BoardEntry> top;
   std::optional<BoardEntry> user;

@@ -26,24 +26,25 @@ class SqliteStore final : public Store {
   static int SchemaVersion();
 
   SignInResult SignIn(const SignInForm& form) override;
-  std::optional<User> FindUser(UserId id) override;
+  std::optional<User> FindUser(AccountId id) override;
   std::optional<User> EnsureRobot(const RobotSeed& seed) override;
   std::vector<User> Robots() override;
   User House() override;
 
-  EscrowResult Escrow(const MatchStake& stake) override;
+  EscrowReceipt Escrow(const MatchStake& stake) override;
   CloseResult Settle(const MatchSettlement& settlement) override;
   CloseResult Void(std::string_view matchId) override;
   std::vector<std::string> VoidRunningMatches() override;
-  GrantResult Grant(UserId user, std::int64_t amount, std::string_view note,
+  GrantResult Grant(AccountId user, std::int64_t amount, std::string_view note,
                     std::string_view reference) override;
+  std::vector<LedgerEntry> RecentLedger(AccountId user, int limit) override;
   LedgerCheck CheckLedger() override;
 
-  Leaderboard GetLeaderboard(UserId user) override;
-  std::optional<BonusState> Bonus(UserId user) override;
-  BonusClaim ClaimBonus(UserId user) override;
-  std::optional<VideoState> Video(UserId user) override;
-  VideoCredit CreditVideo(UserId user, std::string_view eventId) override;
+  LeaderboardPage GetLeaderboard(AccountId user) override;
+  std::optional<BonusState> Bonus(AccountId user) override;
+  BonusClaim ClaimBonus(AccountId user) override;
+  std::optional<VideoState> Video(AccountId user) override;
+  VideoCredit CreditVideo(AccountId user, std::string_view eventId) override;
 
  private:
   struct Impl;

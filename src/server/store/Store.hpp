@@ -7,7 +7,7 @@
 
 #include "server/store/AccountRecords.hpp"
 #include "server/store/ServiceRecords.hpp"
-#include "server/store/UserId.hpp"
+#include "server/store/AccountId.hpp"
 #include "server/store/WalletRecords.hpp"
 
 namespace server {
@@ -30,7 +30,7 @@ class Store {
   // Finds the account by (login type, login key) or creates it with the start balance as a
   // ledger grant; then applies the form's name and picture where they pass validation.
   virtual SignInResult SignIn(const SignInForm& form) = 0;
-  virtual std::optional<User> FindUser(UserId id) = 0;
+  virtual std::optional<User> FindUser(AccountId id) = 0;
   // The robot with this key, created with the seed's name and picture when missing.
   virtual std::optional<User> EnsureRobot(const RobotSeed& seed) = 0;
   virtual std::vector<User> Robots() = 0;
@@ -38,7 +38,7 @@ class Store {
 
   // --- wallet ---
   // Moves both bets into the match's pot, or nothing when either cannot pay.
-  virtual EscrowResult Escrow(const MatchStake& stake) = 0;
+  virtual EscrowReceipt Escrow(const MatchStake& stake) = 0;
   // Win: the pot less rake to the winner, the rake to the house. Tie: both bets back. Updates the
   // win/lose/tie counts. Robot seats are paid through the house.
   virtual CloseResult Settle(const MatchSettlement& settlement) = 0;
@@ -47,17 +47,19 @@ class Store {
   // Voids every match still running (for start-up after a crash); returns their ids.
   virtual std::vector<std::string> VoidRunningMatches() = 0;
   // An operator's grant (or, negative, correction) with a note; reference empty: one is made.
-  virtual GrantResult Grant(UserId user, std::int64_t amount, std::string_view note,
+  virtual GrantResult Grant(AccountId user, std::int64_t amount, std::string_view note,
                             std::string_view reference) = 0;
+  // The user's latest ledger rows, newest first.
+  virtual std::vector<LedgerEntry> RecentLedger(AccountId user, int limit) = 0;
   virtual LedgerCheck CheckLedger() = 0;
 
   // --- services ---
-  virtual Leaderboard GetLeaderboard(UserId user) = 0;
-  virtual std::optional<BonusState> Bonus(UserId user) = 0;
-  virtual BonusClaim ClaimBonus(UserId user) = 0;
-  virtual std::optional<VideoState> Video(UserId user) = 0;
+  virtual LeaderboardPage GetLeaderboard(AccountId user) = 0;
+  virtual std::optional<BonusState> Bonus(AccountId user) = 0;
+  virtual BonusClaim ClaimBonus(AccountId user) = 0;
+  virtual std::optional<VideoState> Video(AccountId user) = 0;
   // Pays one watched video, once per event id, while the window has a slot left.
-  virtual VideoCredit CreditVideo(UserId user, std::string_view eventId) = 0;
+  virtual VideoCredit CreditVideo(AccountId user, std::string_view eventId) = 0;
 };
 
 }  // namespace server

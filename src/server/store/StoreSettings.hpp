@@ -17,6 +17,9 @@ WallClock SystemWallClock();
 // maps onto it.
 struct StoreSettings {
   std::int64_t startCoins = 5000;
+  // A robot's balance when it is created. Robots never pay or receive bets themselves (the house
+  // does), so this stays what their profile shows.
+  std::int64_t robotStartCoins = 5000;
   // The house's balance when the store is created: it pays the bets of robot seats.
   std::int64_t houseStartCoins = 10'000'000;
   // Daily bonus by series day (day 1 first); the series is as long as this table.

@@ -28,7 +28,8 @@ namespace server {
 // A job that throws (a StoreError) is logged; its completion then gets a default-constructed
 // result, which every store result reads as Failed, so a waiting caller is never left hanging.
 // The destructor runs every job already posted, then stops the thread; completions handed to an
-// io_context that no longer runs are simply never called.
+// io_context that no longer runs are simply never called. Destroy the worker before the
+// io_context it delivers to.
 class StoreWorker {
  public:
   // Hands a completion to the thread that owns the game state.

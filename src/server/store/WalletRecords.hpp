@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-#include "server/store/UserId.hpp"
+#include "server/store/AccountId.hpp"
 
 namespace server {
 
@@ -25,8 +25,18 @@ inline constexpr std::string_view kAdmin = "admin";      // an operator's grant 
 
 // A user's balance after a change, for the "UC" pushes.
 struct SeatBalance {
-  UserId user = 0;
+  AccountId user = 0;
   std::int64_t coins = 0;
+  bool isRobot = false;  // no "UC" for a robot
+};
+
+// One ledger row, for the operator's view of an account.
+struct LedgerEntry {
+  std::int64_t delta = 0;
+  std::string reason;
+  std::string reference;
+  std::string note;
+  std::int64_t at = 0;  // Unix seconds
 };
 
 // Both bets of a match, moved into its pot in one transaction. A robot seat's bet is paid by the
@@ -35,7 +45,7 @@ struct SeatBalance {
 struct MatchStake {
   std::string matchId;
   std::int64_t bet = 0;
-  std::array<UserId, 2> seats{};
+  std::array<AccountId, 2> seats{};
   int rakePercent = 10;
 };
 
@@ -48,18 +58,18 @@ enum class EscrowStatus {
   MatchExists,  // this match id was used before: nothing moved
 };
 
-struct EscrowResult {
+struct EscrowReceipt {
   EscrowStatus status = EscrowStatus::Failed;
   // For CannotPay: the seat (0 or 1) that could not pay.
   int seat = -1;
-  // Balances after the escrow; a robot seat shows the house's balance.
+  // Each seat's own balance after the escrow (a robot's does not move: the house paid its bet).
   std::array<SeatBalance, 2> balances{};
 };
 
 // The end of a match played out (or decided by a forfeit): winner empty for a tie.
 struct MatchSettlement {
   std::string matchId;
-  std::optional<UserId> winner;
+  std::optional<AccountId> winner;
 };
 
 enum class CloseStatus {
@@ -80,7 +90,7 @@ struct CloseResult {
 
 // A balance that differs from the sum of its ledger rows.
 struct LedgerMismatch {
-  UserId user = 0;
+  AccountId user = 0;
   std::int64_t balance = 0;
   std::int64_t ledgerSum = 0;
 };

@@ -24,6 +24,13 @@ TEST(MatchPayloads, MatchDetailsForOneReceiverByteExact) {
             R"("coins":4900,"btc":100,"mv":"","soscnt":0,"tut":0},"tos":"r-1","boardsize":7})");
 }
 
+TEST(MatchPayloads, NumbersStayWithinTheClientsIntegers) {
+  MatchPlayer rich = kAlice;
+  rich.coins = 5'000'000'000;
+  EXPECT_EQ(payload::PlayerInfo(rich, 100)["coins"], 2147483647);
+  EXPECT_EQ(payload::Result(kAlice, 0, kRobot, 0, 9'000'000'000, "win")["wincoins"], 2147483647);
+}
+
 TEST(MatchPayloads, TurnMessagesByteExact) {
   EXPECT_EQ(payload::GameStart(10s).dump(), R"({"timer":10})");
   EXPECT_EQ(payload::GameStart(7500ms).dump(), R"({"timer":7})");

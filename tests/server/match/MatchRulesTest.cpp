@@ -36,6 +36,7 @@ TEST(MatchRules, DefaultsAreTheHouseRules) {
   EXPECT_EQ(rules.robotPauseMin, std::chrono::milliseconds(1500));
   EXPECT_EQ(rules.robotPauseMax, std::chrono::milliseconds(4000));
   EXPECT_EQ(rules.leadIn, std::chrono::milliseconds(5500));
+  EXPECT_EQ(rules.leadIn + rules.leadInSlack, std::chrono::seconds(6)) << "the first turn's start";
   EXPECT_EQ(rules.rakePercent, 10);
 }
 

@@ -85,6 +85,7 @@ TEST_F(Matchmaking, ARobotTakesTheSeatAtExactlyTheRobotWait) {
   EXPECT_EQ(pd["compInfo"]["_id"], "robot-7");
   EXPECT_EQ(pd["compInfo"]["is_robot"], true);
   EXPECT_EQ(pd["compInfo"]["un"], "Meera");
+  EXPECT_EQ(pd["compInfo"]["coins"], 4321) << "the robot's own coins, not the house account's";
   EXPECT_EQ(lobby.Stats().robotMatchesStarted, 1u);
   EXPECT_EQ(ports.house, 100000 - 500) << "the house funds the robot's bet";
 }
@@ -179,6 +180,21 @@ TEST_F(Matchmaking, AFailedEscrowStartsNoMatchAndIsLogged) {
   ports.storeDown = false;
   timers.Advance(10s);
   EXPECT_EQ(lobby.RunningMatches(), 1u) << "the next try succeeds";
+}
+
+TEST_F(Matchmaking, PlayersPutBackAfterAStoreFailureKeepTheirOrder) {
+  ports.storeDown = true;
+  Join(Human("a"), 100);
+  Join(Human("b"), 100);
+  timers.RunDue();
+  EXPECT_EQ(lobby.QueueLength(100), 2u);
+  EXPECT_EQ(lobby.RunningMatches(), 0u);
+  ports.storeDown = false;
+  Join(Human("c"), 100);
+  ASSERT_EQ(ports.escrows.size(), 2u);
+  EXPECT_EQ(ports.escrows[1].stakes[0].user, "a");
+  EXPECT_EQ(ports.escrows[1].stakes[1].user, "b");
+  EXPECT_TRUE(lobby.Queued("c"));
 }
 
 TEST_F(Matchmaking, LeavingWhileTheEscrowRunsUndoesItAndTheOtherWaitsAgain) {

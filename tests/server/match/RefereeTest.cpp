@@ -17,7 +17,7 @@ TEST_F(Referee, TheFirstTurnStartsOnlyAfterTheClientsLeadIn) {
   timers.RunDue();
   const std::string first = ports.Last("alice", "PD")["tos"];
   EXPECT_EQ(lobby.Move(first, Mou("[3,3]", "S")), LobbyVerdict::Ignored) << "no move before the first turn";
-  timers.Advance(5499ms);
+  timers.Advance(5999ms);  // the lead-in and a little more for the way
   EXPECT_EQ(ports.EventsTo("alice"), (std::vector<std::string>{"WRR", "PD", "GST"}));
   timers.Advance(1ms);
   for (const char* user : {"alice", "bob"}) {

@@ -42,7 +42,7 @@ void RobotMatch::PlayToTheEnd() {
   timers.RunDue();
   ASSERT_TRUE(lobby.InMatch("a"));
   const std::int64_t total = ports.Total();
-  timers.Advance(5500ms);
+  timers.Advance(rules_.leadIn + rules_.leadInSlack);
 
   std::mt19937 random(1);
   rules::Board board;  // the human's view, from the results

@@ -105,7 +105,7 @@ TEST_F(AccountTest, SignInFindsOrCreatesByLoginTypeAndKey) {
 }
 
 TEST_F(AccountTest, SignInAppliesOnlyValidNamesAndPictures) {
-  const UserId id = Guest("device-1", "Ann", "4").id;
+  const AccountId id = Guest("device-1", "Ann", "4").id;
   struct Case {
     std::string loginType;
     std::string name;
@@ -135,7 +135,7 @@ TEST_F(AccountTest, SignInAppliesOnlyValidNamesAndPictures) {
 TEST_F(AccountTest, ANewAccountWithAnUnusableNameGetsADefaultOne) {
   const SignInResult result = store_->SignIn(SignInForm{"Guest", "device-9", "\x01", "77"});
   ASSERT_EQ(result.status, SignInStatus::Ok);
-  EXPECT_EQ(result.user.name, "Player" + UserIdText(result.user.id));
+  EXPECT_EQ(result.user.name, "Player" + AccountIdText(result.user.id));
   EXPECT_EQ(result.user.picture, "1");
   EXPECT_EQ(result.user.coins, 5000);
 }
@@ -165,7 +165,7 @@ TEST_F(AccountTest, RobotsHaveTheirOwnRecordsAndTheHouseIsApart) {
   EXPECT_TRUE(robot.isRobot);
   EXPECT_EQ(robot.name, "Robo r1");
   EXPECT_EQ(robot.picture, "7");
-  EXPECT_EQ(robot.coins, 0);
+  EXPECT_EQ(robot.coins, 5000);
   EXPECT_EQ(Robot("r1").id, robot.id);
   Robot("r2");
   EXPECT_EQ(store_->Robots().size(), 2u);

@@ -55,13 +55,13 @@ using AdCallbackFlowTest = StoreFixture;
 // The whole callback: verify, then credit once per event id.
 TEST_F(AdCallbackFlowTest, GoodBadAndReplayed) {
   const User ann = Guest("dev-ann");
-  const std::string user = UserIdText(ann.id);
+  const std::string user = AccountIdText(ann.id);
   const auto callback = [&](const std::string& event, const std::string& sig) {
     const AdCallbackCheck check = CheckAdCallback(kSecret, user, event, sig);
     if (check != AdCallbackCheck::Good) {
       return AdCallbackHttpStatus(check);
     }
-    return AdCallbackHttpStatus(store_->CreditVideo(*ParseUserId(user), event).status);
+    return AdCallbackHttpStatus(store_->CreditVideo(*ParseAccountId(user), event).status);
   };
   EXPECT_EQ(callback("ev-1", SignAdCallback(kSecret, user, "ev-1")), 200);
   EXPECT_EQ(callback("ev-1", SignAdCallback(kSecret, user, "ev-1")), 200);  // replay: harmless

@@ -21,7 +21,7 @@ TEST_F(LeaderboardTest, BestTenPeopleByCoinsEarlierAccountFirstOnTies) {
   const User robot = Robot("r1");
   (void)robot;
 
-  const Leaderboard board = store_->GetLeaderboard(people[4].id);
+  const LeaderboardPage board = store_->GetLeaderboard(people[4].id);
   ASSERT_TRUE(board.ok);
   std::vector<std::string> names;
   for (const BoardEntry& e : board.top) {
@@ -52,8 +52,8 @@ TEST_F(LeaderboardTest, RankFollowsTheBalance) {
 TEST_F(LeaderboardTest, UnknownIdsAndRobotsGetTheListWithoutAnOwnLine) {
   Guest("dev-ann");
   const User robot = Robot("r1");
-  for (UserId id : {UserId{424242}, robot.id, store_->House().id}) {
-    const Leaderboard board = store_->GetLeaderboard(id);
+  for (AccountId id : {AccountId{424242}, robot.id, store_->House().id}) {
+    const LeaderboardPage board = store_->GetLeaderboard(id);
     EXPECT_TRUE(board.ok);
     EXPECT_EQ(board.top.size(), 1u);
     EXPECT_FALSE(board.user.has_value());

@@ -39,13 +39,20 @@ TEST_F(LedgerTest, GrantReferenceIsUniquePerUserAndNeverGoesBelowZero) {
   EXPECT_EQ(second.status, GrantStatus::Ok);
   EXPECT_NE(first.reference, second.reference);
   EXPECT_EQ(Coins(bob.id), 5302);
+  // The operator's view: newest first, with the notes.
+  const std::vector<LedgerEntry> recent = store_->RecentLedger(bob.id, 2);
+  ASSERT_EQ(recent.size(), 2u);
+  EXPECT_EQ(recent[0].reference, second.reference);
+  EXPECT_EQ(recent[0].note, "gift");
+  EXPECT_EQ(recent[0].reason, "admin");
+  EXPECT_EQ(store_->RecentLedger(bob.id, 10).back().reason, "start");
   ExpectLedgerSound();
 }
 
 TEST_F(LedgerTest, GrantRefusesBadRequests) {
   const User ann = Guest("dev-ann");
   struct Case {
-    UserId user;
+    AccountId user;
     std::int64_t amount;
     std::string note;
     std::string reference;
@@ -74,7 +81,7 @@ TEST_F(LedgerTest, EscrowMovesBothBetsOrNothing) {
   ASSERT_EQ(store_->Grant(bob.id, -4950, "drain", "d").status, GrantStatus::Ok);  // bob keeps 50
   const std::int64_t rowsBefore = RawInt("SELECT COUNT(*) FROM ledger");
 
-  const EscrowResult refused = store_->Escrow(MatchStake{"m1", 100, {ann.id, bob.id}, 10});
+  const EscrowReceipt refused = store_->Escrow(MatchStake{"m1", 100, {ann.id, bob.id}, 10});
   EXPECT_EQ(refused.status, EscrowStatus::CannotPay);
   EXPECT_EQ(refused.seat, 1);
   // Nothing of it stays: ann's bet was taken first and went back with the rollback.
@@ -83,7 +90,7 @@ TEST_F(LedgerTest, EscrowMovesBothBetsOrNothing) {
   EXPECT_EQ(RawInt("SELECT COUNT(*) FROM ledger"), rowsBefore);
   EXPECT_EQ(RawInt("SELECT COUNT(*) FROM matches"), 0);
 
-  const EscrowResult ok = store_->Escrow(MatchStake{"m2", 50, {ann.id, bob.id}, 10});
+  const EscrowReceipt ok = store_->Escrow(MatchStake{"m2", 50, {ann.id, bob.id}, 10});
   ASSERT_EQ(ok.status, EscrowStatus::Ok);
   EXPECT_EQ(ok.balances[0].user, ann.id);
   EXPECT_EQ(ok.balances[0].coins, 4950);
@@ -100,7 +107,7 @@ TEST_F(LedgerTest, EscrowRefusesBadStakes) {
   const User bob = Guest("dev-bob");
   const User r1 = Robot("r1");
   const User r2 = Robot("r2");
-  const UserId house = store_->House().id;
+  const AccountId house = store_->House().id;
   struct Case {
     MatchStake stake;
     EscrowStatus expected;
@@ -203,7 +210,10 @@ TEST_F(LedgerTest, RobotSeatsArePaidThroughTheHouse) {
   // The house got the pot back: the robot's win (180) and the rake (20).
   EXPECT_EQ(store_->House().coins, house + 100);
   EXPECT_EQ(Coins(ann.id), 4900);
-  EXPECT_EQ(Coins(robot.id), 0);
+  EXPECT_EQ(Coins(robot.id), 5000);  // the robot's own balance never moves
+  const CloseResult closed = store_->Settle(MatchSettlement{"r-win", robot.id});
+  EXPECT_TRUE(closed.balances[0].isRobot);
+  EXPECT_FALSE(closed.balances[1].isRobot);
   EXPECT_EQ(store_->FindUser(robot.id)->wins, 1);
 
   ASSERT_EQ(store_->Escrow(MatchStake{"r-lose", 100, {ann.id, robot.id}, 10}).status, EscrowStatus::Ok);
@@ -222,7 +232,7 @@ TEST_F(LedgerTest, AnEmptyHouseCannotSeatARobot) {
   Reopen();
   const User ann = Guest("dev-ann");
   const User robot = Robot("r1");
-  const EscrowResult result = store_->Escrow(MatchStake{"m", 100, {ann.id, robot.id}, 10});
+  const EscrowReceipt result = store_->Escrow(MatchStake{"m", 100, {ann.id, robot.id}, 10});
   EXPECT_EQ(result.status, EscrowStatus::CannotPay);
   EXPECT_EQ(result.seat, 1);
   EXPECT_EQ(Coins(ann.id), 5000);

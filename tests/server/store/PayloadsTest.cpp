@@ -33,7 +33,7 @@ TEST(PayloadsTest, UserRecordCarriesExactlyTheSignInKeys) {
 }
 
 TEST(PayloadsTest, LeaderboardRowsAndUserMatchUserInfo) {
-  Leaderboard board;
+  LeaderboardPage board;
   board.ok = true;
   board.top = {BoardEntry{7, "Bea", "https://x.example/p", 9000}, BoardEntry{3, "Ann", "3", 5000}};
   board.user = board.top[1];
@@ -50,7 +50,7 @@ TEST(PayloadsTest, LeaderboardRowsAndUserMatchUserInfo) {
 
   board.user.reset();
   EXPECT_EQ(Keys(LeaderboardPayload(board)), (Keyset{"top10"}));
-  EXPECT_EQ(LeaderboardPayload(Leaderboard{}).dump(), R"({"top10":[]})");
+  EXPECT_EQ(LeaderboardPayload(LeaderboardPage{}).dump(), R"({"top10":[]})");
 }
 
 TEST(PayloadsTest, ProfileMatchesTheProfileRecordAndResult) {

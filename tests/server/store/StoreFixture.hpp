@@ -16,7 +16,7 @@
 
 namespace server::test {
 
-// A fresh database file in its own temporary folder, a settable clock, and helpers for the
+// A fresh database file in its own temporary folder, a settable clock, and shortcuts for the
 // accounts most tests need. The store can be closed and opened again on the same file.
 class StoreFixture : public ::testing::Test {
  protected:
@@ -69,7 +69,7 @@ class StoreFixture : public ::testing::Test {
     return robot.value_or(User{});
   }
 
-  std::int64_t Coins(UserId id) { return store_->FindUser(id).value_or(User{}).coins; }
+  std::int64_t Coins(AccountId id) { return store_->FindUser(id).value_or(User{}).coins; }
 
   // Runs SQL on the file behind the store's back (to tamper, or to read raw rows).
   std::int64_t RawInt(const std::string& sql) {

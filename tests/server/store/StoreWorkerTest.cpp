@@ -26,7 +26,7 @@ using StoreWorkerTest = StoreFixture;
 TEST_F(StoreWorkerTest, JobsRunOnTheWorkerInOrderAndCompleteOnTheGameThread) {
   boost::asio::io_context io;
   const std::thread::id game = std::this_thread::get_id();
-  const UserId ann = Guest("dev-ann").id;
+  const AccountId ann = Guest("dev-ann").id;
   StoreWorker worker(std::move(store_), io);
 
   std::vector<std::int64_t> balances;
@@ -60,8 +60,8 @@ TEST_F(StoreWorkerTest, AFailingJobCompletesAsFailedAndIsLogged) {
 
   int arrived = 0;
   EscrowStatus status = EscrowStatus::Ok;
-  worker.Post<EscrowResult>([](Store&) -> EscrowResult { throw StoreError("disk I/O error"); },
-                            [&](EscrowResult result) {
+  worker.Post<EscrowReceipt>([](Store&) -> EscrowReceipt { throw StoreError("disk I/O error"); },
+                            [&](EscrowReceipt result) {
                               status = result.status;
                               ++arrived;
                             });
@@ -73,7 +73,7 @@ TEST_F(StoreWorkerTest, AFailingJobCompletesAsFailedAndIsLogged) {
 }
 
 TEST_F(StoreWorkerTest, DestroyingTheWorkerFinishesPostedJobs) {
-  const UserId ann = Guest("dev-ann").id;
+  const AccountId ann = Guest("dev-ann").id;
   std::vector<std::function<void()>> completions;
   std::mutex mutex;
   {

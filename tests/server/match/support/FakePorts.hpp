@@ -101,7 +101,7 @@ class FakePorts final : public server::MatchPorts {
 
   server::MatchPlayer PickRobot(std::int64_t bet) override {
     robotBets.push_back(bet);
-    return server::MatchPlayer{"robot-7", "Meera", "12", "robot-socket-7", true, 0};
+    return server::MatchPlayer{"robot-7", "Meera", "12", "robot-socket-7", true, 4321};
   }
 
   void Log(LogLevel level, std::string_view line) override { logs.push_back({level, std::string(line)}); }

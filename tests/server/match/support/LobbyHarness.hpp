@@ -52,7 +52,7 @@ class LobbyTest : public testing::Test {
     ASSERT_EQ(Join(Human(b), bet), server::LobbyVerdict::Taken);
     timers.RunDue();
     ASSERT_TRUE(lobby.InMatch(a));
-    timers.Advance(rules_.leadIn);
+    timers.Advance(rules_.leadIn + rules_.leadInSlack);
     ASSERT_FALSE(ports.Last(a, "TST").is_null());
   }
 

@@ -1,13 +1,13 @@
-#include "server/store/UserId.hpp"
+#include "server/store/AccountId.hpp"
 
 #include <charconv>
 #include <limits>
 
 namespace server {
 
-std::string UserIdText(UserId id) { return std::to_string(id); }
+std::string AccountIdText(AccountId id) { return std::to_string(id); }
 
-std::optional<UserId> ParseUserId(std::string_view text) {
+std::optional<AccountId> ParseAccountId(std::string_view text) {
   if (text.empty() || text.size() > 19 || text.front() == '0') {
     return std::nullopt;
   }
@@ -16,7 +16,7 @@ std::optional<UserId> ParseUserId(std::string_view text) {
       return std::nullopt;
     }
   }
-  UserId id = 0;
+  AccountId id = 0;
   auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), id);
   if (ec != std::errc() || end != text.data() + text.size() || id <= 0) {
     return std::nullopt;

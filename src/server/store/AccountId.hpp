@@ -9,10 +9,10 @@ namespace server {
 
 // The store's key of a user, robot or the house account. On the wire it travels as its decimal
 // text ("UserId", "_id", the ad network's viewer id).
-using UserId = std::int64_t;
+using AccountId = std::int64_t;
 
-std::string UserIdText(UserId id);
+std::string AccountIdText(AccountId id);
 // The id a decimal text names: digits only, no sign, no leading zero, positive, within range.
-std::optional<UserId> ParseUserId(std::string_view text);
+std::optional<AccountId> ParseAccountId(std::string_view text);
 
 }  // namespace server
