@@ -31,5 +31,29 @@ t.run(async () => {
   again.send("DUP", { UserId: a.id });
   const r = (await again.next("DUPR")).data.userInfo.result;
   checkEqual("the dropped player's record counts a loss", [intOf(r.win), intOf(r.lose)], [0, 1]);
+
+  // Gone during the lead-in, before the first turn: the one left is still told the result, or
+  // the screen would wait for a turn forever.
+  const c = await t.signedIn("Carol");
+  const e = await t.signedIn("Erin");
+  await t.enterRoom(c, bet);
+  await t.enterRoom(e, bet);
+  await c.next("PD", 8000);
+  await e.next("PD", 8000);
+  c.close();
+  const early = await e.next("RST", (t.rules.leadInSeconds + t.rules.turnSeconds + 4) * 1000);
+  t.checkRst(e, early, { winnerId: e.id, loserId: c.id, type: "disconnect", bet });
+  checkEqual("no turn starts after the lead-in of a match already over", e.inbox.filter((m) => m.en === "TST" && e.inbox.indexOf(m) > e.inbox.indexOf(early)).length, 0);
+
+  // Gone while waiting in the queue: nobody is paired with the one who left.
+  const f = await t.signedIn("Frank");
+  const g = await t.signedIn("Gina");
+  await t.enterRoom(f, bet);
+  f.close();
+  await t.enterRoom(g, bet);
+  const robot = await t.matchStart(g, { bet, coinsBefore: t.rules.startCoins, robot: true, timeoutMs: (t.rules.robotWaitSeconds + 8) * 1000 });
+  check("a player gone from the queue is not paired", robot.opponentId !== f.id, robot.opponentId);
+  g.send("BL", [""]);
+  await g.barrier();
   await t.checkLedger("after a disconnect");
 });
