@@ -38,7 +38,7 @@ StoreServices::StoreServices(StoreWorker& worker, std::string adSecret)
   for (const RobotSeed& seed : kRobotSeeds) {
     const std::optional<User> robot = worker_.Call<std::optional<User>>([seed](Store& store) { return store.EnsureRobot(seed); });
     if (!robot) continue;
-    robots_.push_back(RobotIdentity{UserIdText(robot->id), robot->name, robot->picture, robot->coins});
+    robots_.push_back(RobotIdentity{AccountIdText(robot->id), robot->name, robot->picture, robot->coins});
     robotIds_.insert(robots_.back().userId);
   }
 }
@@ -55,7 +55,7 @@ void StoreServices::SignIn(const SignInDetails& details, std::function<void(std:
                              [done = std::move(done)](SignInResult result) {
                                if (result.status != SignInStatus::Ok) return done(std::nullopt);
                                SignedIn signedIn;
-                               signedIn.account = Account{UserIdText(result.user.id), result.user.loginType,
+                               signedIn.account = Account{AccountIdText(result.user.id), result.user.loginType,
                                                           result.user.name, result.user.picture, result.user.coins};
                                signedIn.created = result.created;
                                signedIn.record = UserRecordPayload(result);
@@ -64,7 +64,7 @@ void StoreServices::SignIn(const SignInDetails& details, std::function<void(std:
 }
 
 void StoreServices::Balance(const std::string& userId, std::function<void(std::optional<std::int64_t>)> done) {
-  const auto id = ParseUserId(userId);
+  const auto id = ParseAccountId(userId);
   worker_.Post<std::optional<User>>([id](Store& store) { return id ? store.FindUser(*id) : std::nullopt; },
                                     [done = std::move(done)](std::optional<User> user) {
                                       done(user ? std::optional<std::int64_t>(user->coins) : std::nullopt);
@@ -72,16 +72,16 @@ void StoreServices::Balance(const std::string& userId, std::function<void(std::o
 }
 
 void StoreServices::Leaderboard(const std::string& userId, std::function<void(std::optional<Json>)> done) {
-  const auto id = ParseUserId(userId);
+  const auto id = ParseAccountId(userId);
   if (!id) return worker_.Post<int>([](Store&) { return 0; }, [done = std::move(done)](int) { done(std::nullopt); });
-  worker_.Post<server::Leaderboard>([id = *id](Store& store) { return store.GetLeaderboard(id); },
-                                    [done = std::move(done)](server::Leaderboard board) {
+  worker_.Post<LeaderboardPage>([id = *id](Store& store) { return store.GetLeaderboard(id); },
+                                    [done = std::move(done)](LeaderboardPage board) {
                                       done(board.ok ? std::optional<Json>(LeaderboardPayload(board)) : std::nullopt);
                                     });
 }
 
 void StoreServices::Profile(const std::string& idText, std::function<void(std::optional<Json>)> done) {
-  const auto id = ParseUserId(idText);
+  const auto id = ParseAccountId(idText);
   worker_.Post<std::optional<User>>([id](Store& store) { return id ? store.FindUser(*id) : std::nullopt; },
                                     [done = std::move(done)](std::optional<User> user) {
                                       if (!user || user->isHouse) return done(std::nullopt);
@@ -90,7 +90,7 @@ void StoreServices::Profile(const std::string& idText, std::function<void(std::o
 }
 
 void StoreServices::Video(const std::string& userId, std::function<void(std::optional<Json>)> done) {
-  const auto id = ParseUserId(userId);
+  const auto id = ParseAccountId(userId);
   worker_.Post<std::optional<VideoState>>([id](Store& store) { return id ? store.Video(*id) : std::nullopt; },
                                           [done = std::move(done)](std::optional<VideoState> video) {
                                             done(video ? std::optional<Json>(VideoPayload(*video)) : std::nullopt);
@@ -98,7 +98,7 @@ void StoreServices::Video(const std::string& userId, std::function<void(std::opt
 }
 
 void StoreServices::ClaimBonus(const std::string& userId, std::function<void(std::optional<BonusPaid>)> done) {
-  const auto id = ParseUserId(userId);
+  const auto id = ParseAccountId(userId);
   worker_.Post<BonusClaim>([id](Store& store) { return id ? store.ClaimBonus(*id) : BonusClaim{}; },
                            [done = std::move(done)](BonusClaim claim) {
                              if (claim.status == ClaimStatus::Ok) return done(BonusPaid{true, claim.coins});
@@ -110,7 +110,7 @@ void StoreServices::ClaimBonus(const std::string& userId, std::function<void(std
 AdCallbackAnswer StoreServices::AdCallback(const std::string& user, const std::string& event, const std::string& sig) {
   AdCallbackAnswer answer;
   const AdCallbackCheck check = CheckAdCallback(adSecret_, user, event, sig);
-  const auto id = ParseUserId(user);
+  const auto id = ParseAccountId(user);
   if (check != AdCallbackCheck::Good || !id) {
     answer.status = static_cast<unsigned>(check == AdCallbackCheck::Good ? 400 : AdCallbackHttpStatus(check));
     answer.body = answer.status == 403 ? "bad signature" : "bad request";
@@ -133,7 +133,7 @@ AdCallbackAnswer StoreServices::AdCallback(const std::string& user, const std::s
 
 void StoreServices::Grant(const std::string& userId, std::int64_t amount, const std::string& note,
                           const std::string& reference, std::function<void(Json)> done) {
-  const auto id = ParseUserId(userId);
+  const auto id = ParseAccountId(userId);
   worker_.Post<GrantResult>(
       [id, amount, note, reference](Store& store) {
         if (!id) return GrantResult{GrantStatus::UnknownUser, 0, {}};
@@ -150,23 +150,37 @@ void StoreServices::Grant(const std::string& userId, std::int64_t amount, const 
 }
 
 void StoreServices::ShowUser(const std::string& userId, std::function<void(Json)> done) {
-  const auto id = ParseUserId(userId);
-  worker_.Post<std::optional<User>>([id](Store& store) { return id ? store.FindUser(*id) : std::nullopt; },
-                                    [done = std::move(done)](std::optional<User> user) {
-                                      if (!user) return done(Json{{"ok", false}, {"error", "unknown user"}});
-                                      done(Json{{"ok", true},
-                                                {"user",
-                                                 {{"id", UserIdText(user->id)},
-                                                  {"loginType", user->loginType},
-                                                  {"name", user->name},
-                                                  {"picture", user->picture},
-                                                  {"coins", user->coins},
-                                                  {"wins", user->wins},
-                                                  {"losses", user->losses},
-                                                  {"ties", user->ties},
-                                                  {"robot", user->isRobot},
-                                                  {"house", user->isHouse}}}});
-                                    });
+  const auto id = ParseAccountId(userId);
+  using Found = std::pair<std::optional<User>, std::vector<LedgerEntry>>;
+  worker_.Post<Found>(
+      [id](Store& store) {
+        if (!id) return Found{};
+        Found found{store.FindUser(*id), {}};
+        if (found.first) found.second = store.RecentLedger(*id, 20);
+        return found;
+      },
+      [done = std::move(done)](Found found) {
+        const std::optional<User>& user = found.first;
+        if (!user) return done(Json{{"ok", false}, {"error", "unknown user"}});
+        Json ledger = Json::array();
+        for (const LedgerEntry& row : found.second) {
+          ledger.push_back({{"delta", row.delta}, {"reason", row.reason}, {"reference", row.reference},
+                            {"note", row.note}, {"at", row.at}});
+        }
+        done(Json{{"ok", true},
+                  {"user",
+                   {{"id", AccountIdText(user->id)},
+                    {"loginType", user->loginType},
+                    {"name", user->name},
+                    {"picture", user->picture},
+                    {"coins", user->coins},
+                    {"wins", user->wins},
+                    {"losses", user->losses},
+                    {"ties", user->ties},
+                    {"robot", user->isRobot},
+                    {"house", user->isHouse}}},
+                  {"recentLedger", std::move(ledger)}});
+      });
 }
 
 void StoreServices::CheckLedger(std::function<void(Json)> done) {
@@ -174,7 +188,7 @@ void StoreServices::CheckLedger(std::function<void(Json)> done) {
                             [done = std::move(done)](LedgerCheck check) {
                               Json mismatches = Json::array();
                               for (const LedgerMismatch& m : check.mismatches) {
-                                mismatches.push_back({{"user", UserIdText(m.user)}, {"balance", m.balance}, {"ledgerSum", m.ledgerSum}});
+                                mismatches.push_back({{"user", AccountIdText(m.user)}, {"balance", m.balance}, {"ledgerSum", m.ledgerSum}});
                               }
                               done(Json{{"ok", check.ok},
                                         {"accounts", check.accounts},
@@ -188,13 +202,13 @@ void StoreServices::CheckLedger(std::function<void(Json)> done) {
 
 void StoreServices::Escrow(const std::string& matchId, std::int64_t bet, const std::array<std::string, 2>& seats,
                            int rakePercent, std::function<void(EscrowOutcome)> done) {
-  const auto first = ParseUserId(seats[0]);
-  const auto second = ParseUserId(seats[1]);
+  const auto first = ParseAccountId(seats[0]);
+  const auto second = ParseAccountId(seats[1]);
   MatchStake stake{matchId, bet, {first.value_or(0), second.value_or(0)}, rakePercent};
   const bool robot[2] = {robotIds_.count(seats[0]) > 0, robotIds_.count(seats[1]) > 0};
-  worker_.Post<server::EscrowResult>(
-      [stake, valid = first && second](Store& store) { return valid ? store.Escrow(stake) : server::EscrowResult{}; },
-      [done = std::move(done), seats, robot0 = robot[0], robot1 = robot[1]](server::EscrowResult result) {
+  worker_.Post<EscrowReceipt>(
+      [stake, valid = first && second](Store& store) { return valid ? store.Escrow(stake) : EscrowReceipt{}; },
+      [done = std::move(done), seats, robot0 = robot[0], robot1 = robot[1]](EscrowReceipt result) {
         EscrowOutcome outcome;
         outcome.ok = result.status == EscrowStatus::Ok;
         outcome.balances = {result.balances[0].coins, result.balances[1].coins};
@@ -215,8 +229,8 @@ CloseOutcome Outcome(const CloseResult& result, const std::set<std::string>& rob
   outcome.winCoins = result.winCoins;
   if (result.status == CloseStatus::Ok) {
     for (const SeatBalance& seat : result.balances) {
-      const std::string id = UserIdText(seat.user);
-      if (seat.user != 0 && !robots.count(id)) outcome.balances.emplace_back(id, seat.coins);
+      const std::string id = AccountIdText(seat.user);
+      if (seat.user != 0 && !seat.isRobot && !robots.count(id)) outcome.balances.emplace_back(id, seat.coins);
     }
   }
   if (!outcome.ok) outcome.reason = "the store refused to close the match";
@@ -227,7 +241,7 @@ CloseOutcome Outcome(const CloseResult& result, const std::set<std::string>& rob
 
 void StoreServices::Settle(const std::string& matchId, const std::string& winner, std::function<void(CloseOutcome)> done) {
   MatchSettlement settlement{matchId, std::nullopt};
-  if (!winner.empty()) settlement.winner = ParseUserId(winner).value_or(0);
+  if (!winner.empty()) settlement.winner = ParseAccountId(winner).value_or(0);
   worker_.Post<CloseResult>([settlement](Store& store) { return store.Settle(settlement); },
                             [done = std::move(done), robots = robotIds_](CloseResult result) { done(Outcome(result, robots)); });
 }
