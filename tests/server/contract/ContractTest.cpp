@@ -81,6 +81,7 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"Robot", "robot.js", kFastPlay},
         Case{"Leave", "leave.js", nlohmann::json::object()},
         Case{"OneSeat", "queue.js", nlohmann::json::object()},
+        Case{"UnpaidBet", "escrow.js", nlohmann::json::object()},
         Case{"Disconnect", "disconnect.js", nlohmann::json::object()},
         // Nobody moves: three turns of 1 s run out.
         Case{"TimeOut", "timeout.js", {{"turnSeconds", 1}}},
