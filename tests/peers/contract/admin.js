@@ -21,6 +21,15 @@ t.run(async () => {
     checkEqual(`/metrics with ${label} is refused 401`, r.status, 401);
   }
 
+  // The admin port answers on loopback only: not on any other address of this machine.
+  const os = require("os");
+  const outside = Object.values(os.networkInterfaces()).flat().filter((i) => i && !i.internal && i.family === "IPv4").map((i) => i.address);
+  t.note("addresses of this machine other than loopback", outside);
+  for (const address of outside) {
+    const r = await t.httpGet(`http://${address}:${t.env.adminPort}/metrics`, { Authorization: `Bearer ${token}` });
+    checkEqual(`the admin port is not reachable on ${address}`, r.status, 0);
+  }
+
   const a = await t.signedIn("Alice");
   const c = await t.signedIn("Carol");
   const d = await t.signedIn("Dave");

@@ -42,8 +42,16 @@ t.run(async () => {
   checkEqual("a second sign-in from the device finds the same user", textOf(again.UserId), a.id);
   checkEqual("the name is trimmed and the picture updated", [textOf(again.un), textOf(again.pp)], ["Alice B", "3"]);
 
+  // Names are text, stored as given: quotes and SQL, letters beyond ASCII, 20 characters that
+  // take more than 20 bytes.
+  for (const name of ["Bob'); DROP TABLE--", "Zoë \"café\" 🎲", "ü".repeat(20), "🎲".repeat(20)]) {
+    const r = await a.signIn("SP", { un: name, pp: "3" });
+    checkEqual(`the name ${JSON.stringify(name)} is kept as it is`, textOf(r.un), name);
+  }
+  await a.signIn("SP", { un: "Alice B", pp: "3" });
+
   // Bad forms change nothing: a name of control characters, an avatar outside 1-30.
-  for (const [label, form] of [["an empty name", { un: "   " }], ["a control character", { un: "Al\u0007ice" }], ["avatar 31", { pp: "31" }], ["avatar 0", { pp: "0" }], ["a name of 21 characters", { un: "x".repeat(21) }]]) {
+  for (const [label, form] of [["an empty name", { un: "   " }], ["a control character", { un: "Al\u0007ice" }], ["avatar 31", { pp: "31" }], ["avatar 0", { pp: "0" }], ["a name of 21 characters", { un: "x".repeat(21) }], ["21 characters beyond ASCII", { un: "ü".repeat(21) }], ["a broken surrogate", { un: "Al\ud800ice" }], ["no name", { un: undefined }]]) {
     a.send("SP", Object.assign({ ult: "Guest", sno: a.sno, det: "Linux", device: "contract", un: "Alice B", pp: "3" }, form));
     const seen = await a.barrier();
     const r = seen.find((m) => m.en === "SPR");
@@ -62,7 +70,7 @@ t.run(async () => {
   const lbr = (await a.next("LBR")).data || {};
   checkFields("\"LBR\"", lbr, { top10: "array", user: "object", rank: "int" });
   checkRecord("\"LBR\" user", lbr.user, t.kUserInfo);
-  checkEqual("\"LBR\" user is the signed-in user", textOf(lbr.user && lbr.user._id), a.id);
+  checkEqual("\"LBR\" user is the signed-in user, with the balance", [textOf(lbr.user && lbr.user._id), intOf(lbr.user && lbr.user.coins)], [a.id, t.rules.startCoins]);
   const rows = Array.isArray(lbr.top10) ? lbr.top10 : [];
   check("\"LBR\" top10 has at most ten rows", rows.length <= 10 && rows.length >= 2, rows.length);
   rows.forEach((row, i) => checkFields(`"LBR" row ${i + 1}`, row, { _id: "text", un: "text", pp: "text", coins: "int" }));
@@ -237,7 +245,7 @@ t.run(async () => {
   a.send("VD", [null]);
   const last = (await a.next("VDR")).data;
   checkEqual("no slot left: \"VDR\" offers none", intOf(last.video.videocnt), 0);
-  check("no slot left: \"VDR\" counts down to the next one", Number(textOf(last.video.nextvideo)) > 0, last.video);
+  check("no slot left: \"VDR\" counts down to the next one, within the window", Number(textOf(last.video.nextvideo)) > 0 && Number(textOf(last.video.nextvideo)) <= 3 * 3600, last.video);
   t.note("balance after the videos", afterVideos);
 });
 
