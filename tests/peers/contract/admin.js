@@ -68,5 +68,8 @@ t.run(async () => {
   const metrics = await t.httpGet(`${base}/metrics`, { Authorization: `Bearer ${token}` });
   checkEqual("/metrics with the token answers 200", metrics.status, 200);
   check("/metrics is Prometheus text", /^# (HELP|TYPE) /m.test(metrics.body) && /^[a-z_:][a-z0-9_:]*(\{[^}]*\})? [0-9.eE+-]+$/m.test(metrics.body), metrics.body.slice(0, 400));
+  check("/metrics has the move latency histogram", /^# TYPE \S*latency\S* histogram$/m.test(metrics.body) && /_bucket\{[^}]*le="/.test(metrics.body), metrics.body.slice(0, 400));
+  check("/metrics counts requests by event", /^\S*request\S*\{[^}]*event="SP"[^}]*\} [1-9]/m.test(metrics.body), metrics.body.match(/^\S*request.*$/gm));
+  check("/metrics counts the sockets and the running match", /^\S*socket\S* [1-9]/m.test(metrics.body) && /^\S*running_matches\S* 1$/m.test(metrics.body), metrics.body.match(/^\S*(socket|running)\S* .*$/gm));
   t.note("metric families", (metrics.body.match(/^# TYPE \S+/gm) || []).map((l) => l.slice(7)));
 });
