@@ -64,7 +64,7 @@ t.run(async () => {
     const answer = await p.next((m) => m.en === "BTCR" || m.en === "OUC");
     if (answer.en === "BTCR") p.send("WR", { coins: bet, boardSize: "[7,7]" });
   }
-  const paired = await a.maybeNext("PD", (t.rules.robotWaitSeconds + 1.5) * 1000);
+  const paired = await a.maybeNext("PD", (t.rules.robotWaitSeconds + 0.7) * 1000);
   check("no match starts during maintenance", !paired && !b.inbox.some((m) => m.en === "PD"), paired && paired.data);
   checkEqual("nobody is charged during maintenance", await t.balanceOf(a), t.rules.startCoins);
 

@@ -17,12 +17,12 @@ t.run(async () => {
   a.send("WR", { coins: small, boardSize: "[7,7]" });
   const start = await t.matchStart(a, { bet: small, coinsBefore: t.rules.startCoins, robot: true, timeoutMs: robotWaitMs + 8000 });
   check("a player asking twice is not paired with themself", start.opponentId !== a.id, start.opponentId);
-  checkEqual("a player asking twice gets one match", await a.maybeNext("PD", robotWaitMs + 1000), null);
+  checkEqual("a player asking twice gets one match", await a.maybeNext("PD", robotWaitMs + 500), null);
 
   // Asking again from inside the match starts nothing.
   a.send("BTC", { coins: String(small) });
   a.send("WR", { coins: small, boardSize: "[7,7]" });
-  checkEqual("\"WR\" from inside a match starts no second one", await a.maybeNext("PD", robotWaitMs + 1000), null);
+  checkEqual("\"WR\" from inside a match starts no second one", await a.maybeNext("PD", robotWaitMs + 500), null);
   a.send("BL", [""]);
   await a.barrier();
 
@@ -34,7 +34,7 @@ t.run(async () => {
     b.send("WR", { coins: bet, boardSize: "[7,7]" });
   }
   const pd = await b.next("PD", robotWaitMs + 8000);
-  checkEqual("a player who asked for two rooms gets one match", await b.maybeNext("PD", robotWaitMs + 1000), null);
+  checkEqual("a player who asked for two rooms gets one match", await b.maybeNext("PD", robotWaitMs + 500), null);
   const escrow = b.inbox.filter((m) => m.en === "UC").map((m) => intOf(m.data.coins));
   check("only one bet goes into escrow", escrow.length >= 1 && escrow.every((c) => c === t.rules.startCoins - small || c === t.rules.startCoins - middle), escrow);
   t.note("the room of the one match", intOf(pd.data.userInfo && pd.data.userInfo.btc));

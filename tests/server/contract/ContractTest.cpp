@@ -83,8 +83,8 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"OneSeat", "queue.js", nlohmann::json::object()},
         Case{"UnpaidBet", "escrow.js", nlohmann::json::object()},
         Case{"Disconnect", "disconnect.js", nlohmann::json::object()},
-        // Nobody moves: three turns of 1 s run out.
-        Case{"TimeOut", "timeout.js", {{"turnSeconds", 1}}},
+        // Turns run out one after the other: short ones.
+        Case{"TimeOut", "timeout.js", {{"turnSeconds", 0.6}}},
         // New guests cannot cover the two big rooms; no robot comes to the queue meanwhile.
         Case{"OutOfCoins", "ouc.js", {{"startCoins", 300}, {"robotWaitSeconds", 30}}},
         // A match runs through the whole window: its turns must not run out meanwhile.
