@@ -27,8 +27,6 @@ struct Case {
 
 std::ostream& operator<<(std::ostream& out, const Case& c) { return out << c.name; }
 
-const nlohmann::json kFastPlay = {{"rateBurst", 1000}, {"ratePerSecond", 1000}};
-
 class Contract : public ::testing::TestWithParam<Case> {};
 
 TEST_P(Contract, Scenario) {
@@ -74,11 +72,11 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"Catalogue", "catalogue.js", nlohmann::json::object()},
         // The same with no config file at all: the defaults serve the game as it is.
         Case{"CatalogueOnDefaults", "catalogue.js", nlohmann::json::object(), {}, false},
-        // A scripted player answers each "TST" at once, far faster than a person taps: these
-        // scenarios lift the request rate limit so that a whole board fits in a second.
-        Case{"FullMatch", "match.js", kFastPlay},
-        Case{"Tie", "tie.js", kFastPlay},
-        Case{"Robot", "robot.js", kFastPlay},
+        // Scripted players answer each "TST" at once, far faster than a person taps, under the
+        // server's own request rate limit: taken moves must not count as abuse.
+        Case{"FullMatch", "match.js", nlohmann::json::object()},
+        Case{"Tie", "tie.js", nlohmann::json::object()},
+        Case{"Robot", "robot.js", nlohmann::json::object()},
         Case{"Leave", "leave.js", nlohmann::json::object()},
         Case{"OneSeat", "queue.js", nlohmann::json::object()},
         Case{"UnpaidBet", "escrow.js", nlohmann::json::object()},
