@@ -53,6 +53,11 @@ t.run(async () => {
   checkEqual("\"CONFIG\" during maintenance: MM true", flag(running.MM), true);
   checkFields("\"CONFIG\" MMJSON of the maintenance", running.MMJSON, { remove_after: "text", text: "text" });
 
+  // The reachability check still answers: a client's watch must not take maintenance for a
+  // lost connection.
+  const root = await t.httpGet(t.env.url);
+  checkEqual("GET / during maintenance still answers 200 \"true\"", [root.status, root.body], [200, "true"]);
+
   // The running match plays on.
   const mover = tos === c.id ? c : d;
   mover.send("MOU", { cellIndex: "[1,1]", cellType: "O" });
