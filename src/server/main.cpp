@@ -113,7 +113,8 @@ int Serve(const server::CommandLine& line) {
     log.Info("no socialVerifierUrl configured: social sign-ins are refused");
   }
   game.SetSocialVerifier(verifier.get(), line.trustSocial);
-  server::AdminServer admin(config.adminPort, adminToken, server::MakeAdminApi(io, game, *services, desk));
+  server::AdminServer admin(config.adminPort, adminToken, server::MakeAdminApi(io, game, *services, desk),
+                            [&log](const std::string& what) { log.Warning("admin request refused (bad token): " + what); });
   try {
     game.Listen();
     admin.Start();

@@ -14,13 +14,17 @@ struct AdminServer::Impl {
   std::uint16_t port;
   std::string token;
   Handler handler;
+  std::function<void(const std::string&)> refused;
   std::unique_ptr<sio::Server> server;
   std::thread thread;
   std::uint16_t bound = 0;
   std::atomic<bool> stopping{false};
 };
 
-AdminServer::AdminServer(std::uint16_t port, std::string token, Handler handler) : impl_(std::make_unique<Impl>()) {
+AdminServer::AdminServer(std::uint16_t port, std::string token, Handler handler,
+                         std::function<void(const std::string&)> refused)
+    : impl_(std::make_unique<Impl>()) {
+  impl_->refused = std::move(refused);
   impl_->port = port;
   impl_->token = std::move(token);
   impl_->handler = std::move(handler);
@@ -49,6 +53,7 @@ void AdminServer::Start() {
   impl_->server->OnConnection([](sio::ServerSocket& socket) { socket.Disconnect(); });
   impl_->server->OnHttp([impl = impl_.get()](const sio::Server::Request& request) {
     if (!Authorized(request.Header("authorization"), impl->token)) {
+      if (impl->refused) impl->refused(request.method + " " + request.path);
       return sio::Server::Response{401, "text/plain; charset=utf-8", "unauthorized\n"};
     }
     return impl->handler(request, impl->stopping);

@@ -20,7 +20,10 @@ class AdminServer {
   using Handler = std::function<sio::Server::Response(const sio::Server::Request& request,
                                                       const std::atomic<bool>& stopping)>;
 
-  AdminServer(std::uint16_t port, std::string token, Handler handler);
+  // `refused` hears of every request turned away for its token (on the admin thread; never the
+  // token itself).
+  AdminServer(std::uint16_t port, std::string token, Handler handler,
+              std::function<void(const std::string& what)> refused = nullptr);
   ~AdminServer();
   AdminServer(const AdminServer&) = delete;
   AdminServer& operator=(const AdminServer&) = delete;

@@ -4,6 +4,7 @@
 #include <charconv>
 
 #include <boost/asio/io_context.hpp>
+#include <boost/asio/post.hpp>
 
 #include "server/core/VersionText.hpp"
 #include "sio/server/QueryString.hpp"
@@ -29,11 +30,9 @@ std::optional<std::int64_t> WholeNumber(std::string_view text) {
   return n;
 }
 
-// Requests that wait for the store: one of each kind at a time per socket.
-bool WaitsForStore(std::string_view event) {
-  return event == "SP" || event == "OM" || event == "BTC" || event == "LB" || event == "DUP" || event == "VD" ||
-         event == "CC";
-}
+// Requests that change an account through the store: one of each kind at a time per socket, so a
+// double tap is answered once. Queries (LB, DUP, VD, BTC) may overlap; the rate limit bounds them.
+bool OneAtATime(std::string_view event) { return event == "CC"; }
 
 }  // namespace
 
@@ -128,11 +127,14 @@ void GameServer::Connected(sio::ServerSocket& socket) {
   socket.OnAny([this, id](const std::string& event, const sio::ServerSocket::Args& args) {
     Session* session = sessions_.Find(id);
     if (!session) return;
-    if (!session->limiter.Take(now_())) {
+    if (session->dropping || !session->limiter.Take(now_())) {
       metrics_.CountRefusal(event == "req" ? "" : event, Refusal::RateLimited);
+      if (session->dropping) return;
+      // Nothing more is read from it; the answers it is owed go out first, then it is dropped.
+      session->dropping = true;
       metrics_.CountDroppedSocket("rate_limit");
       log_.Warning("socket " + id + " dropped: over the request rate limit");
-      session->socket.Disconnect();
+      if (session->pending == 0) session->socket.Disconnect();
       return;
     }
     if (event == "req") {
@@ -151,6 +153,22 @@ void GameServer::Disconnected(const std::string& socketId, const std::string& re
     log_.Info("user " + *user + " disconnected (" + reason + ")");
     if (desk_) desk_->Disconnected(*user);
   }
+}
+
+Session* GameServer::Landed(const std::string& socketId) {
+  Session* session = sessions_.Find(socketId);
+  if (!session) return nullptr;
+  if (session->pending > 0) --session->pending;
+  if (session->dropping && session->pending == 0) {
+    // After the answer now being handled has gone out.
+    std::weak_ptr<GameServer*> weak = self_;
+    boost::asio::post(io_, [weak, socketId] {
+      auto self = weak.lock();
+      if (!self || !*self) return;
+      if (Session* s = (*self)->sessions_.Find(socketId); s && s->pending == 0) s->socket.Disconnect();
+    });
+  }
+  return session;
 }
 
 void GameServer::Refuse(const std::string& socketId, std::string_view event, Refusal refusal, std::string_view detail) {
@@ -211,7 +229,7 @@ void GameServer::Request(const std::string& socketId, const sio::ServerSocket::A
     return;
   }
   if (!session->SignedIn()) return Refuse(socketId, event, Refusal::NotSignedIn, "sign in first");
-  if (WaitsForStore(event) && session->inFlight.count(event)) {
+  if (OneAtATime(event) && session->inFlight.count(event)) {
     return Refuse(socketId, event, Refusal::Busy, "the previous one is still being answered");
   }
 
@@ -305,12 +323,13 @@ void GameServer::SignIn(Session& session, const std::string& event, const Json& 
     if (verifier_) {
       metrics_.CountRequest(event);
       session.inFlight.insert(event);
+      ++session.pending;
       std::weak_ptr<GameServer*> weak = self_;
       verifier_->Verify(form.loginKey, accessToken, [weak, socketId, event, form](bool good) {
         auto self = weak.lock();
         if (!self || !*self) return;
         GameServer& me = **self;
-        Session* session = me.sessions_.Find(socketId);
+        Session* session = me.Landed(socketId);
         if (!session) return;
         if (!good) {
           session->inFlight.erase(event);
@@ -318,6 +337,7 @@ void GameServer::SignIn(Session& session, const std::string& event, const Json& 
           me.metrics_.CountRefusal(event, Refusal::BadData);
           return;
         }
+        ++session->pending;
         me.accounts_.SignIn(form, [weak, socketId, event](std::optional<SignedIn> result) {
           auto self = weak.lock();
           if (self && *self) (*self)->FinishSignIn(socketId, event, std::move(result));
@@ -328,6 +348,7 @@ void GameServer::SignIn(Session& session, const std::string& event, const Json& 
   }
   metrics_.CountRequest(event);
   session.inFlight.insert(event);
+  ++session.pending;
   std::weak_ptr<GameServer*> weak = self_;
   accounts_.SignIn(form, [weak, socketId, event](std::optional<SignedIn> result) {
     auto self = weak.lock();
@@ -336,7 +357,7 @@ void GameServer::SignIn(Session& session, const std::string& event, const Json& 
 }
 
 void GameServer::FinishSignIn(const std::string& socketId, const std::string& event, std::optional<SignedIn> result) {
-  Session* session = sessions_.Find(socketId);
+  Session* session = Landed(socketId);
   if (!session) return;
   session->inFlight.erase(event);
   if (!result) {
@@ -361,16 +382,15 @@ void GameServer::Bet(Session& session, const Json& data) {
     return Refuse(socketId, "BTC", Refusal::BadData, "not a room's bet");
   }
   metrics_.CountRequest("BTC");
-  session.inFlight.insert("BTC");
+  ++session.pending;
   const std::string userId = session.account->userId;
   std::weak_ptr<GameServer*> weak = self_;
   accounts_.Balance(userId, [weak, socketId, userId, bet = *bet](std::optional<std::int64_t> coins) {
     auto self = weak.lock();
     if (!self || !*self) return;
     GameServer& me = **self;
-    Session* session = me.sessions_.Find(socketId);
+    Session* session = me.Landed(socketId);
     if (!session) return;
-    session->inFlight.erase("BTC");
     if (!session->account || session->account->userId != userId || !coins) return;
     session->account->coins = *coins;
     if (*coins >= bet) {
@@ -396,16 +416,16 @@ void GameServer::Answer(Session& session, const ParsedRequest& request) {
     profileId = id->get<std::string>();
   }
   metrics_.CountRequest(event);
-  session.inFlight.insert(event);
+  if (OneAtATime(event)) session.inFlight.insert(event);
+  ++session.pending;
   std::weak_ptr<GameServer*> weak = self_;
   // Answers only the socket that asked, and only while it still carries the same user.
   auto reply = [weak, socketId, userId, event](std::string_view answer) {
     return [weak, socketId, userId, event, answer = std::string(answer)](std::optional<Json> data) {
       auto self = weak.lock();
       if (!self || !*self) return;
-      Session* session = (*self)->sessions_.Find(socketId);
+      Session* session = (*self)->Landed(socketId);
       if (!session) return;
-      session->inFlight.erase(event);
       if (!data || !session->account || session->account->userId != userId) return;
       (*self)->Reply(*session, answer, std::move(*data));
     };
@@ -421,7 +441,7 @@ void GameServer::Answer(Session& session, const ParsedRequest& request) {
       auto self = weak.lock();
       if (!self || !*self) return;
       GameServer& me = **self;
-      Session* session = me.sessions_.Find(socketId);
+      Session* session = me.Landed(socketId);
       if (!session) return;
       session->inFlight.erase("CC");
       if (!paid) return;

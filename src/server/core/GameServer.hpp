@@ -73,6 +73,8 @@ class GameServer final : public Outbox {
   void Connected(sio::ServerSocket& socket);
   void Disconnected(const std::string& socketId, const std::string& reason);
   void Request(const std::string& socketId, const sio::ServerSocket::Args& args);
+  // The session a store answer is for, one answer fewer owed to it; null when it is gone.
+  Session* Landed(const std::string& socketId);
   void Refuse(const std::string& socketId, std::string_view event, Refusal refusal, std::string_view detail);
   void Reply(const Session& session, std::string_view event, nlohmann::ordered_json data);
   void Reply(const std::string& socketId, std::string_view event, nlohmann::ordered_json data);

@@ -21,6 +21,9 @@ struct Session {
   std::optional<Account> account;
   // Requests whose answer is still on its way (a second one of the same kind is refused).
   std::set<std::string> inFlight;
+  // Store answers still owed to this socket, and whether it is to be dropped once they are in.
+  int pending = 0;
+  bool dropping = false;
 
   bool SignedIn() const { return account.has_value(); }
 };

@@ -21,7 +21,8 @@ struct AdminPortTest : PortFixture {
   void StartAdmin() {
     Start();
     deskHandle = &desk;
-    admin = std::make_unique<AdminServer>(0, "tok", MakeAdminApi(io, *game, accounts, deskHandle));
+    admin = std::make_unique<AdminServer>(0, "tok", MakeAdminApi(io, *game, accounts, deskHandle),
+                                          [this](const std::string& what) { refused += what + ";"; });
     admin->Start();
   }
   ~AdminPortTest() override {
@@ -44,6 +45,7 @@ struct AdminPortTest : PortFixture {
   }
 
   MatchDesk* deskHandle = nullptr;
+  std::string refused;  // written on the admin thread, read after its request returned
   std::unique_ptr<AdminServer> admin;
 };
 
@@ -53,6 +55,7 @@ TEST_F(AdminPortTest, RefusesWithoutTheToken) {
   EXPECT_EQ(Call("wrong", "GET", "/metrics").status, 401u);
   EXPECT_EQ(Call("wrong", "POST", "/grant", R"({"user":"1","amount":5,"note":"x"})").status, 401u);
   EXPECT_TRUE(accounts.coins.empty());
+  EXPECT_EQ(refused, "GET /metrics;GET /metrics;POST /grant;");
   EXPECT_EQ(Call("tok", "GET", "/nothing").status, 404u);
 }
 

@@ -146,11 +146,14 @@ TEST_F(GameServerTest, ServicesAnswerTheSignedInUser) {
   client->Send("MOU", {{"cellIndex", "[3,4]"}, {"cellType", "S"}});
   client->Send("BL", Json::array({""}));
   client->Send("DUP", {{"UserId", id}});
+  client->Send("DUP", {{"UserId", id}});  // two profiles asked for at once: both answered
   client->Send("DUP", {{"UserId", "999"}});  // unknown: no answer
   client->Send("DUP", {{"UserId", std::stoi(id)}});  // not an id text: ignored
   client->Send("VD", Json::array({nullptr}));
   client->Send("LB", Json::array({""}));
   ASSERT_TRUE(Wait([&] { return client->Of("LBR").size() == 1 && client->Of("VDR").size() == 1; }));
+  // A double tap is paid and answered once.
+  client->Send("CC", Json::array({""}));
   client->Send("CC", Json::array({""}));
   ASSERT_TRUE(Wait([&] { return client->Of("UC").size() == 1; }));
   client->Send("CC", Json::array({""}));  // paid once a day
@@ -158,7 +161,7 @@ TEST_F(GameServerTest, ServicesAnswerTheSignedInUser) {
 
   const std::vector<std::string> expected{"bet " + id + " 100", "wait " + id, "move " + id, "leave " + id};
   EXPECT_EQ(desk.calls, expected);
-  ASSERT_EQ(client->Of("DUPR").size(), 1u);
+  ASSERT_EQ(client->Of("DUPR").size(), 2u);
   EXPECT_EQ(client->Of("DUPR")[0], (Json{{"userInfo", {{"_id", id}}}}));
   EXPECT_EQ(client->Of("CCR").size(), 1u);
   EXPECT_EQ(client->Of("UC")[0], (Json{{"coins", 400}}));
@@ -197,6 +200,18 @@ TEST_F(GameServerTest, RateLimitDropsTheAbuserOnly) {
   EXPECT_EQ(game->ServerMetrics().Refusals("", Refusal::RateLimited), 1u);
   Settle(*calm);
   EXPECT_FALSE(calm->dropped);
+}
+
+TEST_F(GameServerTest, AnAbuserGetsTheAnswersItIsOwedBeforeItIsDropped) {
+  const auto frozen = std::chrono::steady_clock::now();
+  Start();
+  game->SetClock([frozen] { return frozen; });
+  auto abuser = Connect();
+  SignIn(*abuser, "flood");  // one of the 40
+  for (int i = 0; i < 120; ++i) abuser->Send("LB", Json::array({""}));
+  ASSERT_TRUE(Wait([&] { return abuser->dropped; }));
+  EXPECT_EQ(abuser->Of("LBR").size(), 39u);
+  EXPECT_EQ(game->Snapshot().sockets, 0u);
 }
 
 TEST_F(GameServerTest, MovesTheRefereeTakesDoNotCountAgainstTheRateLimit) {
