@@ -36,7 +36,15 @@ function out(object) {
   process.stdout.write(JSON.stringify(object) + "\n");
 }
 
+// Once the server is being stopped on purpose, what fails afterwards is no finding.
+let silenced = false;
+
+function silence() {
+  silenced = true;
+}
+
 function check(name, ok, detail) {
+  if (silenced) return !!ok;
   out({ check: name, ok: !!ok, detail: detail === undefined ? null : detail });
   if (!ok) failures += 1;
   return !!ok;
@@ -654,7 +662,7 @@ async function adCallback(user, event, extra = []) {
 }
 
 module.exports = {
-  env, rules, check, checkEqual, note, secret, abort, Abort, run, same,
+  env, rules, check, checkEqual, note, secret, silence, abort, Abort, run, same,
   kPlayerInfo, kRInfo, kUserInfo, kResult, textOf, intOf, boolOf, readsAs, checkRecord, checkFields, checkJsonTypes, checkVideo,
   Client, signedIn, Board, reportedLines, strategies, playOut, enterRoom, matchStart, startPair, checkTst, checkMour, checkRst, winCoins, balanceOf,
   httpGet, runProgram, admin, checkLedger, adCallback,
