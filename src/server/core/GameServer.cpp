@@ -67,7 +67,9 @@ void GameServer::Listen() {
   options.log = [this](const std::string& line) { log_.Warning("socket.io: " + line); };
   server_ = std::make_unique<sio::Server>(io_, options);
   server_->OnConnection([this](sio::ServerSocket& socket) { Connected(socket); });
-  server_->OnHttp([this](const sio::Server::Request& request) { return Http(request); });
+  server_->OnHttpAsync([this](const sio::Server::Request& request, sio::Server::Respond respond) {
+    Http(request, std::move(respond));
+  });
   server_->Listen();
 }
 
@@ -95,28 +97,34 @@ MetricsSnapshot GameServer::Snapshot() const {
 
 // ---- HTTP ----
 
-sio::Server::Response GameServer::Http(const sio::Server::Request& request) {
+void GameServer::Http(const sio::Server::Request& request, sio::Server::Respond respond) {
+  constexpr const char* kText = "text/plain; charset=utf-8";
   if (request.path == "/") {
-    if (request.method != "GET" && request.method != "HEAD") return {405, "text/plain; charset=utf-8", "Method Not Allowed"};
-    return {200, "text/plain; charset=utf-8", "true"};
+    if (request.method != "GET" && request.method != "HEAD") return respond({405, kText, "Method Not Allowed"});
+    return respond({200, kText, "true"});
   }
-  if (request.path == "/adcallback") {
-    if (request.method != "GET") return {405, "text/plain; charset=utf-8", "Method Not Allowed"};
-    const auto user = sio::srv::QueryValue(request.query, "user");
-    const auto event = sio::srv::QueryValue(request.query, "event");
-    const auto sig = sio::srv::QueryValue(request.query, "sig");
-    if (!user || !event || !sig) return {400, "text/plain; charset=utf-8", "bad request"};
-    AdCallbackAnswer answer = accounts_.AdCallback(*user, *event, *sig);
-    if (answer.credited) {
-      log_.Info("reward video paid: user " + answer.userId);
-      SendToUser(answer.userId, "SVDR", answer.video);
-      PushBalance(answer.userId, answer.coins);
-    } else if (answer.status != 200) {
-      log_.Info("ad callback refused (" + std::to_string(answer.status) + ")");
+  if (request.path != "/adcallback") return respond({404, kText, "Not Found"});
+  if (request.method != "GET") return respond({405, kText, "Method Not Allowed"});
+  const auto user = sio::srv::QueryValue(request.query, "user");
+  const auto event = sio::srv::QueryValue(request.query, "event");
+  const auto sig = sio::srv::QueryValue(request.query, "sig");
+  if (!user || !event || !sig) return respond({400, kText, "bad request"});
+  // The store answers later; the game goes on meanwhile.
+  std::weak_ptr<GameServer*> weak = self_;
+  accounts_.AdCallback(*user, *event, *sig, [weak, respond = std::move(respond)](AdCallbackAnswer answer) {
+    auto self = weak.lock();
+    if (self && *self) {
+      GameServer& me = **self;
+      if (answer.credited) {
+        me.log_.Info("reward video paid: user " + answer.userId);
+        me.SendToUser(answer.userId, "SVDR", answer.video);
+        me.PushBalance(answer.userId, answer.coins);
+      } else if (answer.status != 200) {
+        me.log_.Info("ad callback refused (" + std::to_string(answer.status) + ")");
+      }
     }
-    return {answer.status, "text/plain; charset=utf-8", answer.body};
-  }
-  return {404, "text/plain; charset=utf-8", "Not Found"};
+    respond({answer.status, "text/plain; charset=utf-8", answer.body});
+  });
 }
 
 // ---- sessions ----

@@ -67,7 +67,7 @@ class GameServer final : public Outbox {
   const ServerConfig& Config() const { return config_; }
 
   // The answers of the plain HTTP requests on the public port.
-  sio::Server::Response Http(const sio::Server::Request& request);
+  void Http(const sio::Server::Request& request, sio::Server::Respond respond);
 
  private:
   void Connected(sio::ServerSocket& socket);

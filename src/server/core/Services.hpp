@@ -67,8 +67,9 @@ class AccountService {
   virtual void Profile(const std::string& id, std::function<void(std::optional<nlohmann::ordered_json>)> done) = 0;
   virtual void Video(const std::string& userId, std::function<void(std::optional<nlohmann::ordered_json>)> done) = 0;
   virtual void ClaimBonus(const std::string& userId, std::function<void(std::optional<BonusPaid>)> done) = 0;
-  // Checks and pays an ad callback. Waits for the store: the HTTP handler must answer at once.
-  virtual AdCallbackAnswer AdCallback(const std::string& user, const std::string& event, const std::string& sig) = 0;
+  // Checks and pays an ad callback.
+  virtual void AdCallback(const std::string& user, const std::string& event, const std::string& sig,
+                          std::function<void(AdCallbackAnswer)> done) = 0;
 
   // For the admin port; each answers a JSON object with "ok" and the details, or an "error".
   virtual void Grant(const std::string& userId, std::int64_t amount, const std::string& note,

@@ -107,28 +107,32 @@ void StoreServices::ClaimBonus(const std::string& userId, std::function<void(std
                            });
 }
 
-AdCallbackAnswer StoreServices::AdCallback(const std::string& user, const std::string& event, const std::string& sig) {
-  AdCallbackAnswer answer;
+void StoreServices::AdCallback(const std::string& user, const std::string& event, const std::string& sig,
+                               std::function<void(AdCallbackAnswer)> done) {
+  AdCallbackAnswer refused;
   const AdCallbackCheck check = CheckAdCallback(adSecret_, user, event, sig);
   const auto id = ParseAccountId(user);
   if (check != AdCallbackCheck::Good || !id) {
-    answer.status = static_cast<unsigned>(check == AdCallbackCheck::Good ? 400 : AdCallbackHttpStatus(check));
-    answer.body = answer.status == 403 ? "bad signature" : "bad request";
-    return answer;
+    refused.status = static_cast<unsigned>(check == AdCallbackCheck::Good ? 400 : AdCallbackHttpStatus(check));
+    refused.body = refused.status == 403 ? "bad signature" : "bad request";
+    // Answered through the worker too, so that `done` never runs inside this call.
+    worker_.Post<int>([](Store&) { return 0; }, [done = std::move(done), refused](int) { done(refused); });
+    return;
   }
-  VideoCredit credit;
-  try {
-    credit = worker_.Call<VideoCredit>([id = *id, event](Store& store) { return store.CreditVideo(id, event); });
-  } catch (const std::exception&) {
-    credit = VideoCredit{};
-  }
-  answer.status = static_cast<unsigned>(AdCallbackHttpStatus(credit.status));
-  answer.body = answer.status == 200 ? "ok" : answer.status == 409 ? "no video slot left" : answer.status == 400 ? "bad request" : "unavailable";
-  answer.credited = credit.status == VideoCreditStatus::Credited;
-  answer.userId = user;
-  answer.coins = credit.coins;
-  answer.video = VideoPayload(credit.video);
-  return answer;
+  worker_.Post<VideoCredit>([id = *id, event](Store& store) { return store.CreditVideo(id, event); },
+                            [done = std::move(done), user](VideoCredit credit) {
+                              AdCallbackAnswer answer;
+                              answer.status = static_cast<unsigned>(AdCallbackHttpStatus(credit.status));
+                              answer.body = answer.status == 200   ? "ok"
+                                            : answer.status == 409 ? "no video slot left"
+                                            : answer.status == 400 ? "bad request"
+                                                                   : "unavailable";
+                              answer.credited = credit.status == VideoCreditStatus::Credited;
+                              answer.userId = user;
+                              answer.coins = credit.coins;
+                              answer.video = VideoPayload(credit.video);
+                              done(std::move(answer));
+                            });
 }
 
 void StoreServices::Grant(const std::string& userId, std::int64_t amount, const std::string& note,

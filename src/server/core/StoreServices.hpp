@@ -28,7 +28,8 @@ class StoreServices final : public AccountService, public WalletService {
   void Profile(const std::string& id, std::function<void(std::optional<nlohmann::ordered_json>)> done) override;
   void Video(const std::string& userId, std::function<void(std::optional<nlohmann::ordered_json>)> done) override;
   void ClaimBonus(const std::string& userId, std::function<void(std::optional<BonusPaid>)> done) override;
-  AdCallbackAnswer AdCallback(const std::string& user, const std::string& event, const std::string& sig) override;
+  void AdCallback(const std::string& user, const std::string& event, const std::string& sig,
+                  std::function<void(AdCallbackAnswer)> done) override;
   void Grant(const std::string& userId, std::int64_t amount, const std::string& note, const std::string& reference,
              std::function<void(nlohmann::ordered_json)> done) override;
   void ShowUser(const std::string& userId, std::function<void(nlohmann::ordered_json)> done) override;

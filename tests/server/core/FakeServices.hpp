@@ -52,7 +52,11 @@ class FakeAccounts final : public AccountService {
     if (first) coins[userId] += 100;
     Later<std::optional<BonusPaid>>(std::move(done), BonusPaid{first, coins[userId]});
   }
-  AdCallbackAnswer AdCallback(const std::string& user, const std::string& event, const std::string& sig) override {
+  void AdCallback(const std::string& user, const std::string& event, const std::string& sig,
+                  std::function<void(AdCallbackAnswer)> done) override {
+    Later<AdCallbackAnswer>(std::move(done), Pay(user, event, sig));
+  }
+  AdCallbackAnswer Pay(const std::string& user, const std::string& event, const std::string& sig) {
     AdCallbackAnswer answer;
     if (sig != "good") {
       answer.status = 403;
