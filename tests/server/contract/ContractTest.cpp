@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <iostream>
 #include <optional>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -27,6 +28,7 @@ struct Case {
   nlohmann::json rules;  // overrides of the suite's rules
   std::vector<std::string> serverArgs = {};
   bool configFile = true;  // false: the server runs on its built-in defaults
+  std::string warning = {};  // a warning the server's log must carry (said loudly at start)
 };
 
 std::ostream& operator<<(std::ostream& out, const Case& c) { return out << c.name; }
@@ -67,6 +69,13 @@ TEST_P(Contract, Scenario) {
     if (secret.empty()) continue;
     EXPECT_EQ(log.find(secret), std::string::npos) << "the log holds a credential: " << secret;
   }
+  if (!c.warning.empty()) {
+    std::istringstream lines(log);
+    bool warned = false;
+    for (std::string line; std::getline(lines, line);)
+      warned = warned || (line.find(" warning ") != std::string::npos && line.find(c.warning) != std::string::npos);
+    EXPECT_TRUE(warned) << "the log does not warn about " << c.warning;
+  }
   if (HasFailure()) std::cout << "---- sos-server log ----\n" << log;
 }
 
@@ -93,7 +102,7 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"Maintenance", "maintenance.js", {{"turnSeconds", 30}}},
         Case{"Admin", "admin.js", nlohmann::json::object()},
         // Social sign-in as a development server allows it, with no token verifier.
-        Case{"TrustedSocial", "social.js", nlohmann::json::object(), {"--trust-social"}}),
+        Case{"TrustedSocial", "social.js", nlohmann::json::object(), {"--trust-social"}, true, "--trust-social"}),
     [](const ::testing::TestParamInfo<Case>& info) { return info.param.name; });
 
 }  // namespace
