@@ -40,7 +40,7 @@ TEST_P(Crash, DuringLiveMatchesLosesNoCoin) {
 
   nlohmann::json users;
   {
-    ServerProcess server({.data = data, .config = config, .adminPort = 0, .extraArgs = {}, .logFile = dir.Path() / "server.log"});
+    ServerProcess server({.data = data, .config = config, .adminPort = 0, .extraArgs = {}, .logFile = dir.Path() / "first.log"});
     ASSERT_TRUE(server.WaitReady(20s)) << server.Error();
     Scenario setup("crash.js", ScenarioEnv(server.Url(), server.AdminPort(), data.string(), rules), {stop.setup});
     const auto ready = setup.ReadUntil([](const nlohmann::json& r) { return r.contains("ready"); }, 60s);
@@ -55,7 +55,7 @@ TEST_P(Crash, DuringLiveMatchesLosesNoCoin) {
     setup.Finish(20s);
   }
 
-  ServerProcess restarted({.data = data, .config = config, .adminPort = 0, .extraArgs = {}, .logFile = dir.Path() / "server.log"});
+  ServerProcess restarted({.data = data, .config = config, .adminPort = 0, .extraArgs = {}, .logFile = dir.Path() / "restarted.log"});
   ASSERT_TRUE(restarted.WaitReady(20s)) << restarted.Error();
   std::cout << "restart after " << stop.name << ": listening after " << restarted.StartTime().count() << " ms\n";
   ::testing::Test::RecordProperty("restart_ms", static_cast<int>(restarted.StartTime().count()));

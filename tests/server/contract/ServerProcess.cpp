@@ -7,6 +7,7 @@
 
 #include <fstream>
 #include <iterator>
+#include <regex>
 #include <stdexcept>
 
 namespace server::contract {
@@ -40,7 +41,9 @@ std::pair<int, std::string> RunToEnd(const std::vector<std::string>& argv, std::
 }
 
 ServerProcess::ServerProcess(Options options) : options_(std::move(options)) {
-  if (options_.adminPort == 0) options_.adminPort = FreePort();
+  // With a log to read it from, the server picks its own free admin port (no race with other
+  // tests for a port picked here); without one, a port free right now is passed.
+  if (options_.adminPort == 0 && options_.logFile.empty()) options_.adminPort = FreePort();
   std::vector<std::string> argv{ServerProgram(), "--port", "0", "--data", options_.data.string(),
                                 "--admin-port", std::to_string(options_.adminPort)};
   if (options_.config) {
@@ -85,6 +88,18 @@ bool ServerProcess::WaitReady(std::chrono::milliseconds timeout) {
       return false;
     }
     startTime_ = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - spawned_);
+    if (options_.adminPort == 0) {
+      // The start line of the log: "... admin port N ..."; the last one, should the log file
+      // hold earlier runs too.
+      static const std::regex kAdmin("admin port ([0-9]+)");
+      const std::string log = Log();
+      for (auto it = std::sregex_iterator(log.begin(), log.end(), kAdmin); it != std::sregex_iterator(); ++it)
+        options_.adminPort = static_cast<std::uint16_t>(std::stoi((*it)[1]));
+      if (options_.adminPort == 0) {
+        error_ = "no admin port in the server's log";
+        return false;
+      }
+    }
     drain_ = std::thread([this, fd = process_->TakeStdout()] { Drain(fd); });
     return true;
   }
