@@ -101,7 +101,7 @@ void GameServer::Http(const sio::Server::Request& request, sio::Server::Respond 
   constexpr const char* kText = "text/plain; charset=utf-8";
   if (request.path == "/") {
     if (request.method != "GET" && request.method != "HEAD") return respond({405, kText, "Method Not Allowed"});
-    return respond({200, kText, "true"});
+    return respond({200, kText, request.method == "HEAD" ? "" : "true"});
   }
   if (request.path != "/adcallback") return respond({404, kText, "Not Found"});
   if (request.method != "GET") return respond({405, kText, "Method Not Allowed"});
