@@ -69,6 +69,7 @@ t.run(async () => {
   a.send("LB", [""]);
   const lbr = (await a.next("LBR")).data || {};
   checkFields("\"LBR\"", lbr, { top10: "array", user: "object", rank: "int" });
+  t.checkJsonTypes("\"LBR\"", lbr, { top10: ["object"], user: "object", rank: "integer" });
   checkRecord("\"LBR\" user", lbr.user, t.kUserInfo);
   checkEqual("\"LBR\" user is the signed-in user, with the balance", [textOf(lbr.user && lbr.user._id), intOf(lbr.user && lbr.user.coins)], [a.id, t.rules.startCoins]);
   const rows = Array.isArray(lbr.top10) ? lbr.top10 : [];

@@ -36,7 +36,15 @@ function out(object) {
   process.stdout.write(JSON.stringify(object) + "\n");
 }
 
+// Once the server is being stopped on purpose, what fails afterwards is no finding.
+let silenced = false;
+
+function silence() {
+  silenced = true;
+}
+
 function check(name, ok, detail) {
+  if (silenced) return !!ok;
   out({ check: name, ok: !!ok, detail: detail === undefined ? null : detail });
   if (!ok) failures += 1;
   return !!ok;
@@ -152,6 +160,28 @@ function checkFields(name, value, fields) {
   const missing = Object.keys(fields).filter((k) => !(k in value));
   const unreadable = Object.keys(fields).filter((k) => k in value && !readsAs(fields[k], value[k]));
   return check(`${name} carries ${Object.keys(fields).join(",")}`, !missing.length && !unreadable.length, { value, missing, unreadable });
+}
+
+// The JSON types the payloads are given in, as sent: "string", "integer", "number", "boolean",
+// "array", "object"; for an array, `["integer"]` means an array of integers. Stricter than what
+// the client can read, which also takes numbers as text.
+function jsonType(value) {
+  if (Array.isArray(value)) return "array";
+  if (value === null) return "null";
+  if (typeof value === "number") return Number.isInteger(value) ? "integer" : "number";
+  return typeof value;
+}
+
+function hasJsonType(value, type) {
+  if (Array.isArray(type)) return Array.isArray(value) && value.every((v) => hasJsonType(v, type[0]));
+  const actual = jsonType(value);
+  return actual === type || (type === "number" && actual === "integer");
+}
+
+function checkJsonTypes(name, value, types) {
+  const wrong = Object.keys(types).filter((k) => value && k in value && !hasJsonType(value[k], types[k]));
+  return check(`${name} sends ${Object.entries(types).map(([k, v]) => `${k}:${JSON.stringify(v)}`).join(",")}`, !wrong.length,
+    { wrong: Object.fromEntries(wrong.map((k) => [k, value[k]])) });
 }
 
 function checkVideo(name, video) {
@@ -410,6 +440,7 @@ async function matchStart(client, { bet, coinsBefore, opponentId, robot = false,
     { uc: uc.map((m) => m.data), expected: coinsBefore - bet });
   const d = pd.data || {};
   checkFields(`${client.name} "PD"`, d, { userInfo: "object", compInfo: "object", tos: "text", boardsize: "int" });
+  checkJsonTypes(`${client.name} "PD"`, d, { tos: "string", boardsize: "integer" });
   checkRecord(`${client.name} "PD" userInfo`, d.userInfo, kPlayerInfo);
   checkRecord(`${client.name} "PD" compInfo`, d.compInfo, kPlayerInfo);
   checkEqual(`${client.name} "PD" boardsize is 7`, intOf(d.boardsize), 7);
@@ -429,6 +460,7 @@ async function matchStart(client, { bet, coinsBefore, opponentId, robot = false,
   const gst = await client.next("GST");
   checkEqual(`${client.name} nothing between "PD" and "GST"`, client.takeBefore(gst).map((m) => m.en), []);
   checkFields(`${client.name} "GST"`, gst.data, { timer: "int" });
+  checkJsonTypes(`${client.name} "GST"`, gst.data, { timer: "integer" });
   const gsto = await client.next("GSTO", timeoutMs);
   const tst = await client.next("TST", timeoutMs);
   checkEqual(`${client.name} "GSTO" comes right before the first "TST"`, client.inbox.indexOf(tst) - client.inbox.indexOf(gsto), 1);
@@ -440,6 +472,7 @@ async function matchStart(client, { bet, coinsBefore, opponentId, robot = false,
 
 function checkTst(client, tst, tos) {
   checkFields(`${client.name} "TST"`, tst.data, { tos: "text", timer: "text" });
+  checkJsonTypes(`${client.name} "TST"`, tst.data, { tos: "string", timer: "number" });
   if (tos !== undefined) checkEqual(`${client.name} "TST" names the mover`, textOf(tst.data && tst.data.tos), tos);
   check(`${client.name} "TST" timer is the turn length`, Math.abs(Number(textOf(tst.data && tst.data.timer)) - rules.turnSeconds) < 1e-6,
     { timer: tst.data && tst.data.timer, turnSeconds: rules.turnSeconds });
@@ -460,6 +493,9 @@ async function startPair(a, b, bet, coins = rules.startCoins) {
 function checkMour(client, mour, move, board, moverId, moverTotal) {
   const d = mour.data || {};
   checkRecord(`${client.name} "MOUR"`, d, { cellIndex: "array", cellType: "text", issosoccure: "bool", SOSDict: "array", soscnt: "int", tos: "text" });
+  checkJsonTypes(`${client.name} "MOUR"`, d, { cellIndex: ["integer"], cellType: "string", issosoccure: "boolean", SOSDict: ["object"], soscnt: "integer", tos: "string" });
+  for (const line of Array.isArray(d.SOSDict) ? d.SOSDict : [])
+    checkJsonTypes(`${client.name} "MOUR" SOSDict entry`, line, { sosDir: ["integer"], oCellcubeindex: ["integer"] });
   checkEqual(`${client.name} "MOUR" cellIndex`, Array.isArray(d.cellIndex) ? d.cellIndex.map(intOf) : d.cellIndex, [move.x, move.y]);
   checkEqual(`${client.name} "MOUR" cellType`, d.cellType, move.letter);
   const expected = board.linesFor(move.x, move.y, move.letter);
@@ -548,6 +584,7 @@ function winCoins(bet) {
 function checkRst(client, rst, { winnerId, loserId, type, bet, scores }) {
   const d = rst.data || {};
   checkFields(`${client.name} "RST"`, d, type === "tie" ? { type: "text" } : { win: "object", lose: "object", wincoins: "int", type: "text" });
+  checkJsonTypes(`${client.name} "RST"`, d, { wincoins: "integer", type: "string" });
   for (const side of ["win", "lose"]) if (side in d) checkRecord(`${client.name} "RST" ${side}`, d[side], kRInfo);
   if (type === "win") check(`${client.name} "RST" type is a plain win`, !["tie", "disconnect", "time_out"].includes(textOf(d.type)), d.type);
   else checkEqual(`${client.name} "RST" type`, textOf(d.type), type);
@@ -625,8 +662,8 @@ async function adCallback(user, event, extra = []) {
 }
 
 module.exports = {
-  env, rules, check, checkEqual, note, secret, abort, Abort, run, same,
-  kPlayerInfo, kRInfo, kUserInfo, kResult, textOf, intOf, boolOf, readsAs, checkRecord, checkFields, checkVideo,
+  env, rules, check, checkEqual, note, secret, silence, abort, Abort, run, same,
+  kPlayerInfo, kRInfo, kUserInfo, kResult, textOf, intOf, boolOf, readsAs, checkRecord, checkFields, checkJsonTypes, checkVideo,
   Client, signedIn, Board, reportedLines, strategies, playOut, enterRoom, matchStart, startPair, checkTst, checkMour, checkRst, winCoins, balanceOf,
   httpGet, runProgram, admin, checkLedger, adCallback,
 };

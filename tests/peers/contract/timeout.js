@@ -19,6 +19,7 @@ t.run(async () => {
       const tsto = await c.nextOf(["UC"], (t.rules.turnSeconds + 4) * 1000);
       checkEqual(`${c.name}: turn ${i + 1} runs out with "TSTO"`, tsto.en, "TSTO");
       t.checkFields(`${c.name} "TSTO"`, tsto.data, { tos: "text" });
+      t.checkJsonTypes(`${c.name} "TSTO"`, tsto.data, { tos: "string" });
       checkEqual(`${c.name}: "TSTO" names the player whose turn ran out`, textOf(tsto.data && tsto.data.tos), turns[i]);
       check(`${c.name}: turn ${i + 1} lasts its length`, tsto.at - tst.at >= t.rules.turnSeconds * 1000 * 0.9, { lastedMs: tsto.at - tst.at });
       if (i + 1 < turns.length) {

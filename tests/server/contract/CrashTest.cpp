@@ -21,6 +21,8 @@ using namespace std::chrono_literals;
 struct Stop {
   std::string name;
   int signal;
+  std::string setup = "setup";    // the phase of crash.js that gets matches going
+  std::string verify = "verify";  // the phase that checks the balances afterwards
 };
 
 std::ostream& operator<<(std::ostream& out, const Stop& s) { return out << s.name; }
@@ -40,10 +42,10 @@ TEST_P(Crash, DuringLiveMatchesLosesNoCoin) {
   {
     ServerProcess server({.data = data, .config = config, .adminPort = 0, .extraArgs = {}, .logFile = dir.Path() / "server.log"});
     ASSERT_TRUE(server.WaitReady(20s)) << server.Error();
-    Scenario setup("crash.js", ScenarioEnv(server.Url(), server.AdminPort(), data.string(), rules), {"setup"});
+    Scenario setup("crash.js", ScenarioEnv(server.Url(), server.AdminPort(), data.string(), rules), {stop.setup});
     const auto ready = setup.ReadUntil([](const nlohmann::json& r) { return r.contains("ready"); }, 60s);
     ASSERT_TRUE(ready) << "the matches did not get under way";
-    users = (*ready)["ready"]["users"];
+    users = stop.verify == "verify" ? (*ready)["ready"]["users"] : (*ready)["ready"];
     server.Signal(stop.signal);
     if (stop.signal == SIGKILL)
       EXPECT_EQ(server.Wait(5s), std::nullopt) << "the server was meant to die by the signal";
@@ -64,7 +66,7 @@ TEST_P(Crash, DuringLiveMatchesLosesNoCoin) {
   EXPECT_EQ(code, 0) << "sos-server admin check:\n" << out;
 
   Scenario verify("crash.js", ScenarioEnv(restarted.Url(), restarted.AdminPort(), data.string(), rules),
-                  {"verify", users.dump()});
+                  {stop.verify, users.dump()});
   verify.Finish(60s);
 
   const auto [after, report] = RunToEnd({ServerProgram(), "admin", "--data", data.string(), "--admin-port",
@@ -76,7 +78,10 @@ TEST_P(Crash, DuringLiveMatchesLosesNoCoin) {
   if (HasFailure()) std::cout << "---- sos-server log ----\n" << restarted.Log();
 }
 
-INSTANTIATE_TEST_SUITE_P(Server, Crash, ::testing::Values(Stop{"Kill9", SIGKILL}, Stop{"Sigterm", SIGTERM}),
+INSTANTIATE_TEST_SUITE_P(Server, Crash,
+                         ::testing::Values(Stop{"Kill9", SIGKILL}, Stop{"Sigterm", SIGTERM},
+                                           // Killed while matches end and are being paid out.
+                                           Stop{"Kill9WhileSettling", SIGKILL, "settling", "pairs"}),
                          [](const ::testing::TestParamInfo<Stop>& info) { return info.param.name; });
 
 }  // namespace
