@@ -92,6 +92,7 @@ MetricsSnapshot GameServer::Snapshot() const {
   now.runningMatches = desk_ ? desk_->RunningMatches() : 0;
   now.storeQueue = accounts_.QueueLength();
   now.maintenance = maintenance_.Running();
+  if (desk_) now.matchCounters = desk_->Counters();
   return now;
 }
 
