@@ -23,6 +23,7 @@
 #include "server/core/GameServer.hpp"
 #include "server/core/HttpSocialVerifier.hpp"
 #include "server/core/LobbyDesk.hpp"
+#include "server/core/PolicyFile.hpp"
 #include "server/core/StoreServices.hpp"
 #include "server/core/ServerConfig.hpp"
 #include "server/core/ServerLog.hpp"
@@ -114,6 +115,9 @@ int Serve(const server::CommandLine& line) {
     log.Info("no socialVerifierUrl configured: social sign-ins are refused");
   }
   game.SetSocialVerifier(verifier.get(), line.trustSocial);
+  const std::filesystem::path policyFile = data / "policy.json";
+  server::RestorePolicy(policyFile, game, std::chrono::system_clock::now(), log);
+  game.OnPolicyChanged([&] { server::SavePolicy(policyFile, game, std::chrono::system_clock::now()); });
   server::AdminServer admin(config.adminPort, adminToken, server::MakeAdminApi(io, game, *services, desk),
                             [&log](const std::string& what) { log.Warning("admin request refused (bad token): " + what); });
   try {

@@ -82,6 +82,12 @@ std::uint16_t GameServer::Port() const { return server_ ? server_->Port() : 0; }
 void GameServer::SetVersion(VersionSettings version) {
   config_.version = std::move(version);
   log_.Info("version policy: latest " + config_.version.latest + ", minimum " + config_.version.minimum);
+  if (policyChanged_) policyChanged_();
+}
+
+void GameServer::OnPolicyChanged(std::function<void()> changed) {
+  policyChanged_ = changed;
+  maintenance_.OnChanged(std::move(changed));
 }
 
 MetricsSnapshot GameServer::Snapshot() const {

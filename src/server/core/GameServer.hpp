@@ -60,8 +60,11 @@ class GameServer final : public Outbox {
 
   // For the admin port.
   Maintenance& MaintenanceWindow() { return maintenance_; }
+  const Maintenance& MaintenanceWindow() const { return maintenance_; }
   const VersionSettings& Version() const { return config_.version; }
   void SetVersion(VersionSettings version);
+  // Called after the version policy or the maintenance window changed (to keep them on disk).
+  void OnPolicyChanged(std::function<void()> changed);
   Metrics& ServerMetrics() { return metrics_; }
   MetricsSnapshot Snapshot() const;
   const ServerConfig& Config() const { return config_; }
@@ -97,6 +100,7 @@ class GameServer final : public Outbox {
   SessionTable sessions_;
   Metrics metrics_;
   Maintenance maintenance_;
+  std::function<void()> policyChanged_;
   // When the move being refereed arrived; its result's first send closes the measurement.
   std::optional<std::chrono::steady_clock::time_point> moveStarted_;
   std::unique_ptr<sio::Server> server_;
