@@ -116,8 +116,8 @@ int Serve(const server::CommandLine& line) {
   }
   game.SetSocialVerifier(verifier.get(), line.trustSocial);
   const std::filesystem::path policyFile = data / "policy.json";
-  server::RestorePolicy(policyFile, game, std::chrono::system_clock::now(), log);
-  game.OnPolicyChanged([&] { server::SavePolicy(policyFile, game, std::chrono::system_clock::now()); });
+  server::RestorePolicy(policyFile, game, config.version, std::chrono::system_clock::now(), log);
+  game.OnPolicyChanged([&] { server::SavePolicy(policyFile, game, config.version, std::chrono::system_clock::now()); });
   server::AdminServer admin(config.adminPort, adminToken, server::MakeAdminApi(io, game, *services, desk),
                             [&log](const std::string& what) { log.Warning("admin request refused (bad token): " + what); });
   try {

@@ -10,15 +10,19 @@ namespace {
 
 using Json = nlohmann::ordered_json;
 
+Json VersionJson(const VersionSettings& v) {
+  return {{"latest", v.latest}, {"minimum", v.minimum}, {"downloadUrl", v.downloadUrl}};
+}
+
 std::int64_t UnixSeconds(std::chrono::system_clock::time_point t) {
   return std::chrono::duration_cast<std::chrono::seconds>(t.time_since_epoch()).count();
 }
 
 }  // namespace
 
-void SavePolicy(const std::filesystem::path& file, const GameServer& game, std::chrono::system_clock::time_point now) {
-  const VersionSettings& v = game.Version();
-  Json policy{{"version", {{"latest", v.latest}, {"minimum", v.minimum}, {"downloadUrl", v.downloadUrl}}}};
+void SavePolicy(const std::filesystem::path& file, const GameServer& game, const VersionSettings& configured,
+                std::chrono::system_clock::time_point now) {
+  Json policy{{"version", VersionJson(game.Version())}, {"configVersion", VersionJson(configured)}};
   const Json window = game.MaintenanceWindow().Describe();
   if (window.value("state", "none") != "none") {
     const std::int64_t at = UnixSeconds(now);
@@ -37,8 +41,8 @@ void SavePolicy(const std::filesystem::path& file, const GameServer& game, std::
   std::filesystem::rename(temporary, file, ec);
 }
 
-void RestorePolicy(const std::filesystem::path& file, GameServer& game, std::chrono::system_clock::time_point now,
-                   const ServerLog& log) {
+void RestorePolicy(const std::filesystem::path& file, GameServer& game, const VersionSettings& configured,
+                   std::chrono::system_clock::time_point now, const ServerLog& log) {
   std::ifstream in(file);
   if (!in) return;
   std::ostringstream text;
@@ -49,7 +53,8 @@ void RestorePolicy(const std::filesystem::path& file, GameServer& game, std::chr
     return;
   }
   try {
-    if (auto version = policy.find("version"); version != policy.end() && version->is_object()) {
+    const bool configUnchanged = policy.value("configVersion", Json()) == VersionJson(configured);
+    if (auto version = policy.find("version"); configUnchanged && version != policy.end() && version->is_object()) {
       VersionSettings v = game.Version();
       v.latest = version->value("latest", v.latest);
       v.minimum = version->value("minimum", v.minimum);
