@@ -6,9 +6,11 @@
 // game's video stand-in finishes a view; run this to have the server pay for it).
 //
 //   node tools/adsim/adsim.js --user USER_ID [--event EVENT_ID] [--url http://127.0.0.1:3050/]
-//                             [--secret TEXT | --secret-file FILE] [--bad-sig] [--print-url]
+//                             [--secret TEXT | --secret-file FILE | --data DIR] [--bad-sig] [--print-url]
 //
-// The secret comes from --secret, --secret-file, or the environment variable SOS_AD_SECRET. A
+// The secret comes from --secret, --secret-file, --data (the server's data folder, whose
+// ad.secret the server makes when its config names no secret), or the environment variable
+// SOS_AD_SECRET. A
 // missing --event gets a fresh random id (one new view); repeating an id repeats a callback, which
 // the server must pay only once. --bad-sig sends a signature made with a wrong secret. It prints
 // "status <code>" and the body, and exits 0 on 200, 1 on any other answer, 2 on bad use.
@@ -18,10 +20,19 @@ const crypto = require("crypto");
 const fs = require("fs");
 const http = require("http");
 const https = require("https");
+const path = require("path");
 
 function usage(message) {
   process.stderr.write(`adsim: ${message}\n`);
   process.exit(2);
+}
+
+function readSecret(file) {
+  try {
+    return fs.readFileSync(file, "utf8").trim();
+  } catch (err) {
+    return usage(`cannot read the secret: ${err.message}`);
+  }
 }
 
 function parse(argv) {
@@ -37,7 +48,8 @@ function parse(argv) {
       case "--user": options.user = value(); break;
       case "--event": options.event = value(); break;
       case "--secret": options.secret = value(); break;
-      case "--secret-file": options.secret = fs.readFileSync(value(), "utf8").trim(); break;
+      case "--secret-file": options.secret = readSecret(value()); break;
+      case "--data": options.secret = readSecret(path.join(value(), "ad.secret")); break;
       case "--bad-sig": options.badSig = true; break;
       case "--print-url": options.printUrl = true; break;
       default: usage(`unknown argument ${flag}`);
@@ -45,7 +57,7 @@ function parse(argv) {
   }
   if (options.secret === undefined) options.secret = process.env.SOS_AD_SECRET;
   if (!options.user) usage("--user is required");
-  if (!options.secret) usage("no secret: give --secret, --secret-file or SOS_AD_SECRET");
+  if (!options.secret) usage("no secret: give --secret, --secret-file, --data or SOS_AD_SECRET");
   if (!options.event) options.event = `view-${crypto.randomBytes(8).toString("hex")}`;
   return options;
 }

@@ -232,6 +232,26 @@ t.run(async () => {
     checkEqual(`a callback "${query.slice(0, 40)}" is refused 400`, r.status, 400);
   }
   checkEqual("replays and refusals pay nothing", (await a.barrier()).filter((m) => m.en === "UC" || m.en === "SVDR").map((m) => m.data), []);
+  // One live socket per user: signed in again elsewhere, the user's pushes go to the new socket.
+  // Sign-ins from one device at the same moment find one user.
+  const twins = [];
+  for (let i = 0; i < 4; i++) {
+    const c = new t.Client("Twin");
+    await c.connect();
+    c.sno = `${a.sno}-twin`;
+    twins.push(c);
+  }
+  for (const c of twins) c.send("SP", { ult: "Guest", sno: c.sno, det: "Linux", device: "contract", un: "Twin", pp: "4" });
+  const twinIds = (await Promise.all(twins.map((c) => c.next("SPR")))).map((r) => textOf(r.data.UserId));
+  checkEqual("simultaneous sign-ins from one device find one user", new Set(twinIds).size, 1);
+  const [oldSocket, newSocket] = [twins[0], twins[3]];
+  await newSocket.signIn("SP", { un: "Twin", pp: "4" });
+  checkEqual("a callback for the user signed in elsewhere is paid", (await t.adCallback(twinIds[0], "twin-view")).status, 200);
+  await newSocket.next("SVDR");
+  oldSocket.send("VC", { cv: "1.0", ne: "SP" });
+  const oldConfig = await oldSocket.next("CONFIG");
+  checkEqual("the socket the user left gets none of the user's pushes", oldSocket.takeBefore(oldConfig).map((x) => x.en).filter((en) => en !== "VCR"), []);
+
   // The slots run out: the callback after the last slot is refused 409 and pays nothing.
   let left = intOf(svdr.data.video.videocnt);
   for (let i = 0; left > 0 && i < 20; i++) {

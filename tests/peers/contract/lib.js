@@ -20,6 +20,7 @@ const env = JSON.parse(process.argv[2] || "{}");
 // A server on its defaults makes its ad secret at first start, in its data folder.
 if (!env.adSecret && env.data && fs.existsSync(path.join(env.data, "ad.secret"))) {
   env.adSecret = fs.readFileSync(path.join(env.data, "ad.secret"), "utf8").trim();
+  env.adSecretInData = true;
   process.stdout.write(JSON.stringify({ secret: env.adSecret }) + "\n");
 }
 const rules = Object.assign(
@@ -656,7 +657,7 @@ async function checkLedger(when) {
 async function adCallback(user, event, extra = []) {
   secret(sign(env.adSecret, user, event));
   const r = await runProgram(["node", env.adsim || path.join(__dirname, "..", "..", "..", "tools", "adsim", "adsim.js"),
-    "--url", env.url, "--secret", env.adSecret, "--user", user, "--event", event, ...extra]);
+    "--url", env.url, ...(env.adSecretInData ? ["--data", env.data] : ["--secret", env.adSecret]), "--user", user, "--event", event, ...extra]);
   const status = Number((r.stdout.match(/^status (\d+)/m) || [])[1] || 0);
   return { status, stdout: r.stdout, stderr: r.stderr, code: r.code };
 }
