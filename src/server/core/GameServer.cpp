@@ -196,10 +196,6 @@ void GameServer::Reply(const Session& session, std::string_view event, Json data
   session.socket.Emit("res", {Json{{"en", event}, {"data", std::move(data)}}});
 }
 
-void GameServer::Reply(const std::string& socketId, std::string_view event, Json data) {
-  if (Session* session = sessions_.Find(socketId)) Reply(*session, event, std::move(data));
-}
-
 void GameServer::SendToUser(const std::string& userId, std::string_view event, const Json& data) {
   if (event == "MOUR" && moveStarted_) {
     metrics_.ObserveMoveLatency(std::chrono::steady_clock::now() - *moveStarted_);

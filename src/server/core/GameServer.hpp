@@ -80,7 +80,6 @@ class GameServer final : public Outbox {
   Session* Landed(const std::string& socketId);
   void Refuse(const std::string& socketId, std::string_view event, Refusal refusal, std::string_view detail);
   void Reply(const Session& session, std::string_view event, nlohmann::ordered_json data);
-  void Reply(const std::string& socketId, std::string_view event, nlohmann::ordered_json data);
 
   void VersionCheck(Session& session, const nlohmann::ordered_json& data);
   void SignIn(Session& session, const std::string& event, const nlohmann::ordered_json& data);
