@@ -5,6 +5,7 @@
 #include <csignal>
 #include <random>
 #include <filesystem>
+#include <fstream>
 #include <iostream>
 #include <string>
 #include <vector>
@@ -22,6 +23,7 @@
 #include "server/core/GameServer.hpp"
 #include "server/core/HttpSocialVerifier.hpp"
 #include "server/core/LobbyDesk.hpp"
+#include "server/core/PolicyFile.hpp"
 #include "server/core/StoreServices.hpp"
 #include "server/core/ServerConfig.hpp"
 #include "server/core/ServerLog.hpp"
@@ -113,6 +115,9 @@ int Serve(const server::CommandLine& line) {
     log.Info("no socialVerifierUrl configured: social sign-ins are refused");
   }
   game.SetSocialVerifier(verifier.get(), line.trustSocial);
+  const std::filesystem::path policyFile = data / "policy.json";
+  server::RestorePolicy(policyFile, game, config.version, std::chrono::system_clock::now(), log);
+  game.OnPolicyChanged([&] { server::SavePolicy(policyFile, game, config.version, std::chrono::system_clock::now()); });
   server::AdminServer admin(config.adminPort, adminToken, server::MakeAdminApi(io, game, *services, desk),
                             [&log](const std::string& what) { log.Warning("admin request refused (bad token): " + what); });
   try {
@@ -122,6 +127,8 @@ int Serve(const server::CommandLine& line) {
     log.Error(std::string("cannot listen: ") + e.what());
     return 1;
   }
+  // Lets `sos-server admin` find this server's admin port without being told.
+  std::ofstream(data / "admin.port") << admin.Port() << "\n";
   log.Info("sos-server started: game port " + std::to_string(game.Port()) + ", admin port " +
            std::to_string(admin.Port()) + " (loopback), data " + data.string());
   std::cout << "listening on " << config.bind << ":" << game.Port() << std::endl;
@@ -169,7 +176,14 @@ int main(int argc, char** argv) {
       std::cerr << "sos-server admin: " << e.what() << " (is the server's data folder right?)\n";
       return 3;
     }
-    return server::RunAdminCommand(line->adminArgs, line->adminPort.value_or(3051), token);
+    std::uint16_t port = 3051;
+    if (line->adminPort) {
+      port = *line->adminPort;
+    } else if (std::ifstream saved(data / "admin.port"); saved) {
+      unsigned number = 0;
+      if (saved >> number && number > 0 && number <= 65535) port = static_cast<std::uint16_t>(number);
+    }
+    return server::RunAdminCommand(line->adminArgs, port, token);
   }
   return Serve(*line);
 }

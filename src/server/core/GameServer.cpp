@@ -82,6 +82,12 @@ std::uint16_t GameServer::Port() const { return server_ ? server_->Port() : 0; }
 void GameServer::SetVersion(VersionSettings version) {
   config_.version = std::move(version);
   log_.Info("version policy: latest " + config_.version.latest + ", minimum " + config_.version.minimum);
+  if (policyChanged_) policyChanged_();
+}
+
+void GameServer::OnPolicyChanged(std::function<void()> changed) {
+  policyChanged_ = changed;
+  maintenance_.OnChanged(std::move(changed));
 }
 
 MetricsSnapshot GameServer::Snapshot() const {
@@ -92,6 +98,7 @@ MetricsSnapshot GameServer::Snapshot() const {
   now.runningMatches = desk_ ? desk_->RunningMatches() : 0;
   now.storeQueue = accounts_.QueueLength();
   now.maintenance = maintenance_.Running();
+  if (desk_) now.matchCounters = desk_->Counters();
   return now;
 }
 
@@ -101,7 +108,7 @@ void GameServer::Http(const sio::Server::Request& request, sio::Server::Respond 
   constexpr const char* kText = "text/plain; charset=utf-8";
   if (request.path == "/") {
     if (request.method != "GET" && request.method != "HEAD") return respond({405, kText, "Method Not Allowed"});
-    return respond({200, kText, "true"});
+    return respond({200, kText, request.method == "HEAD" ? "" : "true"});
   }
   if (request.path != "/adcallback") return respond({404, kText, "Not Found"});
   if (request.method != "GET") return respond({405, kText, "Method Not Allowed"});
@@ -187,10 +194,6 @@ void GameServer::Refuse(const std::string& socketId, std::string_view event, Ref
 
 void GameServer::Reply(const Session& session, std::string_view event, Json data) {
   session.socket.Emit("res", {Json{{"en", event}, {"data", std::move(data)}}});
-}
-
-void GameServer::Reply(const std::string& socketId, std::string_view event, Json data) {
-  if (Session* session = sessions_.Find(socketId)) Reply(*session, event, std::move(data));
 }
 
 void GameServer::SendToUser(const std::string& userId, std::string_view event, const Json& data) {

@@ -60,8 +60,11 @@ class GameServer final : public Outbox {
 
   // For the admin port.
   Maintenance& MaintenanceWindow() { return maintenance_; }
+  const Maintenance& MaintenanceWindow() const { return maintenance_; }
   const VersionSettings& Version() const { return config_.version; }
   void SetVersion(VersionSettings version);
+  // Called after the version policy or the maintenance window changed (to keep them on disk).
+  void OnPolicyChanged(std::function<void()> changed);
   Metrics& ServerMetrics() { return metrics_; }
   MetricsSnapshot Snapshot() const;
   const ServerConfig& Config() const { return config_; }
@@ -77,7 +80,6 @@ class GameServer final : public Outbox {
   Session* Landed(const std::string& socketId);
   void Refuse(const std::string& socketId, std::string_view event, Refusal refusal, std::string_view detail);
   void Reply(const Session& session, std::string_view event, nlohmann::ordered_json data);
-  void Reply(const std::string& socketId, std::string_view event, nlohmann::ordered_json data);
 
   void VersionCheck(Session& session, const nlohmann::ordered_json& data);
   void SignIn(Session& session, const std::string& event, const nlohmann::ordered_json& data);
@@ -97,6 +99,7 @@ class GameServer final : public Outbox {
   SessionTable sessions_;
   Metrics metrics_;
   Maintenance maintenance_;
+  std::function<void()> policyChanged_;
   // When the move being refereed arrived; its result's first send closes the measurement.
   std::optional<std::chrono::steady_clock::time_point> moveStarted_;
   std::unique_ptr<sio::Server> server_;

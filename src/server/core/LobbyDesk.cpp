@@ -154,6 +154,18 @@ std::size_t LobbyDesk::QueueLength(std::int64_t bet) const { return impl_->lobby
 
 std::size_t LobbyDesk::RunningMatches() const { return impl_->lobby.RunningMatches(); }
 
+std::vector<std::pair<std::string, std::uint64_t>> LobbyDesk::Counters() const {
+  const LobbyStats& stats = impl_->lobby.Stats();
+  return {{"matches_started", stats.matchesStarted},
+          {"robot_matches_started", stats.robotMatchesStarted},
+          {"matches_ended", stats.matchesEnded},
+          {"moves_taken", stats.movesTaken},
+          {"moves_ignored", stats.movesIgnored},
+          {"turn_timeouts", stats.timeOuts},
+          {"escrow_failures", stats.escrowFailures},
+          {"settlement_failures", stats.settlementFailures}};
+}
+
 nlohmann::ordered_json LobbyDesk::Matches() const {
   nlohmann::ordered_json list = nlohmann::ordered_json::array();
   for (const MatchSummary& match : impl_->lobby.Matches()) {

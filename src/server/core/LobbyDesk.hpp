@@ -29,6 +29,7 @@ class LobbyDesk final : public MatchDesk {
   std::size_t QueueLength(std::int64_t bet) const override;
   std::size_t RunningMatches() const override;
   nlohmann::ordered_json Matches() const override;
+  std::vector<std::pair<std::string, std::uint64_t>> Counters() const override;
 
  private:
   struct Impl;

@@ -20,6 +20,7 @@ void Maintenance::Schedule(Duration startIn, Duration length, Duration notice, s
   start_ = now + startIn;
   end_ = start_ + length;
   text_ = std::move(text);
+  notice_ = notice;
   log_.Info("maintenance scheduled: starts in " + std::to_string(startIn.count()) + " s, lasts " +
             std::to_string(length.count()) + " s");
   if (startIn.count() <= 0) {
@@ -29,6 +30,7 @@ void Maintenance::Schedule(Duration startIn, Duration length, Duration notice, s
       outbox_.Broadcast("MM", ScreenRecord());
       endTimer_.Arm(std::chrono::duration_cast<Timers::Duration>(length), [this] { End(); });
     }
+    if (changed_) changed_();
     return;
   }
   if (wasRunning) setMatchesOpen_(true);
@@ -39,6 +41,7 @@ void Maintenance::Schedule(Duration startIn, Duration length, Duration notice, s
                      [this] { outbox_.Broadcast("MMN", NoticeRecord()); });
   }
   startTimer_.Arm(std::chrono::duration_cast<Timers::Duration>(startIn), [this] { Start(); });
+  if (changed_) changed_();
 }
 
 void Maintenance::Cancel() {
@@ -49,6 +52,7 @@ void Maintenance::Cancel() {
   if (state_ != State::None) log_.Info("maintenance cancelled");
   state_ = State::None;
   if (wasRunning) setMatchesOpen_(true);
+  if (changed_) changed_();
 }
 
 void Maintenance::Start() {
@@ -57,12 +61,14 @@ void Maintenance::Start() {
   setMatchesOpen_(false);
   outbox_.Broadcast("MM", ScreenRecord());
   endTimer_.Arm(std::chrono::duration_cast<Timers::Duration>(end_ - timers_.Now()), [this] { End(); });
+  if (changed_) changed_();
 }
 
 void Maintenance::End() {
   state_ = State::None;
   log_.Info("maintenance ended");
   setMatchesOpen_(true);
+  if (changed_) changed_();
 }
 
 std::int64_t Maintenance::SecondsUntil(Timers::Clock::time_point when) const {
@@ -84,6 +90,7 @@ nlohmann::ordered_json Maintenance::Describe() const {
   if (state_ != State::None) {
     out["startsIn"] = SecondsUntil(start_);
     out["endsIn"] = SecondsUntil(end_);
+    out["notice"] = notice_.count();
     out["text"] = text_;
   }
   return out;

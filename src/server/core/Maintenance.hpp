@@ -25,6 +25,8 @@ class Maintenance {
   // Starts in `startIn`, lasts `length`; the second notice goes out `notice` before the start.
   void Schedule(Duration startIn, Duration length, Duration notice, std::string text);
   void Cancel();
+  // Called after every change of the window: scheduled, cancelled, started, ended.
+  void OnChanged(std::function<void()> changed) { changed_ = std::move(changed); }
 
   bool Announced() const { return state_ == State::Announced; }
   bool Running() const { return state_ == State::Running; }
@@ -48,6 +50,8 @@ class Maintenance {
   Timers::Clock::time_point start_{};
   Timers::Clock::time_point end_{};
   std::string text_;
+  Duration notice_{0};
+  std::function<void()> changed_;
   TimerSlot noticeTimer_;
   TimerSlot startTimer_;
   TimerSlot endTimer_;

@@ -68,6 +68,12 @@ std::string Metrics::Render(const MetricsSnapshot& now) const {
          "# TYPE sos_dropped_sockets_total counter\n";
   for (const auto& [why, n] : dropped_) out << "sos_dropped_sockets_total{reason=\"" << why << "\"} " << n << '\n';
 
+  for (const auto& [name, value] : now.matchCounters) {
+    const std::string metric = "sos_" + name + "_total";
+    out << "# HELP " << metric << " Match desk counter since start.\n# TYPE " << metric << " counter\n"
+        << metric << ' ' << value << '\n';
+  }
+
   out << "# HELP sos_move_latency_seconds Time from a move's arrival to its result being sent.\n"
          "# TYPE sos_move_latency_seconds histogram\n";
   for (std::size_t i = 0; i < kLatencyBuckets.size(); ++i) {

@@ -21,6 +21,8 @@ struct MetricsSnapshot {
   std::size_t runningMatches = 0;
   std::size_t storeQueue = 0;
   bool maintenance = false;
+  // The match desk's own counters, each shown as sos_<name>_total.
+  std::vector<std::pair<std::string, std::uint64_t>> matchCounters;
 };
 
 // The server's counters since start and their Prometheus text form. Event labels are only the

@@ -150,6 +150,8 @@ class MatchDesk {
   virtual std::size_t QueueLength(std::int64_t bet) const = 0;
   virtual std::size_t RunningMatches() const = 0;
   virtual nlohmann::ordered_json Matches() const = 0;
+  // Counters since start for the metrics page, by metric name ("matches_started", ...).
+  virtual std::vector<std::pair<std::string, std::uint64_t>> Counters() const = 0;
 };
 
 // Checks a social sign-in's access token with the provider.

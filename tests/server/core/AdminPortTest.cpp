@@ -68,6 +68,7 @@ TEST_F(AdminPortTest, ServesMetricsMaintenanceVersionAndGrants) {
   EXPECT_EQ(metrics.status, 200u);
   EXPECT_NE(metrics.body.find("sos_sockets 1\n"), std::string::npos);
   EXPECT_NE(metrics.body.find("sos_signed_in_users 1\n"), std::string::npos);
+  EXPECT_NE(metrics.body.find("sos_matches_started_total 3\n"), std::string::npos);
 
   EXPECT_EQ(Call("tok", "POST", "/maintenance", R"({"startIn":300,"length":60,"notice":30,"text":"Soon"})").status, 200u);
   EXPECT_TRUE(game->MaintenanceWindow().Announced());

@@ -115,6 +115,7 @@ class FakeDesk final : public MatchDesk {
   std::size_t QueueLength(std::int64_t) const override { return 0; }
   std::size_t RunningMatches() const override { return 0; }
   nlohmann::ordered_json Matches() const override { return nlohmann::ordered_json::array(); }
+  std::vector<std::pair<std::string, std::uint64_t>> Counters() const override { return {{"matches_started", 3}}; }
 
   std::vector<std::string> calls;
 };

@@ -22,6 +22,7 @@ TEST(Metrics, RendersPrometheusText) {
   now.signedInUsers = 2;
   now.queueLengths = {{100, 1}, {500, 0}};
   now.runningMatches = 4;
+  now.matchCounters = {{"matches_started", 7}, {"turn_timeouts", 2}};
   const std::string page = metrics.Render(now);
   for (const char* line : {
            "sos_sockets 3\n", "sos_signed_in_users 2\n", "sos_running_matches 4\n",
@@ -36,6 +37,8 @@ TEST(Metrics, RendersPrometheusText) {
            "sos_move_latency_seconds_count 2\n",
            "# TYPE sos_move_latency_seconds histogram\n",
            "# TYPE sos_requests_total counter\n",
+           "sos_matches_started_total 7\n", "sos_turn_timeouts_total 2\n",
+           "# TYPE sos_turn_timeouts_total counter\n",
        }) {
     EXPECT_NE(page.find(line), std::string::npos) << line;
   }

@@ -71,6 +71,8 @@ TEST_F(ProgramTest, StartsOnFreePortsAndStopsCleanly) {
 
   // The admin command reads the token from the data folder; a wrong one is refused.
   EXPECT_EQ(Run({"admin", "--data", (root / "data").string(), "--admin-port", adminPort, "check"}).first, 0);
+  // Without --admin-port it finds the port the server wrote into its data folder.
+  EXPECT_EQ(Run({"admin", "--data", (root / "data").string(), "check"}).first, 0);
   std::filesystem::create_directories(root / "other");
   std::ofstream(root / "other" / "admin.token") << "not-the-token\n";
   EXPECT_EQ(Run({"admin", "--data", (root / "other").string(), "--admin-port", adminPort, "check"}).first, 1);
