@@ -1,6 +1,6 @@
 // Stopping the server in the middle of live matches loses no coin. After kill -9 the restarted
 // server answers again at once, voids the matches left running, refunds their escrow, and its
-// ledger checks out; SIGTERM does the same on the way down and exits 0.
+// ledger checks out; SIGTERM and SIGINT do the same on the way down and exit 0.
 
 #include <gtest/gtest.h>
 
@@ -79,7 +79,7 @@ TEST_P(Crash, DuringLiveMatchesLosesNoCoin) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Server, Crash,
-                         ::testing::Values(Stop{"Kill9", SIGKILL}, Stop{"Sigterm", SIGTERM},
+                         ::testing::Values(Stop{"Kill9", SIGKILL}, Stop{"Sigterm", SIGTERM}, Stop{"Sigint", SIGINT},
                                            // Killed while matches end and are being paid out.
                                            Stop{"Kill9WhileSettling", SIGKILL, "settling", "pairs"}),
                          [](const ::testing::TestParamInfo<Stop>& info) { return info.param.name; });
