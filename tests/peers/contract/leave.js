@@ -40,6 +40,12 @@ t.run(async () => {
   const paid = t.rules.startCoins - bet + t.winCoins(bet);
   check("the winner is told the new balance by \"UC\"", !!(await d.next((m) => m.en === "UC" && intOf(m.data && m.data.coins) === paid)));
   checkEqual("the winner's balance", await t.balanceOf(d), paid);
+  // The forfeit counts in both records.
+  d.send("DUP", { UserId: c.id });
+  const lost = (await d.next("DUPR")).data.userInfo.result;
+  d.send("DUP", { UserId: d.id });
+  const won = (await d.next("DUPR")).data.userInfo.result;
+  checkEqual("a forfeit counts a loss for the leaver and a win for the other", [intOf(lost.lose), intOf(won.win)], [1, 1]);
   // Nothing more of that match reaches either player.
   c.send("MOU", { cellIndex: "[0,0]", cellType: "S" });
   checkEqual("after the forfeit no turn goes on", (await c.barrier()).concat(await d.barrier()).filter((m) => ["TST", "MOUR", "TSTO"].includes(m.en)).map((m) => m.en), []);

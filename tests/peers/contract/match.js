@@ -64,6 +64,11 @@ t.run(async () => {
   checkEqual("the winner's record", [intOf(w.win), intOf(w.lose), intOf(w.tie)], [1, 0, 0]);
   checkEqual("the loser's record", [intOf(l.win), intOf(l.lose), intOf(l.tie)], [0, 1, 0]);
 
+  // The leaderboard follows the balances: the winner now ranks above the loser.
+  a.send("LB", [""]);
+  const board = ((await a.next("LBR")).data.top10 || []).map((row) => textOf(row._id));
+  check("the winner ranks above the loser", board.indexOf(winner.id) === 0 && board.indexOf(loser.id) === 1, board);
+
   // Closing the result screen: "HOME", then the sign-in that the way home sends.
   for (const c of [a, b]) {
     c.send("HOME", [null]);
@@ -72,6 +77,5 @@ t.run(async () => {
     checkEqual(`${c.name}: the sign-in after the match shows the settled balance`, intOf(record.coins), c === winner ? paid : t.rules.startCoins - bet);
   }
   check("the sockets stay connected", !a.disconnected && !b.disconnected, [a.disconnected, b.disconnected]);
-  void textOf;
   await t.checkLedger("after a won match");
 });

@@ -3,7 +3,7 @@
 "use strict";
 
 const t = require("./lib");
-const { check, checkEqual, textOf } = t;
+const { check, checkEqual, intOf, textOf } = t;
 
 t.run(async () => {
   const bet = t.rules.bets[0];
@@ -31,6 +31,9 @@ t.run(async () => {
     checkEqual(`${c.name}: two time-outs in a row end the match`, rst.en, "RST");
     t.checkRst(c, rst, { winnerId: second, loserId: first, type: "time_out", bet });
   }
+  a.send("DUP", { UserId: first });
+  const late = (await a.next("DUPR")).data.userInfo.result;
+  checkEqual("a time-out loss counts in the record", [intOf(late.win), intOf(late.lose), intOf(late.tie)], [0, 1, 0]);
   await resetsAfterAMove(bet);
   const loser = first === a.id ? a : b;
   const winner = first === a.id ? b : a;
