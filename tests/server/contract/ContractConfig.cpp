@@ -38,7 +38,10 @@ void WriteServerConfig(const std::filesystem::path& path, const nlohmann::json& 
       {"rateBurst", rules["rateBurst"]},
       {"ratePerSecond", rules["ratePerSecond"]},
   };
-  std::ofstream(path) << config.dump(2) << "\n";
+  nlohmann::json file = config;
+  // Settings that have no counterpart in the scenario's rules go through as they are.
+  if (rules.contains("serverConfig")) file.merge_patch(rules["serverConfig"]);
+  std::ofstream(path) << file.dump(2) << "\n";
 }
 
 }  // namespace server::contract

@@ -11,7 +11,8 @@ namespace server::contract {
 // suite with `overrides` merged in.
 nlohmann::json Rules(const nlohmann::json& overrides = nlohmann::json::object());
 
-// The server's config file for those rules, written to `path`.
+// The server's config file for those rules, written to `path`; "serverConfig" in the rules holds
+// further keys of the file, merged in as they are.
 void WriteServerConfig(const std::filesystem::path& path, const nlohmann::json& rules);
 
 }  // namespace server::contract
