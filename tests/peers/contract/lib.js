@@ -6,7 +6,8 @@
 //   {"url":"http://127.0.0.1:PORT/", "adminPort":N, "data":DIR, "serverBin":PATH, "adsim":PATH,
 //    "adSecret":TEXT, "rules":{"bets":[…],"turnSeconds":…,"leadInSeconds":…,"startCoins":…,…}}
 // It writes one JSON line per check: {"check":NAME,"ok":BOOL,"detail":…}, plus {"note":…} lines
-// with figures, and exits 0 only when every check held.
+// with figures and {"secret":…} lines naming credentials it handed to the server (which the
+// server's log must never hold), and exits 0 only when every check held.
 "use strict";
 
 const { io } = require("socket.io-client");
