@@ -63,5 +63,15 @@ t.run(async () => {
   const after = (await a.next("DUPR")).data.userInfo.result;
   const counted = [intOf(after.win), intOf(after.lose), intOf(after.tie)].reduce((x, y) => x + y, 0);
   checkEqual("the robot's record counts the match", counted, 1);
+
+  // Dropping out of a robot match loses it like any other; the house takes the pot.
+  const before = await t.balanceOf(a);
+  await t.enterRoom(a, bet);
+  await t.matchStart(a, { bet, coinsBefore: before, robot: true, timeoutMs: (t.rules.robotWaitSeconds + 8) * 1000 });
+  a.close();
+  const back = new t.Client("Alice");
+  back.sno = a.sno;
+  await back.connect();
+  checkEqual("dropping out of a robot match loses the bet", await t.balanceOf(back), before - bet);
   await t.checkLedger("after a robot match");
 });
