@@ -35,7 +35,7 @@ TEST_P(Crash, DuringLiveMatchesLosesNoCoin) {
   const auto data = dir.Path() / "data";
   const auto config = dir.Path() / "config.json";
   // Clocks long enough that nothing ends on its own while the server is being killed.
-  const nlohmann::json rules = Rules({{"turnSeconds", 30}});
+  const nlohmann::json rules = Rules({{"turnSeconds", 30}, {"leadInSeconds", 0.2}, {"robotWaitSeconds", 0.3}});
   WriteServerConfig(config, rules);
 
   nlohmann::json users;
