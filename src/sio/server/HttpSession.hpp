@@ -93,7 +93,8 @@ class HttpSession : public Connection, public std::enable_shared_from_this<HttpS
     }
 
     Server::Response answer{404, "text/plain; charset=utf-8", "Not Found"};
-    if (auto handler = hub_->onHttp) {
+    auto asyncHandler = hub_->onHttpAsync;
+    if (auto handler = hub_->onHttp; handler || asyncHandler) {
       Server::Request mine;
       mine.method = std::string(request.method_string());
       mine.target = std::string(target);
@@ -105,6 +106,25 @@ class HttpSession : public Connection, public std::enable_shared_from_this<HttpS
         mine.headers.emplace_back(std::move(name), std::string(field.value()));
       }
       mine.body = std::move(request.body());
+      if (asyncHandler) {
+        // The answer comes when the application gives it; the request is kept for its version
+        // and keep-alive.
+        auto kept = std::make_shared<Request>(std::move(request));
+        auto once = std::make_shared<bool>(false);
+        auto self = this->shared_from_this();
+        Server::Respond respond = [self, kept, once](Server::Response late) {
+          if (*once) return;
+          *once = true;
+          self->Answer(*kept, std::move(late));
+        };
+        bool handled = false;
+        hub_->Guarded("HTTP handler", [&] {
+          asyncHandler(mine, respond);
+          handled = true;
+        });
+        if (!handled) respond({500, "text/plain; charset=utf-8", "Internal Server Error"});
+        return;
+      }
       bool answered = false;
       hub_->Guarded("HTTP handler", [&] {
         answer = handler(mine);
@@ -112,6 +132,11 @@ class HttpSession : public Connection, public std::enable_shared_from_this<HttpS
       });
       if (!answered) answer = {500, "text/plain; charset=utf-8", "Internal Server Error"};
     }
+    Answer(request, std::move(answer));
+  }
+
+  void Answer(const Request& request, Server::Response answer) {
+    namespace http = boost::beast::http;
     if (answer.status < 100 || answer.status > 999) answer.status = 500;
     Respond(request, static_cast<http::status>(answer.status), answer.contentType, std::move(answer.body), false);
   }

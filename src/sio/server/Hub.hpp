@@ -29,6 +29,7 @@ class Hub {
   const ServerOptions options;
   Server::ConnectionHandler onConnection;
   Server::HttpHandler onHttp;
+  Server::AsyncHttpHandler onHttpAsync;
   std::unique_ptr<boost::asio::ssl::context> tls;
   std::unordered_map<std::string, std::weak_ptr<ServerSocket>> sockets;
   bool stopped = false;

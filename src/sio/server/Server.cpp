@@ -73,6 +73,8 @@ void Server::OnConnection(ConnectionHandler handler) { impl_->hub->onConnection 
 
 void Server::OnHttp(HttpHandler handler) { impl_->hub->onHttp = std::move(handler); }
 
+void Server::OnHttpAsync(AsyncHttpHandler handler) { impl_->hub->onHttpAsync = std::move(handler); }
+
 void Server::Listen() {
   auto& hub = *impl_->hub;
   if (hub.stopped) throw std::logic_error("sio server: Listen() after Stop()");
@@ -92,6 +94,7 @@ void Server::Stop() {
   for (const auto& connection : hub.LiveConnections()) connection->Shutdown();
   hub.onConnection = nullptr;
   hub.onHttp = nullptr;
+  hub.onHttpAsync = nullptr;
   hub.sockets.clear();
 }
 

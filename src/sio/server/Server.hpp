@@ -48,6 +48,11 @@ class Server {
   };
   using ConnectionHandler = std::function<void(ServerSocket& socket)>;
   using HttpHandler = std::function<Response(const Request& request)>;
+  // For answers that need work done elsewhere first: `respond` may be called after the handler
+  // returns, once, on the io_context's thread; later calls are ignored. A request whose answer
+  // never comes holds its connection until the server stops.
+  using Respond = std::function<void(Response response)>;
+  using AsyncHttpHandler = std::function<void(const Request& request, Respond respond)>;
 
   explicit Server(boost::asio::io_context& io);
   Server(boost::asio::io_context& io, ServerOptions options);
@@ -60,6 +65,8 @@ class Server {
   void OnConnection(ConnectionHandler handler);
   // Default: 404 for everything.
   void OnHttp(HttpHandler handler);
+  // Takes the place of OnHttp's handler when set.
+  void OnHttpAsync(AsyncHttpHandler handler);
 
   // Binds and starts accepting. Throws std::system_error when the address cannot be bound and
   // std::runtime_error when the TLS files cannot be loaded.

@@ -1,0 +1,154 @@
+#include "server/admin/AdminClient.hpp"
+
+#include <charconv>
+#include <iostream>
+
+#include <boost/asio/connect.hpp>
+#include <boost/asio/io_context.hpp>
+#include <boost/asio/ip/tcp.hpp>
+#include <boost/beast/core.hpp>
+#include <boost/beast/http.hpp>
+#include <nlohmann/json.hpp>
+
+namespace server {
+namespace {
+
+namespace beast = boost::beast;
+namespace http = beast::http;
+using Json = nlohmann::ordered_json;
+
+bool WholeNumber(const std::string& text, std::int64_t& out) {
+  auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), out);
+  return ec == std::errc() && end == text.data() + text.size() && !text.empty();
+}
+
+std::string UrlEncoded(const std::string& text) {
+  static const char kHex[] = "0123456789ABCDEF";
+  std::string out;
+  for (unsigned char c : text) {
+    if (std::isalnum(c) || c == '-' || c == '_' || c == '.' || c == '~') {
+      out += static_cast<char>(c);
+    } else {
+      out += '%';
+      out += kHex[c >> 4];
+      out += kHex[c & 15];
+    }
+  }
+  return out;
+}
+
+}  // namespace
+
+std::optional<AdminReply> CallAdmin(std::uint16_t port, const std::string& token, const std::string& method,
+                                    const std::string& target, const std::string& body, std::string& error,
+                                    std::chrono::milliseconds timeout) {
+  boost::asio::io_context io;
+  beast::tcp_stream stream(io);
+  http::request<http::string_body> request{http::string_to_verb(method), target, 11};
+  request.set(http::field::host, "127.0.0.1");
+  request.set(http::field::authorization, "Bearer " + token);
+  if (!body.empty()) request.set(http::field::content_type, "application/json");
+  request.body() = body;
+  request.prepare_payload();
+  beast::flat_buffer buffer;
+  http::response<http::string_body> response;
+  std::optional<AdminReply> result;
+
+  stream.expires_after(timeout);
+  const boost::asio::ip::tcp::endpoint endpoint(boost::asio::ip::make_address("127.0.0.1"), port);
+  stream.async_connect(endpoint, [&](beast::error_code ec) {
+    if (ec) {
+      error = "cannot reach the admin port " + std::to_string(port) + ": " + ec.message();
+      return;
+    }
+    http::async_write(stream, request, [&](beast::error_code ec, std::size_t) {
+      if (ec) {
+        error = "sending the request failed: " + ec.message();
+        return;
+      }
+      http::async_read(stream, buffer, response, [&](beast::error_code ec, std::size_t) {
+        if (ec) {
+          error = "reading the answer failed: " + ec.message();
+          return;
+        }
+        result = AdminReply{response.result_int(), response.body()};
+      });
+    });
+  });
+  io.run();
+  return result;
+}
+
+int RunAdminCommand(const std::vector<std::string>& args, std::uint16_t port, const std::string& token) {
+  const std::string& command = args.at(0);
+  std::string method = "GET";
+  std::string target;
+  Json body;
+  auto usage = [](const char* what) {
+    std::cerr << "sos-server admin: " << what << "\n";
+    return 2;
+  };
+
+  if (command == "maintenance") {
+    if (args.size() == 2 && args[1] == "cancel") {
+      method = "DELETE";
+      target = "/maintenance";
+    } else if (args.size() == 2 && args[1] == "show") {
+      target = "/maintenance";
+    } else {
+      std::int64_t startIn = 0, length = 0, notice = 0;
+      if (args.size() < 3 || !WholeNumber(args[1], startIn) || !WholeNumber(args[2], length) ||
+          (args.size() > 3 && !WholeNumber(args[3], notice))) {
+        return usage("maintenance START_IN_SECONDS LENGTH_SECONDS [NOTICE_SECONDS] [TEXT], or cancel, or show");
+      }
+      method = "POST";
+      target = "/maintenance";
+      body = {{"startIn", startIn}, {"length", length}, {"notice", notice}};
+      if (args.size() > 4) {
+        std::string text;
+        for (std::size_t i = 4; i < args.size(); ++i) text += (i > 4 ? " " : "") + args[i];
+        body["text"] = text;
+      }
+    }
+  } else if (command == "version") {
+    if (args.size() < 2 || args.size() > 3) return usage("version LATEST [MINIMUM]");
+    method = "POST";
+    target = "/version";
+    body = {{"latest", args[1]}};
+    if (args.size() == 3) body["minimum"] = args[2];
+  } else if (command == "grant") {
+    std::int64_t amount = 0;
+    if (args.size() < 4 || args.size() > 5 || !WholeNumber(args[2], amount)) {
+      return usage("grant USER_ID AMOUNT NOTE [REFERENCE]");
+    }
+    method = "POST";
+    target = "/grant";
+    body = {{"user", args[1]}, {"amount", amount}, {"note", args[3]}};
+    if (args.size() == 5) body["reference"] = args[4];
+  } else if (command == "user") {
+    if (args.size() != 2) return usage("user USER_ID");
+    target = "/user?id=" + UrlEncoded(args[1]);
+  } else if (command == "matches" || command == "check" || command == "metrics") {
+    if (args.size() != 1) return usage("this command takes no arguments");
+    target = "/" + command;
+  } else {
+    return usage("unknown command (maintenance, version, grant, user, matches, check, metrics)");
+  }
+
+  std::string error;
+  const auto reply = CallAdmin(port, token, method, target, body.is_null() ? "" : body.dump(), error);
+  if (!reply) {
+    std::cerr << "sos-server admin: " << error << "\n";
+    return 3;
+  }
+  std::cout << reply->body;
+  if (!reply->body.empty() && reply->body.back() != '\n') std::cout << "\n";
+  if (reply->status / 100 != 2) return 1;
+  if (command == "check") {
+    const Json result = Json::parse(reply->body, nullptr, false);
+    if (!result.is_object() || !result.value("ok", false)) return 1;
+  }
+  return 0;
+}
+
+}  // namespace server

@@ -1,0 +1,34 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace server {
+
+// What the command line asks for. `sos-server [flags]` serves; `sos-server admin [flags] CMD ...`
+// talks to a running server's admin port.
+struct CommandLine {
+  enum class Mode { Serve, Admin, Help };
+  Mode mode = Mode::Serve;
+  std::optional<std::uint16_t> port;
+  std::optional<std::uint16_t> adminPort;
+  std::string dataFolder;  // empty: the default folder
+  std::string configFile;
+  bool trustSocial = false;
+  bool printConfig = false;
+  bool verbose = false;
+  // Admin mode: the subcommand and its arguments.
+  std::vector<std::string> adminArgs;
+};
+
+struct CommandLineError {
+  std::string message;
+};
+
+// Reads argv; a CommandLineError's message says what is wrong.
+std::optional<CommandLine> ParseCommandLine(const std::vector<std::string>& args, CommandLineError& error);
+const char* CommandLineUsage();
+
+}  // namespace server

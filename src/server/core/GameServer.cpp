@@ -1,0 +1,470 @@
+#include "server/core/GameServer.hpp"
+
+#include <algorithm>
+#include <charconv>
+
+#include <boost/asio/io_context.hpp>
+#include <boost/asio/post.hpp>
+
+#include "server/core/VersionText.hpp"
+#include "sio/server/QueryString.hpp"
+
+namespace server {
+namespace {
+
+using Json = nlohmann::ordered_json;
+
+// A value's text: a string as it is, a whole number in decimal. Anything else: none.
+std::optional<std::string> TextOf(const Json& data, std::string_view key) {
+  auto it = data.find(key);
+  if (it == data.end()) return std::nullopt;
+  if (it->is_string()) return it->get<std::string>();
+  if (it->is_number_integer()) return it->dump();
+  return std::nullopt;
+}
+
+std::optional<std::int64_t> WholeNumber(std::string_view text) {
+  std::int64_t n = 0;
+  auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), n);
+  if (ec != std::errc() || end != text.data() + text.size() || text.empty()) return std::nullopt;
+  return n;
+}
+
+// Requests that change an account through the store: one of each kind at a time per socket, so a
+// double tap is answered once. Queries (LB, DUP, VD, BTC) may overlap; the rate limit bounds them.
+bool OneAtATime(std::string_view event) { return event == "CC"; }
+
+}  // namespace
+
+GameServer::GameServer(boost::asio::io_context& io, Timers& timers, ServerConfig config, AccountService& accounts,
+                       const ServerLog& log)
+    : io_(io),
+      config_(std::move(config)),
+      accounts_(accounts),
+      log_(log),
+      now_([] { return std::chrono::steady_clock::now(); }),
+      maintenance_(timers, *this, [this](bool open) { if (desk_) desk_->SetOpen(open); }, log),
+      self_(std::make_shared<GameServer*>(this)) {}
+
+GameServer::~GameServer() {
+  *self_ = nullptr;
+  if (server_) server_->Stop();
+}
+
+void GameServer::SetSocialVerifier(SocialVerifier* verifier, bool trustSocial) {
+  verifier_ = verifier;
+  trustSocial_ = trustSocial;
+}
+
+void GameServer::Listen() {
+  sio::ServerOptions options;
+  options.bindAddress = config_.bind;
+  options.port = config_.port;
+  // Frames somewhat over the request limit are read and refused one by one, leaving the socket
+  // up; only a frame past four times the limit costs the connection.
+  options.maxPayload = 4 * config_.maxPayload;
+  options.sendBufferLimit = config_.sendBufferLimit;
+  options.log = [this](const std::string& line) { log_.Warning("socket.io: " + line); };
+  server_ = std::make_unique<sio::Server>(io_, options);
+  server_->OnConnection([this](sio::ServerSocket& socket) { Connected(socket); });
+  server_->OnHttpAsync([this](const sio::Server::Request& request, sio::Server::Respond respond) {
+    Http(request, std::move(respond));
+  });
+  server_->Listen();
+}
+
+void GameServer::Stop() {
+  if (server_) server_->Stop();
+}
+
+std::uint16_t GameServer::Port() const { return server_ ? server_->Port() : 0; }
+
+void GameServer::SetVersion(VersionSettings version) {
+  config_.version = std::move(version);
+  log_.Info("version policy: latest " + config_.version.latest + ", minimum " + config_.version.minimum);
+  if (policyChanged_) policyChanged_();
+}
+
+void GameServer::OnPolicyChanged(std::function<void()> changed) {
+  policyChanged_ = changed;
+  maintenance_.OnChanged(std::move(changed));
+}
+
+MetricsSnapshot GameServer::Snapshot() const {
+  MetricsSnapshot now;
+  now.sockets = sessions_.Count();
+  now.signedInUsers = sessions_.SignedIn();
+  for (std::int64_t bet : config_.rooms) now.queueLengths.emplace_back(bet, desk_ ? desk_->QueueLength(bet) : 0);
+  now.runningMatches = desk_ ? desk_->RunningMatches() : 0;
+  now.storeQueue = accounts_.QueueLength();
+  now.maintenance = maintenance_.Running();
+  if (desk_) now.matchCounters = desk_->Counters();
+  return now;
+}
+
+// ---- HTTP ----
+
+void GameServer::Http(const sio::Server::Request& request, sio::Server::Respond respond) {
+  constexpr const char* kText = "text/plain; charset=utf-8";
+  if (request.path == "/") {
+    if (request.method != "GET" && request.method != "HEAD") return respond({405, kText, "Method Not Allowed"});
+    return respond({200, kText, request.method == "HEAD" ? "" : "true"});
+  }
+  if (request.path != "/adcallback") return respond({404, kText, "Not Found"});
+  if (request.method != "GET") return respond({405, kText, "Method Not Allowed"});
+  const auto user = sio::srv::QueryValue(request.query, "user");
+  const auto event = sio::srv::QueryValue(request.query, "event");
+  const auto sig = sio::srv::QueryValue(request.query, "sig");
+  if (!user || !event || !sig) return respond({400, kText, "bad request"});
+  // The store answers later; the game goes on meanwhile.
+  std::weak_ptr<GameServer*> weak = self_;
+  accounts_.AdCallback(*user, *event, *sig, [weak, respond = std::move(respond)](AdCallbackAnswer answer) {
+    auto self = weak.lock();
+    if (self && *self) {
+      GameServer& me = **self;
+      if (answer.credited) {
+        me.log_.Info("reward video paid: user " + answer.userId);
+        me.SendToUser(answer.userId, "SVDR", answer.video);
+        me.PushBalance(answer.userId, answer.coins);
+      } else if (answer.status != 200) {
+        me.log_.Info("ad callback refused (" + std::to_string(answer.status) + ")");
+      }
+    }
+    respond({answer.status, "text/plain; charset=utf-8", answer.body});
+  });
+}
+
+// ---- sessions ----
+
+void GameServer::Connected(sio::ServerSocket& socket) {
+  const std::string id = socket.Id();
+  sessions_.Add(socket.Ref(), RateLimiter(config_.rateBurst, config_.ratePerSecond, now_()));
+  socket.OnAny([this, id](const std::string& event, const sio::ServerSocket::Args& args) {
+    Session* session = sessions_.Find(id);
+    if (!session) return;
+    if (session->dropping || !session->limiter.Take(now_())) {
+      metrics_.CountRefusal(event == "req" ? "" : event, Refusal::RateLimited);
+      if (session->dropping) return;
+      // Nothing more is read from it; the answers it is owed go out first, then it is dropped.
+      session->dropping = true;
+      metrics_.CountDroppedSocket("rate_limit");
+      log_.Warning("socket " + id + " dropped: over the request rate limit");
+      if (session->pending == 0) session->socket.Disconnect();
+      return;
+    }
+    if (event == "req") {
+      Request(id, args);
+    } else {
+      Refuse(id, "", Refusal::UnknownEvent, "an event other than req");
+    }
+  });
+  socket.OnDisconnect([this, id](const std::string& reason) { Disconnected(id, reason); });
+}
+
+void GameServer::Disconnected(const std::string& socketId, const std::string& reason) {
+  const std::optional<std::string> user = sessions_.Remove(socketId);
+  if (reason == sio::reason::kTransportError) metrics_.CountDroppedSocket("transport_error");
+  if (user) {
+    log_.Info("user " + *user + " disconnected (" + reason + ")");
+    if (desk_) desk_->Disconnected(*user);
+  }
+}
+
+Session* GameServer::Landed(const std::string& socketId) {
+  Session* session = sessions_.Find(socketId);
+  if (!session) return nullptr;
+  if (session->pending > 0) --session->pending;
+  if (session->dropping && session->pending == 0) {
+    // After the answer now being handled has gone out.
+    std::weak_ptr<GameServer*> weak = self_;
+    boost::asio::post(io_, [weak, socketId] {
+      auto self = weak.lock();
+      if (!self || !*self) return;
+      if (Session* s = (*self)->sessions_.Find(socketId); s && s->pending == 0) s->socket.Disconnect();
+    });
+  }
+  return session;
+}
+
+void GameServer::Refuse(const std::string& socketId, std::string_view event, Refusal refusal, std::string_view detail) {
+  metrics_.CountRefusal(event, refusal);
+  log_.Debug("socket " + socketId + ": request " + std::string(event.empty() ? "?" : event) + " ignored (" +
+             std::string(RefusalName(refusal)) + "): " + std::string(detail));
+}
+
+void GameServer::Reply(const Session& session, std::string_view event, Json data) {
+  session.socket.Emit("res", {Json{{"en", event}, {"data", std::move(data)}}});
+}
+
+void GameServer::SendToUser(const std::string& userId, std::string_view event, const Json& data) {
+  if (event == "MOUR" && moveStarted_) {
+    metrics_.ObserveMoveLatency(std::chrono::steady_clock::now() - *moveStarted_);
+    moveStarted_.reset();
+  }
+  if (Session* session = sessions_.ForUser(userId)) Reply(*session, event, data);
+}
+
+void GameServer::PushBalance(const std::string& userId, std::int64_t coins) {
+  Session* session = sessions_.ForUser(userId);
+  if (!session) return;
+  session->account->coins = coins;
+  Reply(*session, "UC", {{"coins", coins}});
+}
+
+void GameServer::Broadcast(std::string_view event, const Json& data) {
+  const Json message{{"en", event}, {"data", data}};
+  sessions_.ForEach([&](Session& session) { session.socket.Emit("res", {message}); });
+}
+
+// ---- dispatch ----
+
+void GameServer::Request(const std::string& socketId, const sio::ServerSocket::Args& args) {
+  ParseOutcome outcome = ParseRequest(args, config_.maxPayload);
+  if (auto* rejected = std::get_if<RequestRejected>(&outcome)) {
+    Refuse(socketId, rejected->event, rejected->refusal, "malformed request");
+    return;
+  }
+  ParsedRequest& request = std::get<ParsedRequest>(outcome);
+  Session* session = sessions_.Find(socketId);
+  if (!session) return;
+  const std::string& event = request.event;
+
+  if (event == "VC") {
+    metrics_.CountRequest(event);
+    VersionCheck(*session, request.data);
+    return;
+  }
+  if (event == "SP" || event == "OM") {
+    if (session->inFlight.count(event)) return Refuse(socketId, event, Refusal::Busy, "sign-in under way");
+    SignIn(*session, event, request.data);
+    return;
+  }
+  if (!session->SignedIn()) return Refuse(socketId, event, Refusal::NotSignedIn, "sign in first");
+  if (OneAtATime(event) && session->inFlight.count(event)) {
+    return Refuse(socketId, event, Refusal::Busy, "the previous one is still being answered");
+  }
+
+  if (event == "BTC") {
+    Bet(*session, request.data);
+  } else if (event == "HOME") {
+    metrics_.CountRequest(event);
+  } else if (event == "WR" || event == "MOU" || event == "BL") {
+    if (MatchRequest(*session, request)) {
+      metrics_.CountRequest(event);
+    } else {
+      Refuse(socketId, event, Refusal::BadData, "not valid now");
+    }
+  } else {
+    Answer(*session, request);
+  }
+}
+
+bool GameServer::MatchRequest(Session& session, const ParsedRequest& request) {
+  if (!desk_) return false;
+  const Account& account = *session.account;
+  if (request.event == "WR") {
+    return desk_->WaitForRoom(
+        SeatedPlayer{account.userId, account.name, account.picture, session.socket.Id(), account.coins}, request.data);
+  }
+  if (request.event == "MOU") {
+    moveStarted_ = std::chrono::steady_clock::now();
+    const bool taken = desk_->Move(account.userId, request.data);
+    if (!taken) moveStarted_.reset();
+    // A move the referee took does not count against the rate limit: the referee takes one per
+    // turn, so a player on a scoring streak may move as fast as the turns come.
+    if (taken) session.limiter.Refund();
+    return taken;
+  }
+  return desk_->Leave(account.userId);
+}
+
+void GameServer::VersionCheck(Session& session, const Json& data) {
+  const auto cv = data.find("cv");
+  const auto ne = data.find("ne");
+  std::string version = cv != data.end() && cv->is_string() ? cv->get<std::string>() : "";
+  std::string next = ne != data.end() && ne->is_string() ? ne->get<std::string>() : "";
+  const bool known = ParseVersion(version).has_value();
+  // A version that does not read as one is treated as the oldest there is.
+  const bool forced = !known || CompareVersions(version, config_.version.minimum) < 0;
+  const bool advised = forced || CompareVersions(version, config_.version.latest) < 0;
+  Reply(session, "VCR", {{"UPV", advised}, {"FU", forced}});
+
+  Json config{{"URL", config_.version.downloadUrl},
+              {"COLLECT_COINS", config_.bonusAmounts.empty() ? 0 : config_.bonusAmounts.front()},
+              {"MM", maintenance_.Running()},
+              {"MMN", maintenance_.Announced()},
+              {"ne", next}};
+  if (maintenance_.Running()) {
+    config["MMJSON"] = maintenance_.ScreenRecord();
+  } else if (maintenance_.Announced()) {
+    config["MMJSON"] = maintenance_.NoticeRecord();
+  }
+  Reply(session, "CONFIG", std::move(config));
+}
+
+void GameServer::SignIn(Session& session, const std::string& event, const Json& data) {
+  const std::string socketId = session.socket.Id();
+  const auto ult = TextOf(data, "ult");
+  if (!ult || (*ult != "Guest" && *ult != "FB")) return Refuse(socketId, event, Refusal::BadData, "unknown login type");
+
+  auto optionalText = [&](std::string_view key, std::string& out) {
+    auto it = data.find(key);
+    if (it == data.end() || it->is_null()) return true;
+    if (!it->is_string()) return false;
+    out = it->get<std::string>();
+    return true;
+  };
+  SignInDetails form;
+  form.loginType = *ult;
+  if (*ult == "Guest") {
+    if (!optionalText("sno", form.loginKey) || form.loginKey.empty() || !optionalText("un", form.name) ||
+        !optionalText("pp", form.picture)) {
+      return Refuse(socketId, event, Refusal::BadData, "guest form");
+    }
+  } else {
+    std::string accessToken;
+    if (!optionalText("fId", form.loginKey) || form.loginKey.empty() || !optionalText("name", form.name) ||
+        !optionalText("at", accessToken)) {
+      return Refuse(socketId, event, Refusal::BadData, "social form");
+    }
+    if (!verifier_ && !trustSocial_) {
+      log_.Info("social sign-in refused: no access-token verifier is configured");
+      return Refuse(socketId, event, Refusal::BadData, "social sign-in not available");
+    }
+    if (verifier_) {
+      metrics_.CountRequest(event);
+      session.inFlight.insert(event);
+      ++session.pending;
+      std::weak_ptr<GameServer*> weak = self_;
+      verifier_->Verify(form.loginKey, accessToken, [weak, socketId, event, form](bool good) {
+        auto self = weak.lock();
+        if (!self || !*self) return;
+        GameServer& me = **self;
+        Session* session = me.Landed(socketId);
+        if (!session) return;
+        if (!good) {
+          session->inFlight.erase(event);
+          me.log_.Info("social sign-in refused: the access token did not verify");
+          me.metrics_.CountRefusal(event, Refusal::BadData);
+          return;
+        }
+        ++session->pending;
+        me.accounts_.SignIn(form, [weak, socketId, event](std::optional<SignedIn> result) {
+          auto self = weak.lock();
+          if (self && *self) (*self)->FinishSignIn(socketId, event, std::move(result));
+        });
+      });
+      return;
+    }
+  }
+  metrics_.CountRequest(event);
+  session.inFlight.insert(event);
+  ++session.pending;
+  std::weak_ptr<GameServer*> weak = self_;
+  accounts_.SignIn(form, [weak, socketId, event](std::optional<SignedIn> result) {
+    auto self = weak.lock();
+    if (self && *self) (*self)->FinishSignIn(socketId, event, std::move(result));
+  });
+}
+
+void GameServer::FinishSignIn(const std::string& socketId, const std::string& event, std::optional<SignedIn> result) {
+  Session* session = Landed(socketId);
+  if (!session) return;
+  session->inFlight.erase(event);
+  if (!result) {
+    log_.Warning("sign-in failed on socket " + socketId + ": the store did not answer");
+    metrics_.CountRefusal(event, Refusal::BadData);
+    return;
+  }
+  const std::string userId = result->account.userId;
+  const std::string loginType = result->account.loginType;
+  const std::optional<std::string> previous = sessions_.Bind(socketId, result->account);
+  metrics_.CountSignIn();
+  log_.Info("sign-in: user " + userId + " (" + loginType + (result->created ? ", new account" : "") + ") on socket " +
+            socketId + (previous ? ", moved from socket " + *previous : ""));
+  Reply(*session, event == "SP" ? "SPR" : "OMR", std::move(result->record));
+}
+
+void GameServer::Bet(Session& session, const Json& data) {
+  const std::string socketId = session.socket.Id();
+  const auto text = TextOf(data, "coins");
+  const auto bet = text ? WholeNumber(*text) : std::nullopt;
+  if (!bet || std::find(config_.rooms.begin(), config_.rooms.end(), *bet) == config_.rooms.end()) {
+    return Refuse(socketId, "BTC", Refusal::BadData, "not a room's bet");
+  }
+  metrics_.CountRequest("BTC");
+  ++session.pending;
+  const std::string userId = session.account->userId;
+  std::weak_ptr<GameServer*> weak = self_;
+  accounts_.Balance(userId, [weak, socketId, userId, bet = *bet](std::optional<std::int64_t> coins) {
+    auto self = weak.lock();
+    if (!self || !*self) return;
+    GameServer& me = **self;
+    Session* session = me.Landed(socketId);
+    if (!session) return;
+    if (!session->account || session->account->userId != userId || !coins) return;
+    session->account->coins = *coins;
+    if (*coins >= bet) {
+      if (me.desk_) me.desk_->BetAccepted(userId, bet);
+      me.Reply(*session, "BTCR", Json::object());
+    } else {
+      me.Reply(*session, "OUC", Json::object());
+    }
+  });
+}
+
+void GameServer::Answer(Session& session, const ParsedRequest& request) {
+  const std::string socketId = session.socket.Id();
+  const std::string& event = request.event;
+  const std::string userId = session.account->userId;
+  std::string profileId;
+  if (event == "DUP") {
+    const auto id = request.data.find("UserId");
+    if (id == request.data.end() || !id->is_string() || id->get_ref<const std::string&>().empty() ||
+        id->get_ref<const std::string&>().size() > 64) {
+      return Refuse(socketId, event, Refusal::BadData, "UserId is not an id text");
+    }
+    profileId = id->get<std::string>();
+  }
+  metrics_.CountRequest(event);
+  if (OneAtATime(event)) session.inFlight.insert(event);
+  ++session.pending;
+  std::weak_ptr<GameServer*> weak = self_;
+  // Answers only the socket that asked, and only while it still carries the same user.
+  auto reply = [weak, socketId, userId, event](std::string_view answer) {
+    return [weak, socketId, userId, event, answer = std::string(answer)](std::optional<Json> data) {
+      auto self = weak.lock();
+      if (!self || !*self) return;
+      Session* session = (*self)->Landed(socketId);
+      if (!session) return;
+      if (!data || !session->account || session->account->userId != userId) return;
+      (*self)->Reply(*session, answer, std::move(*data));
+    };
+  };
+  if (event == "LB") {
+    accounts_.Leaderboard(userId, reply("LBR"));
+  } else if (event == "DUP") {
+    accounts_.Profile(profileId, reply("DUPR"));
+  } else if (event == "VD") {
+    accounts_.Video(userId, reply("VDR"));
+  } else if (event == "CC") {
+    accounts_.ClaimBonus(userId, [weak, socketId, userId](std::optional<BonusPaid> paid) {
+      auto self = weak.lock();
+      if (!self || !*self) return;
+      GameServer& me = **self;
+      Session* session = me.Landed(socketId);
+      if (!session) return;
+      session->inFlight.erase("CC");
+      if (!paid) return;
+      if (!paid->paid) {
+        me.metrics_.CountRefusal("CC", Refusal::BadData);
+        me.log_.Debug("user " + userId + ": daily bonus already collected today");
+        return;
+      }
+      if (session->account && session->account->userId == userId) me.Reply(*session, "CCR", Json::object());
+      me.PushBalance(userId, paid->coins);
+    });
+  }
+}
+
+}  // namespace server

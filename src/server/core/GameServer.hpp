@@ -1,0 +1,110 @@
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include <nlohmann/json.hpp>
+
+#include "server/core/Maintenance.hpp"
+#include "server/core/Metrics.hpp"
+#include "server/core/RequestParser.hpp"
+#include "server/core/ServerConfig.hpp"
+#include "server/core/ServerLog.hpp"
+#include "server/core/Services.hpp"
+#include "server/core/SessionTable.hpp"
+#include "server/match/Timers.hpp"
+#include "sio/server/Server.hpp"
+
+namespace boost::asio {
+class io_context;
+}
+
+namespace server {
+
+// The public side of sos-server on the game thread: the HTTP answers of the listening port
+// ("/" and the ad network's callback), the Socket.IO sessions, and the dispatch of every "req"
+// to the service that answers it. It reads every request defensively and counts what it
+// ignores; a bad request changes nothing for anyone. It is the Outbox of the parts behind it.
+//
+// Not the services themselves (AccountService, MatchDesk), nor the admin port.
+class GameServer final : public Outbox {
+ public:
+  using SteadyNow = std::function<std::chrono::steady_clock::time_point()>;
+
+  GameServer(boost::asio::io_context& io, Timers& timers, ServerConfig config, AccountService& accounts,
+             const ServerLog& log);
+  ~GameServer() override;
+  GameServer(const GameServer&) = delete;
+  GameServer& operator=(const GameServer&) = delete;
+
+  // Set before Listen(). Without a desk no match starts.
+  void SetMatchDesk(MatchDesk* desk) { desk_ = desk; }
+  // No verifier and no trust: social sign-ins are refused.
+  void SetSocialVerifier(SocialVerifier* verifier, bool trustSocial);
+  // The clock of the rate limit; steady_clock by default.
+  void SetClock(SteadyNow now) { now_ = std::move(now); }
+  void Listen();
+  // Stops accepting and disconnects every socket. The caller then voids the running matches.
+  void Stop();
+  std::uint16_t Port() const;
+
+  // Outbox.
+  void SendToUser(const std::string& userId, std::string_view event, const nlohmann::ordered_json& data) override;
+  void PushBalance(const std::string& userId, std::int64_t coins) override;
+  void Broadcast(std::string_view event, const nlohmann::ordered_json& data) override;
+
+  // For the admin port.
+  Maintenance& MaintenanceWindow() { return maintenance_; }
+  const Maintenance& MaintenanceWindow() const { return maintenance_; }
+  const VersionSettings& Version() const { return config_.version; }
+  void SetVersion(VersionSettings version);
+  // Called after the version policy or the maintenance window changed (to keep them on disk).
+  void OnPolicyChanged(std::function<void()> changed);
+  Metrics& ServerMetrics() { return metrics_; }
+  MetricsSnapshot Snapshot() const;
+  const ServerConfig& Config() const { return config_; }
+
+  // The answers of the plain HTTP requests on the public port.
+  void Http(const sio::Server::Request& request, sio::Server::Respond respond);
+
+ private:
+  void Connected(sio::ServerSocket& socket);
+  void Disconnected(const std::string& socketId, const std::string& reason);
+  void Request(const std::string& socketId, const sio::ServerSocket::Args& args);
+  // The session a store answer is for, one answer fewer owed to it; null when it is gone.
+  Session* Landed(const std::string& socketId);
+  void Refuse(const std::string& socketId, std::string_view event, Refusal refusal, std::string_view detail);
+  void Reply(const Session& session, std::string_view event, nlohmann::ordered_json data);
+
+  void VersionCheck(Session& session, const nlohmann::ordered_json& data);
+  void SignIn(Session& session, const std::string& event, const nlohmann::ordered_json& data);
+  void FinishSignIn(const std::string& socketId, const std::string& event, std::optional<SignedIn> result);
+  void Bet(Session& session, const nlohmann::ordered_json& data);
+  void Answer(Session& session, const ParsedRequest& request);
+  bool MatchRequest(Session& session, const ParsedRequest& request);
+
+  boost::asio::io_context& io_;
+  ServerConfig config_;
+  AccountService& accounts_;
+  const ServerLog& log_;
+  MatchDesk* desk_ = nullptr;
+  SocialVerifier* verifier_ = nullptr;
+  bool trustSocial_ = false;
+  SteadyNow now_;
+  SessionTable sessions_;
+  Metrics metrics_;
+  Maintenance maintenance_;
+  std::function<void()> policyChanged_;
+  // When the move being refereed arrived; its result's first send closes the measurement.
+  std::optional<std::chrono::steady_clock::time_point> moveStarted_;
+  std::unique_ptr<sio::Server> server_;
+  // Expires with this object; store answers check it before touching anything.
+  std::shared_ptr<GameServer*> self_;
+};
+
+}  // namespace server

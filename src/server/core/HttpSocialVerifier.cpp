@@ -1,0 +1,92 @@
+#include "server/core/HttpSocialVerifier.hpp"
+
+#include <boost/asio/connect.hpp>
+#include <boost/asio/io_context.hpp>
+#include <boost/asio/ip/tcp.hpp>
+#include <boost/beast/core.hpp>
+#include <boost/beast/http.hpp>
+#include <nlohmann/json.hpp>
+
+namespace server {
+namespace {
+
+namespace beast = boost::beast;
+namespace http = beast::http;
+using tcp = boost::asio::ip::tcp;
+
+// One verification in flight: keeps its own stream and buffers alive until it ends.
+struct Check : std::enable_shared_from_this<Check> {
+  Check(boost::asio::io_context& io, std::string id, std::function<void(bool)> done)
+      : resolver(io), stream(io), id(std::move(id)), done(std::move(done)) {}
+
+  void Finish(bool good) {
+    if (!done) return;
+    auto call = std::move(done);
+    done = nullptr;
+    beast::error_code ignored;
+    stream.socket().shutdown(tcp::socket::shutdown_both, ignored);
+    call(good);
+  }
+
+  void OnRead(beast::error_code ec) {
+    if (ec || response.result() != http::status::ok) return Finish(false);
+    const auto body = nlohmann::json::parse(response.body(), nullptr, false);
+    const bool good = body.is_object() && body.value("valid", false) == true && body.contains("id") &&
+                      body["id"].is_string() && body["id"].get<std::string>() == id;
+    Finish(good);
+  }
+
+  tcp::resolver resolver;
+  beast::tcp_stream stream;
+  http::request<http::string_body> request;
+  http::response<http::string_body> response;
+  beast::flat_buffer buffer;
+  std::string id;
+  std::function<void(bool)> done;
+};
+
+}  // namespace
+
+std::optional<VerifierUrl> ParseVerifierUrl(const std::string& url) {
+  constexpr std::string_view kScheme = "http://";
+  if (url.compare(0, kScheme.size(), kScheme) != 0) return std::nullopt;
+  const std::string rest = url.substr(kScheme.size());
+  const std::size_t slash = rest.find('/');
+  const std::string authority = rest.substr(0, slash);
+  VerifierUrl out;
+  out.target = slash == std::string::npos ? "/" : rest.substr(slash);
+  const std::size_t colon = authority.rfind(':');
+  out.host = colon == std::string::npos ? authority : authority.substr(0, colon);
+  out.port = colon == std::string::npos ? "80" : authority.substr(colon + 1);
+  if (out.host.empty() || out.port.empty() || out.port.find_first_not_of("0123456789") != std::string::npos) {
+    return std::nullopt;
+  }
+  return out;
+}
+
+HttpSocialVerifier::HttpSocialVerifier(boost::asio::io_context& io, VerifierUrl url, std::chrono::milliseconds timeout)
+    : io_(io), url_(std::move(url)), timeout_(timeout) {}
+
+void HttpSocialVerifier::Verify(const std::string& socialId, const std::string& accessToken,
+                                std::function<void(bool)> done) {
+  auto check = std::make_shared<Check>(io_, socialId, std::move(done));
+  check->request = {http::verb::post, url_.target, 11};
+  check->request.set(http::field::host, url_.host);
+  check->request.set(http::field::content_type, "application/json");
+  check->request.body() = nlohmann::json{{"id", socialId}, {"accessToken", accessToken}}.dump();
+  check->request.prepare_payload();
+  check->stream.expires_after(timeout_);
+  check->resolver.async_resolve(url_.host, url_.port, [check](beast::error_code ec, tcp::resolver::results_type found) {
+    if (ec) return check->Finish(false);
+    check->stream.async_connect(found, [check](beast::error_code ec, const tcp::endpoint&) {
+      if (ec) return check->Finish(false);
+      http::async_write(check->stream, check->request, [check](beast::error_code ec, std::size_t) {
+        if (ec) return check->Finish(false);
+        http::async_read(check->stream, check->buffer, check->response,
+                         [check](beast::error_code ec, std::size_t) { check->OnRead(ec); });
+      });
+    });
+  });
+}
+
+}  // namespace server

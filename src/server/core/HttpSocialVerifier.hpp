@@ -1,0 +1,42 @@
+#pragma once
+
+#include <chrono>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "server/core/Services.hpp"
+
+namespace boost::asio {
+class io_context;
+}
+
+namespace server {
+
+// Where a verifier endpoint lives: http://host[:port][/path].
+struct VerifierUrl {
+  std::string host;
+  std::string port;
+  std::string target;
+};
+std::optional<VerifierUrl> ParseVerifierUrl(const std::string& url);
+
+// Checks a social sign-in's access token with a verification service over HTTP: it POSTs
+//   {"id": <social id>, "accessToken": <token>}
+// as JSON and takes the sign-in only on 200 with a JSON body {"valid": true, "id": <the same id>}.
+// Anything else (refusal, another id, a bad body, no answer within the deadline) refuses it.
+// The token travels only in the body, never in a URL or a log line. Game thread only; `done`
+// runs later on the io_context.
+class HttpSocialVerifier final : public SocialVerifier {
+ public:
+  HttpSocialVerifier(boost::asio::io_context& io, VerifierUrl url,
+                     std::chrono::milliseconds timeout = std::chrono::seconds(5));
+  void Verify(const std::string& socialId, const std::string& accessToken, std::function<void(bool)> done) override;
+
+ private:
+  boost::asio::io_context& io_;
+  VerifierUrl url_;
+  std::chrono::milliseconds timeout_;
+};
+
+}  // namespace server

@@ -1,0 +1,60 @@
+#pragma once
+
+#include <chrono>
+#include <functional>
+#include <string>
+
+#include <nlohmann/json.hpp>
+
+#include "server/core/ServerLog.hpp"
+#include "server/core/Services.hpp"
+#include "server/match/Timers.hpp"
+
+namespace server {
+
+// One maintenance window scheduled from the admin port. "MMN" goes to every socket when it is
+// scheduled and again at its notice time, "MM" when it starts; from the start to the end no
+// match starts (running matches finish), and "CONFIG" reports it. A new schedule replaces the
+// old one. Game thread only.
+class Maintenance {
+ public:
+  using Duration = std::chrono::seconds;
+
+  Maintenance(Timers& timers, Outbox& outbox, std::function<void(bool open)> setMatchesOpen, const ServerLog& log);
+
+  // Starts in `startIn`, lasts `length`; the second notice goes out `notice` before the start.
+  void Schedule(Duration startIn, Duration length, Duration notice, std::string text);
+  void Cancel();
+  // Called after every change of the window: scheduled, cancelled, started, ended.
+  void OnChanged(std::function<void()> changed) { changed_ = std::move(changed); }
+
+  bool Announced() const { return state_ == State::Announced; }
+  bool Running() const { return state_ == State::Running; }
+  // "MMN" {"start_after", "remove_after", "text"}: seconds to the start and to the end.
+  nlohmann::ordered_json NoticeRecord() const;
+  // "MM" {"remove_after", "text"}: seconds to the end.
+  nlohmann::ordered_json ScreenRecord() const;
+  nlohmann::ordered_json Describe() const;
+
+ private:
+  enum class State { None, Announced, Running };
+  std::int64_t SecondsUntil(Timers::Clock::time_point when) const;
+  void Start();
+  void End();
+
+  Timers& timers_;
+  Outbox& outbox_;
+  std::function<void(bool)> setMatchesOpen_;
+  const ServerLog& log_;
+  State state_ = State::None;
+  Timers::Clock::time_point start_{};
+  Timers::Clock::time_point end_{};
+  std::string text_;
+  Duration notice_{0};
+  std::function<void()> changed_;
+  TimerSlot noticeTimer_;
+  TimerSlot startTimer_;
+  TimerSlot endTimer_;
+};
+
+}  // namespace server

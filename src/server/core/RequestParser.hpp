@@ -1,0 +1,51 @@
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+#include <variant>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+namespace server {
+
+// Why a "req" was not taken. Each is counted on the metrics page; none affects the socket.
+enum class Refusal {
+  NotText,       // the event's arguments are not exactly one string
+  Oversize,      // the text is longer than the request limit
+  NotJson,       // the text does not parse, or is not an object
+  NoEvent,       // "en" is missing or not a string
+  UnknownEvent,  // "en" is not one of the requests the server serves
+  BadData,       // "data" has the wrong shape for the event, or a value in it is unusable
+  NotSignedIn,   // the event needs a signed-in socket
+  RateLimited,   // the socket sent too much too fast (it is dropped)
+  Busy,          // the same request is still being answered for this socket
+};
+std::string_view RefusalName(Refusal refusal);
+
+// A request the dispatcher can act on: a known event with "data" of the shape that event takes.
+// The payload's own values (a bet's text, a cell index) are checked by the handler.
+struct ParsedRequest {
+  std::string event;
+  nlohmann::ordered_json data;  // an object for the events that carry one; null otherwise
+};
+
+struct RequestRejected {
+  Refusal refusal;
+  std::string event;  // the "en" when one was read, else empty
+};
+
+using ParseOutcome = std::variant<ParsedRequest, RequestRejected>;
+
+// Every request event the server serves.
+const std::vector<std::string>& KnownRequestEvents();
+bool IsKnownRequestEvent(std::string_view event);
+
+// Reads the arguments of one "req" event defensively: one JSON text, an object with a string "en"
+// naming a known request, and "data" an object for the requests that carry one ("VC", "SP", "OM",
+// "BTC", "WR", "MOU", "DUP"). The other requests ("BL", "HOME", "LB", "VD", "CC") carry arrays
+// that say nothing; any "data" is accepted for them and dropped. Never throws.
+ParseOutcome ParseRequest(const std::vector<nlohmann::ordered_json>& args, std::size_t maxText);
+
+}  // namespace server

@@ -1,0 +1,78 @@
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include <nlohmann/json_fwd.hpp>
+
+namespace server {
+
+// A config file that cannot be used: unreadable, not JSON, an unknown key, a value of the wrong
+// type or out of range. The message names the key and what is wrong with it.
+class ConfigError : public std::runtime_error {
+ public:
+  explicit ConfigError(const std::string& what) : std::runtime_error(what) {}
+};
+
+// Which client versions the server serves: below `minimum` an update is forced ("FU"), below
+// `latest` one is advised ("UPV"). Versions are dotted numbers ("1.0", "1.2.3").
+struct VersionSettings {
+  std::string latest = "1.0";
+  std::string minimum = "1.0";
+  // "URL" of "CONFIG": where the client finds the newest build.
+  std::string downloadUrl;
+};
+
+// The effective settings of one sos-server: every member has the default the server runs with
+// when the config file (JSON, every key optional) says nothing. The command line overrides the
+// ports. Not the match rules or the store settings themselves: the program maps these onto them.
+struct ServerConfig {
+  std::string bind = "127.0.0.1";
+  std::uint16_t port = 3050;
+  std::uint16_t adminPort = 3051;
+
+  // Rooms and matches.
+  std::vector<std::int64_t> rooms{100, 500, 1000};
+  int rakePercent = 10;
+  std::chrono::milliseconds turn{10'000};
+  int timeOutsToLose = 2;
+  std::chrono::milliseconds robotWait{10'000};
+  std::chrono::milliseconds robotPauseMin{1'500};
+  std::chrono::milliseconds robotPauseMax{4'000};
+  std::string robotStrength = "normal";  // "normal" or "weak"
+  std::chrono::milliseconds leadIn{5'500};
+
+  // Wallet and rewards.
+  std::int64_t startCoins = 5000;
+  std::vector<std::int64_t> bonusAmounts{100, 150, 200, 250, 300, 400, 500};
+  std::chrono::seconds dayOffset{0};
+  int videosPerWindow = 5;
+  std::chrono::seconds videoWindow{std::chrono::hours(3)};
+  std::int64_t videoCoins = 50;
+
+  VersionSettings version;
+
+  // Shared secret of the ad network's callbacks; empty: <data>/ad.secret (made at first start).
+  std::string adSecret;
+  // Social sign-in: the access-token verifier endpoint; empty: social sign-ins are refused.
+  std::string socialVerifierUrl;
+
+  // Protection of the public port.
+  std::size_t maxPayload = 16 * 1024;
+  int rateBurst = 40;
+  double ratePerSecond = 20;
+  std::size_t sendBufferLimit = 1024 * 1024;
+};
+
+// Reads a config file's text. Throws ConfigError.
+ServerConfig ParseServerConfig(std::string_view text);
+// Reads the file at `path`. Throws ConfigError.
+ServerConfig LoadServerConfig(const std::string& path);
+// The effective config in the file's own form (for --print-config); secrets are masked.
+nlohmann::ordered_json ServerConfigJson(const ServerConfig& config);
+
+}  // namespace server

@@ -1,0 +1,164 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+namespace server {
+
+// The seams between the session layer and the parts behind it. Users are known here by their
+// id's decimal text, the form it has on the wire. Every `done` is called later on the game
+// thread (never from inside the call), exactly once; a failed store job reports nothing found.
+
+// A signed-in account as the session layer keeps it.
+struct Account {
+  std::string userId;
+  std::string loginType;
+  std::string name;
+  std::string picture;
+  std::int64_t coins = 0;
+};
+
+// A sign-in form once read: the login type, its key (device id of a guest, social id of a social
+// user), and the name and picture as sent (the store validates them).
+struct SignInDetails {
+  std::string loginType;
+  std::string loginKey;
+  std::string name;
+  std::string picture;
+};
+
+struct SignedIn {
+  Account account;
+  bool created = false;
+  nlohmann::ordered_json record;  // the "data" of "SPR"/"OMR"
+};
+
+struct BonusPaid {
+  bool paid = false;  // false: today's bonus was collected before
+  std::int64_t coins = 0;
+};
+
+// The HTTP answer of an ad callback and, when a video was paid now, what to push to the user.
+struct AdCallbackAnswer {
+  unsigned status = 400;
+  std::string body;
+  bool credited = false;  // paid by this call (a replay answers "ok" without paying)
+  std::string userId;
+  std::int64_t coins = 0;
+  nlohmann::ordered_json video;  // the "data" of "SVDR"
+};
+
+// Accounts and services, over the store.
+class AccountService {
+ public:
+  virtual ~AccountService() = default;
+
+  virtual void SignIn(const SignInDetails& form, std::function<void(std::optional<SignedIn>)> done) = 0;
+  virtual void Balance(const std::string& userId, std::function<void(std::optional<std::int64_t>)> done) = 0;
+  // "LBR", "DUPR" (any account, by id text; nothing for an unknown id), "VDR".
+  virtual void Leaderboard(const std::string& userId, std::function<void(std::optional<nlohmann::ordered_json>)> done) = 0;
+  virtual void Profile(const std::string& id, std::function<void(std::optional<nlohmann::ordered_json>)> done) = 0;
+  virtual void Video(const std::string& userId, std::function<void(std::optional<nlohmann::ordered_json>)> done) = 0;
+  virtual void ClaimBonus(const std::string& userId, std::function<void(std::optional<BonusPaid>)> done) = 0;
+  // Checks and pays an ad callback.
+  virtual void AdCallback(const std::string& user, const std::string& event, const std::string& sig,
+                          std::function<void(AdCallbackAnswer)> done) = 0;
+
+  // For the admin port; each answers a JSON object with "ok" and the details, or an "error".
+  virtual void Grant(const std::string& userId, std::int64_t amount, const std::string& note,
+                     const std::string& reference, std::function<void(nlohmann::ordered_json)> done) = 0;
+  virtual void ShowUser(const std::string& userId, std::function<void(nlohmann::ordered_json)> done) = 0;
+  virtual void CheckLedger(std::function<void(nlohmann::ordered_json)> done) = 0;
+  virtual std::size_t QueueLength() const = 0;
+};
+
+// A robot identity for the lobby.
+struct RobotIdentity {
+  std::string userId;
+  std::string name;
+  std::string picture;
+  std::int64_t coins = 0;
+};
+
+struct EscrowOutcome {
+  bool ok = false;
+  std::array<std::int64_t, 2> balances{};
+  std::vector<std::string> shortOf;  // humans who could not pay
+  std::string reason;
+};
+
+struct CloseOutcome {
+  bool ok = false;
+  std::vector<std::pair<std::string, std::int64_t>> balances;  // humans only
+  std::int64_t winCoins = 0;
+  std::string reason;
+};
+
+// The wallet side of matches, over the store.
+class WalletService {
+ public:
+  virtual ~WalletService() = default;
+  virtual void Escrow(const std::string& matchId, std::int64_t bet, const std::array<std::string, 2>& seats,
+                      int rakePercent, std::function<void(EscrowOutcome)> done) = 0;
+  // winner empty: a tie.
+  virtual void Settle(const std::string& matchId, const std::string& winner, std::function<void(CloseOutcome)> done) = 0;
+  virtual void Void(const std::string& matchId, std::function<void(CloseOutcome)> done) = 0;
+  // The robot accounts, made at start.
+  virtual const std::vector<RobotIdentity>& Robots() const = 0;
+};
+
+// Delivery to connected users, for everything that pushes without a request in hand.
+class Outbox {
+ public:
+  virtual ~Outbox() = default;
+  // "res" {"en": event, "data": data} to the user's socket; skipped when not connected.
+  virtual void SendToUser(const std::string& userId, std::string_view event, const nlohmann::ordered_json& data) = 0;
+  // "UC" after the user's balance changed.
+  virtual void PushBalance(const std::string& userId, std::int64_t coins) = 0;
+  // To every connected socket.
+  virtual void Broadcast(std::string_view event, const nlohmann::ordered_json& data) = 0;
+};
+
+// A player as the session layer hands it to the match desk.
+struct SeatedPlayer {
+  std::string userId;
+  std::string name;
+  std::string picture;
+  std::string socketId;
+  std::int64_t coins = 0;
+};
+
+// The lobby and its referees, behind the session layer.
+class MatchDesk {
+ public:
+  virtual ~MatchDesk() = default;
+  virtual void BetAccepted(const std::string& userId, std::int64_t bet) = 0;
+  // Each returns false when the request was not valid at that moment (counted as refused).
+  virtual bool WaitForRoom(const SeatedPlayer& player, const nlohmann::ordered_json& data) = 0;
+  virtual bool Move(const std::string& userId, const nlohmann::ordered_json& data) = 0;
+  virtual bool Leave(const std::string& userId) = 0;
+  virtual void Disconnected(const std::string& userId) = 0;
+  virtual void SetOpen(bool open) = 0;
+  virtual void VoidAll() = 0;
+  virtual std::size_t QueueLength(std::int64_t bet) const = 0;
+  virtual std::size_t RunningMatches() const = 0;
+  virtual nlohmann::ordered_json Matches() const = 0;
+  // Counters since start for the metrics page, by metric name ("matches_started", ...).
+  virtual std::vector<std::pair<std::string, std::uint64_t>> Counters() const = 0;
+};
+
+// Checks a social sign-in's access token with the provider.
+class SocialVerifier {
+ public:
+  virtual ~SocialVerifier() = default;
+  virtual void Verify(const std::string& socialId, const std::string& accessToken, std::function<void(bool)> done) = 0;
+};
+
+}  // namespace server

@@ -1,0 +1,189 @@
+// sos-server: the game server of SOS Quorvel. `sos-server [flags]` serves the game on one port
+// (HTTP "/" and Socket.IO) and the admin requests on a loopback port; `sos-server admin ...`
+// talks to a running server. See the README for the flags and the config file.
+
+#include <csignal>
+#include <random>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <string>
+#include <vector>
+
+#include <boost/asio/io_context.hpp>
+#include <boost/asio/post.hpp>
+#include <boost/asio/signal_set.hpp>
+#include <nlohmann/json.hpp>
+
+#include "server/admin/AdminApi.hpp"
+#include "server/admin/AdminClient.hpp"
+#include "server/admin/AdminServer.hpp"
+#include "server/core/CommandLine.hpp"
+#include "server/core/DataFolder.hpp"
+#include "server/core/GameServer.hpp"
+#include "server/core/HttpSocialVerifier.hpp"
+#include "server/core/LobbyDesk.hpp"
+#include "server/core/PolicyFile.hpp"
+#include "server/core/StoreServices.hpp"
+#include "server/core/ServerConfig.hpp"
+#include "server/core/ServerLog.hpp"
+#include "server/match/AsioTimers.hpp"
+#include "server/store/SqliteStore.hpp"
+#include "server/store/StoreError.hpp"
+#include "server/store/StoreWorker.hpp"
+
+namespace {
+
+using Json = nlohmann::ordered_json;
+
+int Serve(const server::CommandLine& line) {
+  server::ServerLog log;
+  log.SetDebug(line.verbose);
+  server::ServerConfig config;
+  try {
+    if (!line.configFile.empty()) config = server::LoadServerConfig(line.configFile);
+  } catch (const server::ConfigError& e) {
+    std::cerr << "sos-server: " << e.what() << "\n";
+    return 2;
+  }
+  if (line.port) config.port = *line.port;
+  if (line.adminPort) config.adminPort = *line.adminPort;
+  if (line.printConfig) {
+    std::cout << server::ServerConfigJson(config).dump(2) << std::endl;
+    return 0;
+  }
+
+  const std::filesystem::path data = line.dataFolder.empty() ? server::DefaultDataFolder() : std::filesystem::path(line.dataFolder);
+  std::string adminToken;
+  try {
+    server::EnsureDataFolder(data);
+    adminToken = server::ReadOrCreateSecret(data / "admin.token");
+    if (config.adSecret.empty()) config.adSecret = server::ReadOrCreateSecret(data / "ad.secret");
+  } catch (const server::DataFolderError& e) {
+    log.Error(e.what());
+    return 1;
+  }
+
+  server::StoreSettings settings;
+  settings.startCoins = config.startCoins;
+  settings.bonusAmounts = config.bonusAmounts;
+  settings.dayOffset = config.dayOffset;
+  settings.videosPerWindow = config.videosPerWindow;
+  settings.videoWindow = config.videoWindow;
+  settings.videoCoins = config.videoCoins;
+  std::unique_ptr<server::SqliteStore> store;
+  try {
+    store = server::SqliteStore::Open(data / "sos.db", settings);
+  } catch (const std::exception& e) {
+    log.Error(std::string("cannot open the store: ") + e.what());
+    return 1;
+  }
+
+  boost::asio::io_context io;
+  server::AsioTimers timers(io);
+  server::StoreWorker worker(std::move(store), io);
+  worker.SetLog([&log](std::string_view line) { log.Error("store: " + std::string(line)); });
+  std::unique_ptr<server::StoreServices> services;
+  try {
+    services = std::make_unique<server::StoreServices>(worker, config.adSecret);
+    const std::vector<std::string> voided = services->VoidLeftoverMatches();
+    if (!voided.empty()) {
+      log.Warning("voided " + std::to_string(voided.size()) + " match(es) left running by the last run; bets refunded");
+    }
+  } catch (const std::exception& e) {
+    log.Error(std::string("the store failed at start: ") + e.what());
+    return 1;
+  }
+
+  server::GameServer game(io, timers, config, *services, log);
+  server::LobbyDesk lobby(config, game, *services, timers, log, std::random_device{}());
+  server::MatchDesk* desk = &lobby;
+  game.SetMatchDesk(desk);
+  std::unique_ptr<server::HttpSocialVerifier> verifier;
+  if (!config.socialVerifierUrl.empty()) {
+    const auto url = server::ParseVerifierUrl(config.socialVerifierUrl);
+    if (!url) {
+      log.Error("socialVerifierUrl must be an http://host[:port]/path address");
+      return 2;
+    }
+    verifier = std::make_unique<server::HttpSocialVerifier>(io, *url);
+  }
+  if (line.trustSocial) {
+    log.Warning("*** --trust-social: social sign-ins are accepted WITHOUT checking their access token. "
+                "For development only. ***");
+  } else if (!verifier) {
+    log.Info("no socialVerifierUrl configured: social sign-ins are refused");
+  }
+  game.SetSocialVerifier(verifier.get(), line.trustSocial);
+  const std::filesystem::path policyFile = data / "policy.json";
+  server::RestorePolicy(policyFile, game, config.version, std::chrono::system_clock::now(), log);
+  game.OnPolicyChanged([&] { server::SavePolicy(policyFile, game, config.version, std::chrono::system_clock::now()); });
+  server::AdminServer admin(config.adminPort, adminToken, server::MakeAdminApi(io, game, *services, desk),
+                            [&log](const std::string& what) { log.Warning("admin request refused (bad token): " + what); });
+  try {
+    game.Listen();
+    admin.Start();
+  } catch (const std::exception& e) {
+    log.Error(std::string("cannot listen: ") + e.what());
+    return 1;
+  }
+  // Lets `sos-server admin` find this server's admin port without being told.
+  std::ofstream(data / "admin.port") << admin.Port() << "\n";
+  log.Info("sos-server started: game port " + std::to_string(game.Port()) + ", admin port " +
+           std::to_string(admin.Port()) + " (loopback), data " + data.string());
+  std::cout << "listening on " << config.bind << ":" << game.Port() << std::endl;
+  std::cout << "admin on 127.0.0.1:" << admin.Port() << std::endl;
+
+  boost::asio::signal_set signals(io, SIGINT, SIGTERM);
+  signals.async_wait([&](const boost::system::error_code& ec, int signal) {
+    if (ec) return;
+    log.Info(std::string("stopping (") + (signal == SIGINT ? "SIGINT" : "SIGTERM") + ")");
+    admin.Stop();
+    // Void first: the disconnects that follow must not decide the matches.
+    desk->VoidAll();
+    game.SetMatchDesk(nullptr);
+    desk = nullptr;
+    game.Stop();
+    io.stop();
+  });
+  io.run();
+  game.SetMatchDesk(nullptr);
+  desk = nullptr;
+  log.Info("sos-server stopped");
+  return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::vector<std::string> args(argv + 1, argv + argc);
+  server::CommandLineError error;
+  const auto line = server::ParseCommandLine(args, error);
+  if (!line) {
+    std::cerr << "sos-server: " << error.message << "\n" << server::CommandLineUsage();
+    return 2;
+  }
+  if (line->mode == server::CommandLine::Mode::Help) {
+    std::cout << server::CommandLineUsage();
+    return 0;
+  }
+  if (line->mode == server::CommandLine::Mode::Admin) {
+    const std::filesystem::path data = line->dataFolder.empty() ? server::DefaultDataFolder() : std::filesystem::path(line->dataFolder);
+    std::string token;
+    try {
+      token = server::ReadSecret(data / "admin.token");
+    } catch (const server::DataFolderError& e) {
+      std::cerr << "sos-server admin: " << e.what() << " (is the server's data folder right?)\n";
+      return 3;
+    }
+    std::uint16_t port = 3051;
+    if (line->adminPort) {
+      port = *line->adminPort;
+    } else if (std::ifstream saved(data / "admin.port"); saved) {
+      unsigned number = 0;
+      if (saved >> number && number > 0 && number <= 65535) port = static_cast<std::uint16_t>(number);
+    }
+    return server::RunAdminCommand(line->adminArgs, port, token);
+  }
+  return Serve(*line);
+}

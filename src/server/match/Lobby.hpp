@@ -1,0 +1,117 @@
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <deque>
+#include <map>
+#include <memory>
+#include <random>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include <nlohmann/json_fwd.hpp>
+
+#include "server/match/LobbyStats.hpp"
+#include "server/match/MatchPlayer.hpp"
+#include "server/match/MatchPorts.hpp"
+#include "server/match/MatchRules.hpp"
+#include "server/match/Timers.hpp"
+
+namespace server {
+
+class Referee;
+
+// What became of one request handed to the lobby. Ignored requests changed nothing and were
+// answered with nothing; the lobby has counted them and written a debug line saying why.
+enum class LobbyVerdict { Taken, Ignored };
+
+// A running match as the admin listing shows it.
+struct MatchSummary {
+  std::string matchId;
+  std::int64_t bet = 0;
+  UserId players[2];
+  bool robot = false;
+  int scores[2] = {0, 0};
+  Timers::Duration age{};
+};
+
+// The lobby and matchmaker: one queue per room, first come first served; a robot takes the seat
+// of anyone who waited robotWait for a human. It escrows both bets, starts a Referee for each
+// match and owns it until the match ends. It is the one entry point of the session layer for the
+// match requests ("WR", "MOU", "BL") and for disconnects.
+//
+// The session layer answers "BTC" itself (it knows the balance) and reports each accepted bet
+// with BetAccepted; "WR" must then repeat that bet. Users are known by id: the session layer
+// hands in a signed-in user's profile with "WR" and the id with everything else.
+//
+// Everything runs on the game thread; not thread-safe.
+class Lobby {
+ public:
+  // `seed` drives every random choice: first movers, robot pauses and robot moves.
+  Lobby(MatchRules rules, MatchPorts& ports, Timers& timers, std::uint64_t seed);
+  ~Lobby();
+  Lobby(const Lobby&) = delete;
+  Lobby& operator=(const Lobby&) = delete;
+
+  // The session layer answered "BTC" with "BTCR" for this bet.
+  void BetAccepted(const UserId& user, std::int64_t bet);
+  // "WR" {"coins": bet, "boardSize": "[7,7]"}: answered "WRR" at once and queued.
+  LobbyVerdict WaitForRoom(const MatchPlayer& user, const nlohmann::ordered_json& data);
+  // "MOU" of a player in a match.
+  LobbyVerdict Move(const UserId& user, const nlohmann::ordered_json& data);
+  // "BL": leaves the queue, or forfeits the running match (the leaver gets no "RST").
+  LobbyVerdict Leave(const UserId& user);
+  // The user's socket is gone: out of the queue, and a running match is lost ("disconnect").
+  void Disconnected(const UserId& user);
+
+  // While closed (maintenance) no match starts: the queues are emptied and "WR" is ignored.
+  // Running matches play on.
+  void SetOpen(bool open);
+  bool Open() const { return open_; }
+  // Ends every running match without a result and refunds both bets (the server is stopping).
+  void VoidAll();
+
+  std::size_t QueueLength(std::int64_t bet) const;
+  std::size_t RunningMatches() const;
+  std::vector<MatchSummary> Matches() const;
+  bool InMatch(const UserId& user) const;
+  bool Queued(const UserId& user) const;
+  const LobbyStats& Stats() const { return stats_; }
+  const MatchRules& Rules() const { return rules_; }
+
+ private:
+  struct Waiting;
+  struct Pairing;
+
+  void TryPair(std::int64_t bet);
+  void SeatRobot(const UserId& user);
+  void StartPairing(std::array<MatchPlayer, 2> players, std::int64_t bet);
+  void EscrowDone(std::uint64_t pairingId, const EscrowResult& result);
+  void Enqueue(const MatchPlayer& user, std::int64_t bet, bool front);
+  bool RemoveFromQueue(const UserId& user);
+  void MatchEnded(const Settlement& settlement);
+  void Ignore(std::string_view what, const UserId& user, std::string_view why);
+  void Log(MatchPorts::LogLevel level, const std::string& line);
+
+  MatchRules rules_;
+  MatchPorts& ports_;
+  Timers& timers_;
+  std::mt19937_64 random_;
+  bool open_ = true;
+  LobbyStats stats_;
+
+  std::unordered_map<UserId, std::int64_t> acceptedBets_;
+  std::map<std::int64_t, std::deque<std::unique_ptr<Waiting>>> queues_;
+  std::map<std::uint64_t, std::unique_ptr<Pairing>> pairings_;
+  std::uint64_t nextPairing_ = 1;
+  std::map<std::string, std::unique_ptr<Referee>> matches_;
+  std::unordered_map<UserId, std::string> matchOf_;  // humans only
+  // Referees whose match ended inside one of their own calls; freed on the next clock step.
+  std::vector<std::unique_ptr<Referee>> finished_;
+  // Shared with callbacks that may outlive the lobby (store answers).
+  std::shared_ptr<Lobby*> self_;
+};
+
+}  // namespace server

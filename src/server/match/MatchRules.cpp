@@ -1,0 +1,26 @@
+#include "server/match/MatchRules.hpp"
+
+#include <algorithm>
+
+namespace server {
+
+std::optional<RobotStrength> ParseRobotStrength(std::string_view text) {
+  if (text == "normal") return RobotStrength::Normal;
+  if (text == "weak") return RobotStrength::Weak;
+  return std::nullopt;
+}
+
+std::string_view RobotStrengthName(RobotStrength strength) {
+  return strength == RobotStrength::Weak ? "weak" : "normal";
+}
+
+bool MatchRules::HasRoom(std::int64_t bet) const {
+  return std::find(bets.begin(), bets.end(), bet) != bets.end();
+}
+
+std::string MatchRules::BoardSizeText() const {
+  const std::string side = std::to_string(boardSide);
+  return "[" + side + "," + side + "]";
+}
+
+}  // namespace server

@@ -1,0 +1,242 @@
+#include "server/match/Referee.hpp"
+
+#include <utility>
+
+#include <nlohmann/json.hpp>
+
+#include "rules/LineSearch.hpp"
+#include "server/match/MatchPayloads.hpp"
+#include "server/match/MoveRequest.hpp"
+
+namespace server {
+namespace {
+
+rules::Seat BoardSeat(int seat) { return seat == 0 ? rules::Seat::PlayerOne : rules::Seat::PlayerTwo; }
+
+std::string CellText(rules::CellIndex cell) {
+  std::string text = "[";
+  text += std::to_string(cell.x);
+  text += ',';
+  text += std::to_string(cell.y);
+  text += ']';
+  return text;
+}
+
+}  // namespace
+
+Referee::Referee(std::string matchId, std::int64_t bet, std::array<MatchPlayer, 2> players, int firstMover,
+                 const MatchRules& rules, MatchPorts& ports, Timers& timers, LobbyStats& stats,
+                 std::uint64_t seed, Ended ended)
+    : matchId_(std::move(matchId)),
+      bet_(bet),
+      seats_{Seat{std::move(players[0])}, Seat{std::move(players[1])}},
+      rules_(rules),
+      ports_(ports),
+      timers_(timers),
+      stats_(stats),
+      ended_(std::move(ended)),
+      board_(rules::Board::Make(rules.boardSide, rules.boardSide).value_or(rules::Board{})),
+      toMove_(firstMover == 1 ? 1 : 0),
+      startedAt_(timers.Now()),
+      clock_(timers) {
+  for (int seat = 0; seat < 2; ++seat) {
+    if (seats_[seat].player.isRobot) {
+      seats_[seat].getsResult = false;
+      if (!robot_) {
+        robot_ = std::make_unique<Robot>(rules_, timers_, seed);
+        robotSeat_ = seat;
+      }
+    }
+  }
+}
+
+Referee::~Referee() = default;
+
+void Referee::Start() {
+  const UserId& first = seats_[toMove_].player.id;
+  for (int seat = 0; seat < 2; ++seat) {
+    if (seats_[seat].player.isRobot) continue;
+    ports_.Send(seats_[seat].player.id, "PD",
+                payload::MatchDetails(seats_[seat].player, seats_[1 - seat].player, bet_, first,
+                                      board_.Cols()));
+  }
+  SendToHumans("GST", payload::GameStart(rules_.turn));
+  clock_.Arm(rules_.leadIn + rules_.leadInSlack, [this] { BeginPlay(); });
+}
+
+void Referee::BeginPlay() {
+  phase_ = Phase::Playing;
+  SendToHumans("GSTO", payload::Empty());
+  StartTurn();
+}
+
+void Referee::StartTurn() {
+  const UserId& mover = seats_[toMove_].player.id;
+  SendToHumans("TST", payload::TurnStart(mover, rules_.turn));
+  clock_.Arm(rules_.turn, [this] { TurnRanOut(); });
+  if (toMove_ == robotSeat_) {
+    const int seat = toMove_;
+    robot_->TakeTurn(board_, [this, seat](rules::ComputerMove move) {
+      if (phase_ == Phase::Playing && toMove_ == seat) Apply(seat, move.cell, move.letter);
+    });
+  }
+}
+
+bool Referee::Move(const UserId& user, const nlohmann::ordered_json& data) {
+  const int seat = SeatOf(user);
+  auto ignore = [&](const std::string& why) {
+    ++stats_.movesIgnored;
+    Log(MatchPorts::LogLevel::Debug, "match " + matchId_ + ": move of " + user + " dropped: " + why);
+    return false;
+  };
+  if (seat < 0 || seats_[seat].player.isRobot) return ignore("not a player of this match");
+  if (phase_ != Phase::Playing) return ignore(phase_ == Phase::Over ? "match is over" : "match not started");
+  if (seat != toMove_) return ignore("not the mover");
+  std::string why;
+  const auto move = ParseMoveRequest(data, why);
+  if (!move) return ignore(why);
+  if (!board_.Contains(move->cell)) return ignore("cell " + CellText(move->cell) + " is off the board");
+  if (!board_.IsEmpty(move->cell)) return ignore("cell " + CellText(move->cell) + " is filled");
+  Apply(seat, move->cell, move->letter);
+  return true;
+}
+
+void Referee::Apply(int seat, rules::CellIndex cell, rules::Letter letter) {
+  if (board_.Place(cell, letter, BoardSeat(seat)) != rules::PlaceResult::Placed) return;
+  ++stats_.movesTaken;
+  clock_.Cancel();
+  if (robot_) robot_->Stop();
+  const rules::LineList lines = rules::FindLines(board_, cell);
+  Seat& mover = seats_[seat];
+  mover.score += static_cast<int>(lines.Size());
+  mover.timeOutsInRow = 0;
+  SendToHumans("MOUR", payload::MoveResult(cell, letter, lines, mover.score, mover.player.id));
+  if (board_.Full()) {
+    FinishFullBoard();
+    return;
+  }
+  if (lines.Empty()) toMove_ = 1 - seat;
+  StartTurn();
+}
+
+void Referee::TurnRanOut() {
+  if (phase_ != Phase::Playing) return;
+  if (robot_) robot_->Stop();
+  ++stats_.timeOuts;
+  const int seat = toMove_;
+  Seat& mover = seats_[seat];
+  SendToHumans("TSTO", payload::TurnTimedOut(mover.player.id));
+  ++mover.timeOutsInRow;
+  if (rules_.timeOutsToLose > 0 && mover.timeOutsInRow >= rules_.timeOutsToLose) {
+    Finish(1 - seat, "time_out", "time_out");
+    return;
+  }
+  toMove_ = 1 - seat;
+  StartTurn();
+}
+
+bool Referee::Leave(const UserId& user) {
+  const int seat = SeatOf(user);
+  if (seat < 0 || phase_ == Phase::Over) return false;
+  seats_[seat].getsResult = false;
+  Finish(1 - seat, "disconnect", "left");
+  return true;
+}
+
+bool Referee::Disconnect(const UserId& user) {
+  const int seat = SeatOf(user);
+  if (seat < 0 || phase_ == Phase::Over) return false;
+  seats_[seat].getsResult = false;
+  Finish(1 - seat, "disconnect", "disconnect");
+  return true;
+}
+
+void Referee::FinishFullBoard() {
+  if (seats_[0].score == seats_[1].score) {
+    FinishTie();
+  } else {
+    Finish(seats_[0].score > seats_[1].score ? 0 : 1, "win", "win");
+  }
+}
+
+void Referee::Finish(int winner, const std::string& type, const std::string& reason) {
+  const int loser = 1 - winner;
+  Settlement settlement = BaseSettlement();
+  settlement.kind = SettlementKind::Win;
+  settlement.reason = reason;
+  settlement.winner = winner;
+  settlement.loser = loser;
+  settlement.payout = rules_.Payout(bet_);
+  settlement.rake = rules_.Rake(bet_);
+  const auto result = payload::Result(seats_[winner].player, seats_[winner].score, seats_[loser].player,
+                                      seats_[loser].score, settlement.payout, type);
+  phase_ = Phase::Over;
+  for (const Seat& seat : seats_) {
+    if (seat.getsResult) ports_.Send(seat.player.id, "RST", result);
+  }
+  Log(MatchPorts::LogLevel::Info, "match " + matchId_ + " ended (" + reason + "): " + seats_[winner].player.id +
+                                      " beat " + seats_[loser].player.id + " " +
+                                      std::to_string(seats_[winner].score) + "-" +
+                                      std::to_string(seats_[loser].score));
+  Close(std::move(settlement));
+}
+
+void Referee::FinishTie() {
+  Settlement settlement = BaseSettlement();
+  settlement.kind = SettlementKind::Tie;
+  settlement.reason = "tie";
+  const auto result =
+      payload::Result(seats_[0].player, seats_[0].score, seats_[1].player, seats_[1].score, 0, "tie");
+  phase_ = Phase::Over;
+  for (const Seat& seat : seats_) {
+    if (seat.getsResult) ports_.Send(seat.player.id, "RST", result);
+  }
+  Log(MatchPorts::LogLevel::Info, "match " + matchId_ + " ended (tie) " + std::to_string(seats_[0].score) +
+                                      "-" + std::to_string(seats_[1].score));
+  Close(std::move(settlement));
+}
+
+void Referee::Void() {
+  if (phase_ == Phase::Over) return;
+  phase_ = Phase::Over;
+  Settlement settlement = BaseSettlement();
+  settlement.kind = SettlementKind::Void;
+  settlement.reason = "void";
+  Log(MatchPorts::LogLevel::Info, "match " + matchId_ + " voided");
+  Close(std::move(settlement));
+}
+
+void Referee::Close(Settlement settlement) {
+  clock_.Cancel();
+  if (robot_) robot_->Stop();
+  // The owner may destroy this referee from inside the call; nothing may follow it.
+  ended_(settlement);
+}
+
+Settlement Referee::BaseSettlement() const {
+  Settlement settlement;
+  settlement.matchId = matchId_;
+  settlement.bet = bet_;
+  for (int seat = 0; seat < 2; ++seat) {
+    settlement.stakes[seat] = Stake{seats_[seat].player.id, seats_[seat].player.isRobot};
+    settlement.scores[seat] = seats_[seat].score;
+  }
+  return settlement;
+}
+
+int Referee::SeatOf(const UserId& user) const {
+  for (int seat = 0; seat < 2; ++seat) {
+    if (!seats_[seat].player.isRobot && seats_[seat].player.id == user) return seat;
+  }
+  return -1;
+}
+
+void Referee::SendToHumans(std::string_view event, const nlohmann::ordered_json& data) {
+  for (const Seat& seat : seats_) {
+    if (seat.getsResult) ports_.Send(seat.player.id, event, data);
+  }
+}
+
+void Referee::Log(MatchPorts::LogLevel level, const std::string& line) { ports_.Log(level, line); }
+
+}  // namespace server

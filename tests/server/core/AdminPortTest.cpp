@@ -1,0 +1,100 @@
+#include "server/admin/AdminApi.hpp"
+#include "server/admin/AdminServer.hpp"
+
+#include <gtest/gtest.h>
+
+#include "PortFixture.hpp"
+
+namespace server::test {
+namespace {
+
+TEST(AdminAuth, OnlyTheExactBearerTokenPasses) {
+  const std::vector<std::pair<std::string, bool>> cases{
+      {"Bearer s3cr3t", true}, {"Bearer s3cr3", false}, {"Bearer s3cr3tX", false}, {"bearer s3cr3t", false},
+      {"Bearer  s3cr3t", false}, {"Basic s3cr3t", false}, {"s3cr3t", false}, {"", false},
+  };
+  for (const auto& [header, pass] : cases) EXPECT_EQ(AdminServer::Authorized(header, "s3cr3t"), pass) << header;
+  EXPECT_FALSE(AdminServer::Authorized("Bearer ", ""));
+}
+
+struct AdminPortTest : PortFixture {
+  void StartAdmin() {
+    Start();
+    deskHandle = &desk;
+    admin = std::make_unique<AdminServer>(0, "tok", MakeAdminApi(io, *game, accounts, deskHandle),
+                                          [this](const std::string& what) { refused += what + ";"; });
+    admin->Start();
+  }
+  ~AdminPortTest() override {
+    if (admin) admin->Stop();
+  }
+  // One admin request from a client thread, the game thread driven meanwhile.
+  AdminReply Call(const std::string& token, const std::string& method, const std::string& target,
+                  const std::string& body = "") {
+    std::optional<AdminReply> reply;
+    std::string error;
+    std::atomic<bool> finished{false};
+    std::thread client([&] {
+      reply = CallAdmin(admin->Port(), token, method, target, body, error);
+      finished = true;
+    });
+    Wait([&] { return finished.load(); });
+    client.join();
+    EXPECT_TRUE(reply) << error;
+    return reply.value_or(AdminReply{});
+  }
+
+  MatchDesk* deskHandle = nullptr;
+  std::string refused;  // written on the admin thread, read after its request returned
+  std::unique_ptr<AdminServer> admin;
+};
+
+TEST_F(AdminPortTest, RefusesWithoutTheToken) {
+  StartAdmin();
+  EXPECT_EQ(Call("", "GET", "/metrics").status, 401u);
+  EXPECT_EQ(Call("wrong", "GET", "/metrics").status, 401u);
+  EXPECT_EQ(Call("wrong", "POST", "/grant", R"({"user":"1","amount":5,"note":"x"})").status, 401u);
+  EXPECT_TRUE(accounts.coins.empty());
+  EXPECT_EQ(refused, "GET /metrics;GET /metrics;POST /grant;");
+  EXPECT_EQ(Call("tok", "GET", "/nothing").status, 404u);
+}
+
+TEST_F(AdminPortTest, ServesMetricsMaintenanceVersionAndGrants) {
+  StartAdmin();
+  auto client = Connect();
+  const std::string id = SignIn(*client, "dev-1");
+
+  const AdminReply metrics = Call("tok", "GET", "/metrics");
+  EXPECT_EQ(metrics.status, 200u);
+  EXPECT_NE(metrics.body.find("sos_sockets 1\n"), std::string::npos);
+  EXPECT_NE(metrics.body.find("sos_signed_in_users 1\n"), std::string::npos);
+  EXPECT_NE(metrics.body.find("sos_matches_started_total 3\n"), std::string::npos);
+
+  EXPECT_EQ(Call("tok", "POST", "/maintenance", R"({"startIn":300,"length":60,"notice":30,"text":"Soon"})").status, 200u);
+  EXPECT_TRUE(game->MaintenanceWindow().Announced());
+  ASSERT_TRUE(Wait([&] { return client->Of("MMN").size() == 1; }));
+  EXPECT_EQ(Call("tok", "POST", "/maintenance", R"({"startIn":-1,"length":60})").status, 400u);
+  EXPECT_EQ(Call("tok", "DELETE", "/maintenance").status, 200u);
+  EXPECT_FALSE(game->MaintenanceWindow().Announced());
+
+  EXPECT_EQ(Call("tok", "POST", "/version", R"({"latest":"2.0","minimum":"1.5"})").status, 200u);
+  EXPECT_EQ(game->Version().minimum, "1.5");
+  EXPECT_EQ(Call("tok", "POST", "/version", R"({"latest":"1.8","minimum":"1.9"})").status, 400u);
+  EXPECT_EQ(Call("tok", "POST", "/version", R"({"latest":"1.2"})").status, 200u);
+  EXPECT_EQ(game->Version().minimum, "1.2");  // a lower latest brings the minimum along
+  EXPECT_EQ(Call("tok", "POST", "/version", "not json").status, 400u);
+
+  const AdminReply grant = Call("tok", "POST", "/grant", R"({"user":")" + id + R"(","amount":250,"note":"apology"})");
+  EXPECT_EQ(grant.status, 200u);
+  ASSERT_TRUE(Wait([&] { return client->Of("UC").size() == 1; }));
+  EXPECT_EQ(client->Of("UC")[0], (Json{{"coins", 5250}}));
+  EXPECT_EQ(Call("tok", "POST", "/grant", R"({"user":"1","amount":"many","note":"x"})").status, 400u);
+
+  EXPECT_EQ(Call("tok", "GET", "/user?id=" + id).status, 200u);
+  EXPECT_EQ(Call("tok", "GET", "/user?id=404").status, 404u);
+  EXPECT_EQ(Call("tok", "GET", "/check").status, 200u);
+  EXPECT_EQ(Call("tok", "GET", "/matches").body, "{\"ok\":true,\"matches\":[]}\n");
+}
+
+}  // namespace
+}  // namespace server::test

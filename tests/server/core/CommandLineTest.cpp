@@ -1,0 +1,50 @@
+#include "server/core/CommandLine.hpp"
+
+#include <gtest/gtest.h>
+
+namespace server {
+namespace {
+
+TEST(CommandLine, NoFlagsServesWithDefaults) {
+  CommandLineError error;
+  const auto line = ParseCommandLine({}, error);
+  ASSERT_TRUE(line);
+  EXPECT_EQ(line->mode, CommandLine::Mode::Serve);
+  EXPECT_FALSE(line->port);
+  EXPECT_TRUE(line->dataFolder.empty());
+}
+
+TEST(CommandLine, ReadsServeAndAdminForms) {
+  CommandLineError error;
+  auto serve = ParseCommandLine({"--port", "0", "--data", "/d", "--config", "c.json", "--admin-port", "4001",
+                                 "--trust-social", "--print-config"},
+                                error);
+  ASSERT_TRUE(serve) << error.message;
+  EXPECT_EQ(serve->port, 0);
+  EXPECT_EQ(serve->adminPort, 4001);
+  EXPECT_EQ(serve->dataFolder, "/d");
+  EXPECT_EQ(serve->configFile, "c.json");
+  EXPECT_TRUE(serve->trustSocial);
+  EXPECT_TRUE(serve->printConfig);
+
+  auto admin = ParseCommandLine({"admin", "--data", "/d", "--admin-port", "4001", "grant", "7", "100", "--note"}, error);
+  ASSERT_TRUE(admin) << error.message;
+  EXPECT_EQ(admin->mode, CommandLine::Mode::Admin);
+  // Everything from the command on is its own, flags included.
+  EXPECT_EQ(admin->adminArgs, (std::vector<std::string>{"grant", "7", "100", "--note"}));
+}
+
+TEST(CommandLine, RefusesWhatItDoesNotKnow) {
+  const std::vector<std::vector<std::string>> cases{
+      {"--port"}, {"--port", "65536"}, {"--port", "12x"}, {"--bogus"}, {"admin"}, {"admin", "--port", "1", "check"},
+      {"admin", "--trust-social", "check"},
+  };
+  for (const auto& args : cases) {
+    CommandLineError error;
+    EXPECT_FALSE(ParseCommandLine(args, error)) << args.front();
+    EXPECT_FALSE(error.message.empty());
+  }
+}
+
+}  // namespace
+}  // namespace server

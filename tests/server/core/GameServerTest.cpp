@@ -1,0 +1,256 @@
+#include <gtest/gtest.h>
+
+#include "PortFixture.hpp"
+#include "server/admin/AdminClient.hpp"
+
+namespace server::test {
+namespace {
+
+using namespace std::chrono_literals;
+
+struct GameServerTest : PortFixture {};
+
+TEST_F(GameServerTest, HttpRootAnswersTrueAndOtherPathsAreNotFound) {
+  Start();
+  const auto root = HttpGet("/");
+  ASSERT_TRUE(root);
+  EXPECT_EQ(root->status, 200u);
+  EXPECT_EQ(root->body, "true");
+  const auto other = HttpGet("/nothing");
+  ASSERT_TRUE(other);
+  EXPECT_EQ(other->status, 404u);
+}
+
+TEST_F(GameServerTest, BadRequestsAreIgnoredCountedAndHarmNobody) {
+  Start();
+  auto bad = Connect();
+  auto bystander = Connect();
+  const std::vector<sio::Manager::Args> junk{
+      {},
+      {Json(1)},
+      {Json{{"en", "VC"}}},
+      {Json("not json")},
+      {Json("[]")},
+      {Json(R"({"data":{}})")},
+      {Json(R"({"en":"NOPE","data":{}})")},
+      {Json(R"({"en":"SP","data":[1]})")},
+      {Json(R"({"en":"SP","data":{"ult":"Robot","sno":"x"}})")},
+      {Json(R"({"en":"SP","data":{"ult":"Guest","sno":5}})")},
+      {Json(R"({"en":"LB","data":[""]})")},  // not signed in
+      {Json(std::string(17000, 'x'))},
+  };
+  for (const auto& args : junk) bad->manager.Emit("req", args);
+  bad->manager.Emit("other", sio::Manager::Args{Json("x")});
+  Settle(*bad);
+
+  EXPECT_FALSE(bad->dropped);
+  // Only the two answers of the closing "VC".
+  EXPECT_EQ(bad->got.size(), 2u);
+  EXPECT_TRUE(bystander->got.empty());
+  const Metrics& m = game->ServerMetrics();
+  EXPECT_EQ(m.Refusals("", Refusal::NotText), 3u);
+  EXPECT_EQ(m.Refusals("", Refusal::NotJson), 2u);
+  EXPECT_EQ(m.Refusals("", Refusal::NoEvent), 1u);
+  EXPECT_EQ(m.Refusals("", Refusal::UnknownEvent), 2u);
+  EXPECT_EQ(m.Refusals("SP", Refusal::BadData), 3u);
+  EXPECT_EQ(m.Refusals("LB", Refusal::NotSignedIn), 1u);
+  EXPECT_EQ(m.Refusals("", Refusal::Oversize), 1u);
+  EXPECT_TRUE(accounts.signIns.empty());
+
+  // Still fully usable.
+  EXPECT_FALSE(SignIn(*bad, "dev-1").empty());
+}
+
+TEST_F(GameServerTest, VersionCheckFollowsThePolicyAndEchoesTheTag) {
+  Start();
+  auto client = Connect();
+  const std::vector<std::tuple<std::string, bool, bool>> cases{
+      {"0.9", true, true}, {"1.0", true, false}, {"1.1.5", true, false}, {"1.2", false, false},
+      {"2.0", false, false}, {"garbage", true, true},
+  };
+  for (const auto& [cv, upv, fu] : cases) {
+    client->got.clear();
+    client->Send("VC", {{"cv", cv}, {"ne", "OM"}});
+    ASSERT_TRUE(Wait([&] { return client->Of("CONFIG").size() == 1; })) << cv;
+    EXPECT_EQ(client->Of("VCR")[0], (Json{{"UPV", upv}, {"FU", fu}})) << cv;
+    const Json config = client->Of("CONFIG")[0];
+    EXPECT_EQ(config, (Json{{"URL", "https://example.org/sos"}, {"COLLECT_COINS", 100}, {"MM", false},
+                            {"MMN", false}, {"ne", "OM"}}))
+        << cv;
+  }
+}
+
+TEST_F(GameServerTest, ConfigCarriesTheMaintenanceRecord) {
+  Start();
+  auto client = Connect();
+  game->MaintenanceWindow().Schedule(120s, 60s, 0s, "Upgrade");
+  ASSERT_TRUE(Wait([&] { return client->Of("MMN").size() == 1; }));
+  client->Send("VC", {{"cv", "1.2"}, {"ne", "SP"}});
+  ASSERT_TRUE(Wait([&] { return client->Of("CONFIG").size() == 1; }));
+  Json config = client->Of("CONFIG")[0];
+  EXPECT_EQ(config["MMN"], true);
+  EXPECT_EQ(config["MM"], false);
+  EXPECT_EQ(config["MMJSON"], (Json{{"start_after", 120}, {"remove_after", 180}, {"text", "Upgrade"}}));
+
+  timers.Advance(120s);
+  ASSERT_TRUE(Wait([&] { return client->Of("MM").size() == 1; }));
+  EXPECT_EQ(desk.calls.back(), "closed");
+  client->Send("VC", {{"cv", "1.2"}, {"ne", "SP"}});
+  ASSERT_TRUE(Wait([&] { return client->Of("CONFIG").size() == 2; }));
+  config = client->Of("CONFIG")[1];
+  EXPECT_EQ(config["MM"], true);
+  EXPECT_EQ(config["MMN"], false);
+  EXPECT_EQ(config["MMJSON"], (Json{{"remove_after", 60}, {"text", "Upgrade"}}));
+}
+
+TEST_F(GameServerTest, ANewSignInMovesTheUserToTheNewSocket) {
+  Start();
+  auto first = Connect();
+  auto second = Connect();
+  const std::string id = SignIn(*first, "dev-1");
+  EXPECT_EQ(SignIn(*second, "dev-1"), id);
+  EXPECT_EQ(game->Snapshot().signedInUsers, 1u);
+
+  game->SendToUser(id, "UC", {{"coins", 1}});
+  ASSERT_TRUE(Wait([&] { return second->Of("UC").size() == 1; }));
+  EXPECT_TRUE(first->Of("UC").empty());
+
+  // The old socket is signed out: what needs a user is refused there.
+  first->Send("LB", Json::array({""}));
+  Settle(*first);
+  EXPECT_TRUE(first->Of("LBR").empty());
+  EXPECT_EQ(game->ServerMetrics().Refusals("LB", Refusal::NotSignedIn), 1u);
+
+  // Its disconnect is not the user's; the new socket's is.
+  first->manager.Close();
+  second->Send("HOME", Json::array({nullptr}));
+  Settle(*second);
+  EXPECT_EQ(std::count(desk.calls.begin(), desk.calls.end(), "gone " + id), 0);
+  second->manager.Close();
+  ASSERT_TRUE(Wait([&] { return std::count(desk.calls.begin(), desk.calls.end(), "gone " + id) == 1; }));
+}
+
+TEST_F(GameServerTest, ServicesAnswerTheSignedInUser) {
+  Start();
+  auto client = Connect();
+  const std::string id = SignIn(*client, "dev-1", "OM");
+  accounts.coins[id] = 300;
+
+  client->Send("BTC", {{"coins", "500"}});
+  ASSERT_TRUE(Wait([&] { return client->Of("OUC").size() == 1; }));
+  client->Send("BTC", {{"coins", 100}});
+  ASSERT_TRUE(Wait([&] { return client->Of("BTCR").size() == 1; }));
+  client->Send("BTC", {{"coins", "250"}});  // not a room
+  client->Send("BTC", {{"coins", "1e2"}});
+  client->Send("WR", {{"coins", 100}, {"boardSize", "[7,7]"}});
+  client->Send("MOU", {{"cellIndex", "[3,4]"}, {"cellType", "S"}});
+  client->Send("BL", Json::array({""}));
+  client->Send("DUP", {{"UserId", id}});
+  client->Send("DUP", {{"UserId", id}});  // two profiles asked for at once: both answered
+  client->Send("DUP", {{"UserId", "999"}});  // unknown: no answer
+  client->Send("DUP", {{"UserId", std::stoi(id)}});  // not an id text: ignored
+  client->Send("VD", Json::array({nullptr}));
+  client->Send("LB", Json::array({""}));
+  ASSERT_TRUE(Wait([&] { return client->Of("LBR").size() == 1 && client->Of("VDR").size() == 1; }));
+  // A double tap is paid and answered once.
+  client->Send("CC", Json::array({""}));
+  client->Send("CC", Json::array({""}));
+  ASSERT_TRUE(Wait([&] { return client->Of("UC").size() == 1; }));
+  client->Send("CC", Json::array({""}));  // paid once a day
+  Settle(*client);
+
+  const std::vector<std::string> expected{"bet " + id + " 100", "wait " + id, "move " + id, "leave " + id};
+  EXPECT_EQ(desk.calls, expected);
+  ASSERT_EQ(client->Of("DUPR").size(), 2u);
+  EXPECT_EQ(client->Of("DUPR")[0], (Json{{"userInfo", {{"_id", id}}}}));
+  EXPECT_EQ(client->Of("CCR").size(), 1u);
+  EXPECT_EQ(client->Of("UC")[0], (Json{{"coins", 400}}));
+  EXPECT_EQ(game->ServerMetrics().Refusals("BTC", Refusal::BadData), 2u);
+  EXPECT_EQ(game->ServerMetrics().Refusals("DUP", Refusal::BadData), 1u);
+}
+
+TEST_F(GameServerTest, SocialSignInNeedsAVerifierOrTrust) {
+  const Json form{{"ult", "FB"}, {"sno", "dev"}, {"det", "x"}, {"device", "y"}, {"email", "a@b.c"},
+                  {"name", "Bea"}, {"gender", "f"}, {"fId", "fb-77"}, {"at", "TOKEN-SHOULD-NOT-BE-LOGGED"}};
+  Start();
+  auto client = Connect();
+  client->Send("SP", form);
+  Settle(*client);
+  EXPECT_TRUE(client->Of("SPR").empty());
+  EXPECT_TRUE(accounts.signIns.empty());
+
+  game->SetSocialVerifier(nullptr, true);
+  client->Send("SP", form);
+  ASSERT_TRUE(Wait([&] { return client->Of("SPR").size() == 1; }));
+  ASSERT_EQ(accounts.signIns.size(), 1u);
+  EXPECT_EQ(accounts.signIns[0].loginKey, "fb-77");
+  EXPECT_EQ(accounts.signIns[0].name, "Bea");
+  for (const std::string& line : logLines) EXPECT_EQ(line.find("TOKEN"), std::string::npos) << line;
+}
+
+TEST_F(GameServerTest, RateLimitDropsTheAbuserOnly) {
+  const auto frozen = std::chrono::steady_clock::now();
+  Start();
+  game->SetClock([frozen] { return frozen; });
+  auto abuser = Connect();
+  auto calm = Connect();
+  for (int i = 0; i < 41; ++i) abuser->Send("VC", {{"cv", "1.2"}, {"ne", ""}});
+  ASSERT_TRUE(Wait([&] { return abuser->dropped; }));
+  EXPECT_EQ(abuser->Of("VCR").size(), 40u);
+  EXPECT_EQ(game->ServerMetrics().Refusals("", Refusal::RateLimited), 1u);
+  Settle(*calm);
+  EXPECT_FALSE(calm->dropped);
+}
+
+TEST_F(GameServerTest, AnAbuserGetsTheAnswersItIsOwedBeforeItIsDropped) {
+  const auto frozen = std::chrono::steady_clock::now();
+  Start();
+  game->SetClock([frozen] { return frozen; });
+  auto abuser = Connect();
+  SignIn(*abuser, "flood");  // one of the 40
+  for (int i = 0; i < 120; ++i) abuser->Send("LB", Json::array({""}));
+  ASSERT_TRUE(Wait([&] { return abuser->dropped; }));
+  EXPECT_EQ(abuser->Of("LBR").size(), 39u);
+  EXPECT_EQ(game->Snapshot().sockets, 0u);
+}
+
+TEST_F(GameServerTest, MovesTheRefereeTakesDoNotCountAgainstTheRateLimit) {
+  const auto frozen = std::chrono::steady_clock::now();
+  Start();
+  game->SetClock([frozen] { return frozen; });
+  auto player = Connect();
+  SignIn(*player, "fast");
+  for (int i = 0; i < 100; ++i) player->Send("MOU", {{"cellIndex", "[0,0]"}, {"cellType", "S"}});
+  Settle(*player);
+  EXPECT_FALSE(player->dropped);
+  EXPECT_EQ(std::count_if(desk.calls.begin(), desk.calls.end(), [](const std::string& c) { return c.starts_with("move"); }), 100);
+}
+
+TEST_F(GameServerTest, AdCallbackPaysAndPushesToTheViewer) {
+  Start();
+  auto client = Connect();
+  const std::string id = SignIn(*client, "dev-1");
+  auto request = [&](const std::string& target) { return HttpGet(target); };
+  auto missing = request("/adcallback?user=" + id);
+  ASSERT_TRUE(missing);
+  EXPECT_EQ(missing->status, 400u);
+  auto forged = request("/adcallback?user=" + id + "&event=e1&sig=bad");
+  ASSERT_TRUE(forged);
+  EXPECT_EQ(forged->status, 403u);
+  auto paid = request("/adcallback?user=" + id + "&event=e1&sig=good");
+  ASSERT_TRUE(paid);
+  EXPECT_EQ(paid->status, 200u);
+  EXPECT_EQ(paid->body, "ok");
+  ASSERT_TRUE(Wait([&] { return client->Of("UC").size() == 1; }));
+  EXPECT_EQ(client->Of("SVDR").size(), 1u);
+  EXPECT_EQ(client->Of("UC")[0], (Json{{"coins", 5050}}));
+
+  auto replay = request("/adcallback?user=" + id + "&event=e1&sig=good");
+  ASSERT_TRUE(replay);
+  EXPECT_EQ(replay->status, 200u);
+  Settle(*client);
+  EXPECT_EQ(client->Of("SVDR").size(), 1u);
+}
+
+}  // namespace
+}  // namespace server::test

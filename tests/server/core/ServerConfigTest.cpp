@@ -1,0 +1,107 @@
+#include "server/core/ServerConfig.hpp"
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+namespace server {
+namespace {
+
+using namespace std::chrono_literals;
+
+TEST(ServerConfig, AnEmptyObjectGivesTheDefaults) {
+  const ServerConfig c = ParseServerConfig("{}");
+  EXPECT_EQ(c.port, 3050);
+  EXPECT_EQ(c.adminPort, 3051);
+  EXPECT_EQ(c.rooms, (std::vector<std::int64_t>{100, 500, 1000}));
+  EXPECT_EQ(c.rakePercent, 10);
+  EXPECT_EQ(c.turn, 10s);
+  EXPECT_EQ(c.timeOutsToLose, 2);
+  EXPECT_EQ(c.robotWait, 10s);
+  EXPECT_EQ(c.robotPauseMin, 1500ms);
+  EXPECT_EQ(c.robotPauseMax, 4000ms);
+  EXPECT_EQ(c.leadIn, 5500ms);
+  EXPECT_EQ(c.startCoins, 5000);
+  EXPECT_EQ(c.bonusAmounts, (std::vector<std::int64_t>{100, 150, 200, 250, 300, 400, 500}));
+  EXPECT_EQ(c.videosPerWindow, 5);
+  EXPECT_EQ(c.videoWindow, 3h);
+  EXPECT_EQ(c.videoCoins, 50);
+  EXPECT_EQ(c.maxPayload, 16u * 1024);
+  EXPECT_EQ(c.rateBurst, 40);
+  EXPECT_EQ(c.ratePerSecond, 20);
+}
+
+TEST(ServerConfig, ReadsEveryKey) {
+  const ServerConfig c = ParseServerConfig(R"({
+    "bind": "0.0.0.0", "port": 4000, "adminPort": 4001, "rooms": [50, 5000], "rakePercent": 5,
+    "turnSeconds": 15, "timeOutsToLose": 3, "robotWaitSeconds": 2, "robotPauseSeconds": [0.1, 0.25],
+    "robotStrength": "weak", "leadInSeconds": 1, "startCoins": 800,
+    "bonusAmounts": [10, 20], "dayOffsetSeconds": -3600, "videosPerWindow": 2,
+    "videoWindowSeconds": 600, "videoCoins": 25,
+    "version": {"latest": "1.2", "minimum": "1.1", "downloadUrl": "https://example.org/get"},
+    "adSecret": "s3cret", "socialVerifierUrl": "http://127.0.0.1:9000/verify",
+    "maxPayloadBytes": 8192, "rateBurst": 10, "ratePerSecond": 2.5, "sendBufferLimitBytes": 65536
+  })");
+  EXPECT_EQ(c.bind, "0.0.0.0");
+  EXPECT_EQ(c.port, 4000);
+  EXPECT_EQ(c.rooms, (std::vector<std::int64_t>{50, 5000}));
+  EXPECT_EQ(c.turn, 15s);
+  EXPECT_EQ(c.robotPauseMin, 100ms);
+  EXPECT_EQ(c.robotPauseMax, 250ms);
+  EXPECT_EQ(c.robotStrength, "weak");
+  EXPECT_EQ(c.dayOffset, -1h);
+  EXPECT_EQ(c.version.minimum, "1.1");
+  EXPECT_EQ(c.version.downloadUrl, "https://example.org/get");
+  EXPECT_EQ(c.adSecret, "s3cret");
+  EXPECT_EQ(c.ratePerSecond, 2.5);
+  EXPECT_EQ(c.sendBufferLimit, 65536u);
+}
+
+TEST(ServerConfig, RefusesBadFilesWithTheKeyNamed) {
+  const std::vector<std::pair<const char*, const char*>> cases{
+      {"not json", "config file is not valid JSON"},
+      {"[1,2]", "must hold one JSON object"},
+      {R"({"prot": 1})", "unknown config key \"prot\""},
+      {R"({"version": {"latest": "2.0", "newest": "3"}})", "unknown config key \"version.newest\""},
+      {R"({"port": 70000})", "\"port\": must be between 0 and 65535"},
+      {R"({"port": "3050"})", "\"port\": must be a whole number"},
+      {R"({"rakePercent": 10.5})", "\"rakePercent\": must be a whole number"},
+      {R"({"rooms": []})", "\"rooms\": must be a list"},
+      {R"({"rooms": [100, -5]})", "\"rooms\": must be between 1"},
+      {R"({"turnSeconds": "10"})", "\"turnSeconds\": must be a number"},
+      {R"({"robotPauseSeconds": [1]})", "must be a list [shortest, longest]"},
+      {R"({"robotStrength": "godlike"})", "must be \"normal\" or \"weak\""},
+      {R"({"robotPauseSeconds": [5, 1]})", "shortest pause is longer than the longest"},
+      {R"({"version": {"latest": "one"}})", "\"version.latest\": must be a dotted version"},
+      {R"({"version": {"latest": "1.0", "minimum": "1.5"}})", "newer than version.latest"},
+      {R"({"adSecret": 5})", "\"adSecret\": must be a string"},
+      {R"({"ratePerSecond": 0})", "\"ratePerSecond\": must be between"},
+  };
+  for (const auto& [text, message] : cases) {
+    SCOPED_TRACE(text);
+    try {
+      ParseServerConfig(text);
+      ADD_FAILURE() << "accepted";
+    } catch (const ConfigError& e) {
+      EXPECT_NE(std::string(e.what()).find(message), std::string::npos) << e.what();
+    }
+  }
+}
+
+TEST(ServerConfig, PrintedConfigReadsBackAndHidesTheSecret) {
+  ServerConfig c = ParseServerConfig(R"({"turnSeconds": 7, "rooms": [100], "adSecret": "top-secret"})");
+  const nlohmann::ordered_json printed = ServerConfigJson(c);
+  EXPECT_EQ(printed["adSecret"], "(set)");
+  EXPECT_EQ(printed.dump().find("top-secret"), std::string::npos);
+  nlohmann::ordered_json again = printed;
+  again.erase("adSecret");
+  const ServerConfig back = ParseServerConfig(again.dump());
+  EXPECT_EQ(back.turn, 7s);
+  EXPECT_EQ(back.rooms, std::vector<std::int64_t>{100});
+}
+
+TEST(ServerConfig, AMissingFileIsAClearError) {
+  EXPECT_THROW(LoadServerConfig("/nonexistent/sos-server.json"), ConfigError);
+}
+
+}  // namespace
+}  // namespace server

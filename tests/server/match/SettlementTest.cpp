@@ -1,0 +1,71 @@
+#include <gtest/gtest.h>
+
+#include "support/LobbyHarness.hpp"
+
+namespace {
+
+using namespace matchtest;
+using server::SettlementKind;
+
+using Settlement = LobbyTest;
+
+TEST_F(Settlement, TheWinnerGetsThePotLessTheRakeInEveryRoom) {
+  struct Case {
+    std::int64_t bet;
+    std::int64_t wincoins;
+  };
+  int n = 0;
+  for (const Case& c : {Case{100, 180}, Case{500, 900}, Case{1000, 1800}}) {
+    SCOPED_TRACE(testing::Message() << "bet " << c.bet);
+    const std::string a = "a" + std::to_string(n);
+    const std::string b = "b" + std::to_string(n);
+    ++n;
+    const std::int64_t total = ports.Total() + 2000;
+    const std::int64_t house = ports.house;
+    StartMatch(a, b, c.bet);
+    EXPECT_EQ(ports.wallet[a], 1000 - c.bet) << "the bet is in escrow while the match runs";
+    lobby.Leave(a);
+    EXPECT_EQ(ports.Last(b, "RST")["wincoins"], c.wincoins);
+    const server::Settlement& settled = ports.settlements.back();
+    EXPECT_EQ(settled.kind, SettlementKind::Win);
+    EXPECT_EQ(settled.stakes[settled.winner].user, b);
+    EXPECT_EQ(settled.stakes[settled.loser].user, a);
+    EXPECT_EQ(settled.payout, c.wincoins);
+    EXPECT_EQ(settled.rake, 2 * c.bet - c.wincoins);
+    timers.RunDue();
+    EXPECT_EQ(ports.wallet[a], 1000 - c.bet);
+    EXPECT_EQ(ports.wallet[b], 1000 - c.bet + c.wincoins);
+    EXPECT_EQ(ports.house, house + 2 * c.bet - c.wincoins);
+    EXPECT_EQ(ports.escrowHeld, 0);
+    EXPECT_EQ(ports.Total(), total) << "no coin made or lost";
+    EXPECT_EQ(ports.pushes.back(), (std::pair<std::string, std::int64_t>{b, 1000 - c.bet + c.wincoins}))
+        << "the new balance is pushed";
+  }
+}
+
+TEST_F(Settlement, TheHouseFundsAndCollectsARobotsBet) {
+  Join(Human("a"), 100);
+  timers.Advance(10s);
+  timers.RunDue();
+  ASSERT_TRUE(lobby.InMatch("a"));
+  EXPECT_EQ(ports.house, 100000 - 100);
+  lobby.Leave("a");
+  timers.RunDue();
+  const server::Settlement& settled = ports.settlements.back();
+  EXPECT_TRUE(settled.stakes[settled.winner].isRobot);
+  EXPECT_EQ(ports.house, 100000 - 100 + 200) << "the robot's payout and the rake both go to the house";
+  EXPECT_EQ(ports.wallet["a"], 900);
+  for (const auto& [user, coins] : ports.pushes) EXPECT_NE(user, "robot-7") << "robots get no balance push";
+}
+
+TEST_F(Settlement, AFailedSettlementIsCountedAndLoggedAsAnError) {
+  StartMatch();
+  ports.storeDown = true;
+  lobby.Leave("alice");
+  timers.RunDue();
+  EXPECT_EQ(lobby.Stats().settlementFailures, 1u);
+  EXPECT_TRUE(ports.Logged(server::MatchPorts::LogLevel::Error, "match-1 not settled: store unavailable"));
+  EXPECT_EQ(ports.Last("bob", "RST")["win"]["_id"], "bob") << "the result stands; the escrow waits for recovery";
+}
+
+}  // namespace

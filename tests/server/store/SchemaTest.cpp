@@ -1,0 +1,48 @@
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+#include "StoreFixture.hpp"
+#include "server/store/StoreError.hpp"
+
+namespace server::test {
+namespace {
+
+using SchemaTest = StoreFixture;
+
+TEST_F(SchemaTest, OpenCreatesTheSchemaInWalModeAndKeepsDataAcrossOpens) {
+  const User ann = Guest("dev-ann");
+  ASSERT_EQ(store_->Grant(ann.id, 5, "note", "").status, GrantStatus::Ok);
+  Reopen();
+  EXPECT_EQ(Coins(ann.id), 5005);
+  EXPECT_EQ(RawInt("PRAGMA user_version"), SqliteStore::SchemaVersion());
+  store_.reset();
+  sqlite3* db = nullptr;
+  ASSERT_EQ(sqlite3_open(File().c_str(), &db), SQLITE_OK);
+  sqlite3_stmt* stmt = nullptr;
+  ASSERT_EQ(sqlite3_prepare_v2(db, "PRAGMA journal_mode", -1, &stmt, nullptr), SQLITE_OK);
+  ASSERT_EQ(sqlite3_step(stmt), SQLITE_ROW);
+  EXPECT_STREQ(reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0)), "wal");
+  sqlite3_finalize(stmt);
+  sqlite3_close(db);
+}
+
+TEST_F(SchemaTest, ANewerSchemaIsRefused) {
+  store_.reset();
+  RawInt("PRAGMA user_version = 99");
+  EXPECT_THROW(SqliteStore::Open(File(), Settings()), StoreError);
+}
+
+TEST_F(SchemaTest, AFileThatIsNotADatabaseIsRefused) {
+  store_.reset();
+  std::filesystem::remove(File());
+  {
+    std::ofstream junk(File());
+    junk << "this is not a database, just some text that is long enough to fill a header............";
+  }
+  EXPECT_THROW(SqliteStore::Open(File(), Settings()), StoreError);
+  EXPECT_THROW(SqliteStore::Open(folder_ / "missing" / "store.db", Settings()), StoreError);
+}
+
+}  // namespace
+}  // namespace server::test
