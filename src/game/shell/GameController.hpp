@@ -13,6 +13,7 @@
 namespace engine {
 class PropertyBag;
 class Engine;
+class Text;
 }  // namespace engine
 
 namespace game {
@@ -170,6 +171,18 @@ class GameController final : public engine::BehaviourOf<GameController>, public 
   void StartOpenShareOrRateUS();  // starts the OpenShareOrRateUS routine
   void OpeniOSSharePopup();
   void ShareiOSLink();
+
+  // ---- Version, maintenance and connectivity screens (GameControllerVersion.cpp) ----
+  void VersionCanvasOpen(bool fu, bool upv);  // the update prompt; `fu` also sets isFUTrue
+  void UpdateGameNow();                       // "UpdateNow": the game's store page
+  void UpdateGameLatter();                    // "UpdateLatter": hides the prompt
+  void DisplayMMMessage(int timeLeft, std::string_view msgText);  // maintenance notice + countdown
+  void MMScreenOpen(int timeLeft, std::string_view msgText);      // maintenance screen + countdown
+  void CloseInternetPanel();                  // hides the no-internet panel, stops the watch
+  void StopInternetCheck();                   // stops the watch only
+  // The two countdowns: `mObj` shows `msg` followed by the remaining time, once a second.
+  engine::Routine DMMNTimer(int t, std::string msg, engine::Ref<engine::Text> mObj);
+  engine::Routine MaintanceMScreenOpen(int t, std::string msg, engine::Ref<engine::Text> mObj);
 
   // ---- Engine lifecycle ----
   void Awake() override;
