@@ -63,6 +63,10 @@ void GameController::DisplayMMMessage(int timeLeft, std::string_view msgText) {
   StartCoroutine(DMMNTimer(timeLeft, std::string(msgText), TextAt(MMstartAfterCanvas, "Panel/Text")));
 }
 
+// The maintenance notice is only a warning; its button lets the user go on playing until the
+// maintenance itself locks the game.
+void GameController::CloseMMMessage() { Hide(MMstartAfterCanvas); }
+
 void GameController::MMScreenOpen(int timeLeft, std::string_view msgText) {
   Show(maintenanceCanvas);
   StartCoroutine(MaintanceMScreenOpen(timeLeft, std::string(msgText), TextAt(maintenanceCanvas, "Panel/Text")));

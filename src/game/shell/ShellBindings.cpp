@@ -127,6 +127,13 @@ void RegisterShell(engine::Engine& engine) {
   Add(engine, "OpenShareOrRateUS", &GameController::StartOpenShareOrRateUS);
   Add(engine, "OpeniOSSharePopup", &GameController::OpeniOSSharePopup);
   Add(engine, "ShareiOSLink", &GameController::ShareiOSLink);
+
+  // Version, maintenance and connectivity screens.
+  Add(engine, "UpdateGameNow", &GameController::UpdateGameNow);
+  Add(engine, "UpdateGameLatter", &GameController::UpdateGameLatter);
+  Add(engine, "CloseMMMessage", &GameController::CloseMMMessage);
+  Add(engine, "CloseInternetPanel", &GameController::CloseInternetPanel);
+  Add(engine, "StopInternetCheck", &GameController::StopInternetCheck);
 }
 
 }  // namespace game
