@@ -127,6 +127,15 @@ void RegisterShell(engine::Engine& engine) {
   Add(engine, "OpenShareOrRateUS", &GameController::StartOpenShareOrRateUS);
   Add(engine, "OpeniOSSharePopup", &GameController::OpeniOSSharePopup);
   Add(engine, "ShareiOSLink", &GameController::ShareiOSLink);
+
+  // Network next steps and the early connection (GameControllerNet.cpp).
+  Add(engine, "SetOMData", &GameController::SetOMData);
+  Add(engine, "SetFBOMData", &GameController::SetFBOMData);
+  Add(engine, "LBData", &GameController::LBData);
+  Add(engine, "CheckSocketConnectAvailable", &GameController::StartCheckSocketConnectAvailable);
+  // The close button of the connection-lost panel (the operation is the version screens' own).
+  Add(engine, "CloseInternetPanel", &GameController::CloseInternetPanel);
+  Add(engine, "StopInternetCheck", &GameController::StopInternetCheck);
 }
 
 }  // namespace game
