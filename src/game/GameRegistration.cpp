@@ -2,6 +2,8 @@
 
 #include "engine/Engine.hpp"
 #include "game/board/BoardRegistration.hpp"
+#include "game/net/NetworkManager.hpp"
+#include "game/net/RecordHandlers.hpp"
 #include "game/present/PresentRegistration.hpp"
 #include "game/profile/ProfileRegistration.hpp"
 #include "game/shell/GameController.hpp"
@@ -13,6 +15,8 @@ void RegisterGame(engine::Engine& engine) {
   RegisterProfile(engine);
   RegisterPresent(engine);
   RegisterShell(engine);
+  RegisterNet(engine);
+  RegisterRecords();
 }
 
 }  // namespace game

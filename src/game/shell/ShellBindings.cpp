@@ -132,6 +132,13 @@ void RegisterShell(engine::Engine& engine) {
   Add(engine, "UpdateGameNow", &GameController::UpdateGameNow);
   Add(engine, "UpdateGameLatter", &GameController::UpdateGameLatter);
   Add(engine, "CloseMMMessage", &GameController::CloseMMMessage);
+
+  // Network next steps and the early connection (GameControllerNet.cpp).
+  Add(engine, "SetOMData", &GameController::SetOMData);
+  Add(engine, "SetFBOMData", &GameController::SetFBOMData);
+  Add(engine, "LBData", &GameController::LBData);
+  Add(engine, "CheckSocketConnectAvailable", &GameController::StartCheckSocketConnectAvailable);
+  // The close button of the connection-lost panel (the operation is the version screens' own).
   Add(engine, "CloseInternetPanel", &GameController::CloseInternetPanel);
   Add(engine, "StopInternetCheck", &GameController::StopInternetCheck);
 }
