@@ -132,6 +132,7 @@ void RegisterShell(engine::Engine& engine) {
   Add(engine, "UpdateGameNow", &GameController::UpdateGameNow);
   Add(engine, "UpdateGameLatter", &GameController::UpdateGameLatter);
   Add(engine, "CloseMMMessage", &GameController::CloseMMMessage);
+
   // Network next steps and the early connection (GameControllerNet.cpp).
   Add(engine, "SetOMData", &GameController::SetOMData);
   Add(engine, "SetFBOMData", &GameController::SetFBOMData);
