@@ -1,18 +1,28 @@
 #include "game/net/UserRecordFollowUps.hpp"
 
-#include "engine/core/Log.hpp"
+#include <utility>
+
+#include "game/net/MessageError.hpp"
+#include "game/net/VideoData.hpp"
 #include "game/shell/GameController.hpp"
 
 namespace game {
 
+namespace {
+GameController& Shell(const char* step) {
+  GameController* shell = GameController::gcInstance.Get();
+  if (!shell) throw MessageError(std::string("no shell for ") + step);
+  return *shell;
+}
+}  // namespace
+
 void UserRecordFollowUps::StoreVideoCounters(std::string videocnt, std::string vcoins, std::string nextvideo) {
-  (void)videocnt;
-  (void)vcoins;
-  (void)nextvideo;
+  VideoData::Store(std::move(videocnt), std::move(vcoins), std::move(nextvideo));
 }
 
-void UserRecordFollowUps::AfterSignIn() {}
+void UserRecordFollowUps::AfterSignIn() { Shell("the home screen after sign-in").OpenMenuScreenOnStart(); }
 
-void UserRecordFollowUps::AfterOnlineEntry() {}
+// The board-colour panel that follows belongs to the online lobby, which runs it after this.
+void UserRecordFollowUps::AfterOnlineEntry() { Shell("the daily bonus after online entry").CheckDBFromOM(); }
 
 }  // namespace game
