@@ -226,7 +226,8 @@ function confirmCard(panel, bgName, message, yesStyle, noStyle) {
   backdrop(mm);
   const mbg = card(child(mm, 'Bg'), 0, 0, 600, 448);
   emblem(mbg, 0, 232, 'gold', 'Tools');
-  body(child(mbg, 'Text'), 0, 48, 544, 176, 30, C.ink);
+  // The notice text is the panel's own child (the game finds it at "Panel/Text"), drawn over the card.
+  body(child(mm, 'Text'), 0, 48, 544, 176, 30, C.ink);
   button(child(mbg, 'CloseButton'), 'blue', 0, -144, 264, 96);
 
   const maint = find('MaintenanceCanvas/Panel');
@@ -379,12 +380,12 @@ for (const [screenName, red, green] of [['PlayingScreenBg', 'RedDisplay', 'Green
 
   const version = m('VersionPanel');
   backdrop(version);
-  const vbg = card(child(version, 'Bg'), 0, 0, 600, 480);
+  const vbg = card(child(version, 'BgImage'), 0, 0, 600, 480);
   emblem(vbg, 0, 248, 'blue', 'Download');
   title(child(vbg, 'Title'), 0, 144, 544, 72, 40);
-  body(child(vbg, 'Message'), 0, 32, 544, 136);
-  button(child(vbg, 'UpdateButton'), 'blue', -136, -168, 240, 96);
-  button(child(vbg, 'LaterButton'), 'white', 136, -168, 240, 96);
+  body(child(vbg, 'Content'), 0, 32, 544, 136);
+  button(child(vbg, 'UpdateNow'), 'blue', -136, -168, 240, 96);
+  button(child(vbg, 'UpdateLatter'), 'white', 136, -168, 240, 96);
 
   const size = m('BoardSizePanel');
   backdrop(size);

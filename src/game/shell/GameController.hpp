@@ -180,6 +180,7 @@ class GameController final : public engine::BehaviourOf<GameController>, public 
   void MMScreenOpen(int timeLeft, std::string_view msgText);      // maintenance screen + countdown
   void CloseInternetPanel();                  // hides the no-internet panel, stops the watch
   void StopInternetCheck();                   // stops the watch only
+  void CloseMMMessage();                      // the notice's own button: hides the maintenance notice
   // The two countdowns: `mObj` shows `msg` followed by the remaining time, once a second.
   engine::Routine DMMNTimer(int t, std::string msg, engine::Ref<engine::Text> mObj);
   engine::Routine MaintanceMScreenOpen(int t, std::string msg, engine::Ref<engine::Text> mObj);

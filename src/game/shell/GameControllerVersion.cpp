@@ -7,6 +7,7 @@
 #include "engine/core/Log.hpp"
 #include "engine/device/Device.hpp"
 #include "engine/ui/Text.hpp"
+#include "game/net/NetworkManager.hpp"
 #include "game/shell/GameController.hpp"
 #include "game/shell/ShellSettings.hpp"
 #include "game/shell/TimeSpanText.hpp"
@@ -63,6 +64,10 @@ void GameController::DisplayMMMessage(int timeLeft, std::string_view msgText) {
   StartCoroutine(DMMNTimer(timeLeft, std::string(msgText), TextAt(MMstartAfterCanvas, "Panel/Text")));
 }
 
+// The maintenance notice is only a warning; its button lets the user go on playing until the
+// maintenance itself locks the game.
+void GameController::CloseMMMessage() { Hide(MMstartAfterCanvas); }
+
 void GameController::MMScreenOpen(int timeLeft, std::string_view msgText) {
   Show(maintenanceCanvas);
   StartCoroutine(MaintanceMScreenOpen(timeLeft, std::string(msgText), TextAt(maintenanceCanvas, "Panel/Text")));
@@ -87,7 +92,7 @@ void GameController::CloseInternetPanel() {
 }
 
 void GameController::StopInternetCheck() {
-  // The reachability watch belongs to the network manager.
+  if (NetworkManager* network = NetworkManager::instance.Get()) network->StopCheckInternetConnection();
 }
 
 }  // namespace game

@@ -128,6 +128,11 @@ void RegisterShell(engine::Engine& engine) {
   Add(engine, "OpeniOSSharePopup", &GameController::OpeniOSSharePopup);
   Add(engine, "ShareiOSLink", &GameController::ShareiOSLink);
 
+  // Version, maintenance and connectivity screens.
+  Add(engine, "UpdateGameNow", &GameController::UpdateGameNow);
+  Add(engine, "UpdateGameLatter", &GameController::UpdateGameLatter);
+  Add(engine, "CloseMMMessage", &GameController::CloseMMMessage);
+
   // Network next steps and the early connection (GameControllerNet.cpp).
   Add(engine, "SetOMData", &GameController::SetOMData);
   Add(engine, "SetFBOMData", &GameController::SetFBOMData);
