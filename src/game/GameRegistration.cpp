@@ -2,6 +2,7 @@
 
 #include "engine/Engine.hpp"
 #include "game/board/BoardRegistration.hpp"
+#include "game/net/NetworkManager.hpp"
 #include "game/present/PresentRegistration.hpp"
 #include "game/profile/ProfileRegistration.hpp"
 #include "game/shell/GameController.hpp"
@@ -13,6 +14,7 @@ void RegisterGame(engine::Engine& engine) {
   RegisterProfile(engine);
   RegisterPresent(engine);
   RegisterShell(engine);
+  RegisterNet(engine);
 }
 
 }  // namespace game

@@ -185,6 +185,13 @@ class GameController final : public engine::BehaviourOf<GameController>, public 
   engine::Routine DMMNTimer(int t, std::string msg, engine::Ref<engine::Text> mObj);
   engine::Routine MaintanceMScreenOpen(int t, std::string msg, engine::Ref<engine::Text> mObj);
 
+  // ---- Network next steps and the early connection at start-up (GameControllerNet.cpp) ----
+  void SetOMData();    // "OM" in the guest form
+  void SetFBOMData();  // "OM" in the social form
+  void LBData();       // "LB" with [""]
+  void StartCheckSocketConnectAvailable();
+  engine::Routine CheckSocketConnectAvailable();
+
   // ---- Engine lifecycle ----
   void Awake() override;
   void Start() override;   // first frame: the launch screen

@@ -128,6 +128,12 @@ void RegisterShell(engine::Engine& engine) {
   Add(engine, "OpeniOSSharePopup", &GameController::OpeniOSSharePopup);
   Add(engine, "ShareiOSLink", &GameController::ShareiOSLink);
 
+  // Network next steps and the early connection (GameControllerNet.cpp).
+  Add(engine, "SetOMData", &GameController::SetOMData);
+  Add(engine, "SetFBOMData", &GameController::SetFBOMData);
+  Add(engine, "LBData", &GameController::LBData);
+  Add(engine, "CheckSocketConnectAvailable", &GameController::StartCheckSocketConnectAvailable);
+
   // Version, maintenance and connectivity screens.
   Add(engine, "UpdateGameNow", &GameController::UpdateGameNow);
   Add(engine, "UpdateGameLatter", &GameController::UpdateGameLatter);

@@ -11,6 +11,7 @@
 #include "engine/res/Resources.hpp"
 #include "engine/scene/Scene.hpp"
 #include "engine/ui/InputField.hpp"
+#include "platform/net/NetLoop.hpp"
 #include "platform/sdl/AudioPlayer.hpp"
 #include "platform/sdl/EventTranslator.hpp"
 #include "platform/sdl/Renderer.hpp"
@@ -50,6 +51,7 @@ std::vector<std::string> FontFolders(const std::string& assetsDir) {
 struct SdlRunner::Impl {
   Options options;
   SdlLibraries libraries;  // first in, last out: everything below needs SDL running
+  NetLoop netLoop;         // outlives the game, whose sockets run on it
   WindowHandle window;
   RendererHandle sdlRenderer;
   std::unique_ptr<Renderer> renderer;
@@ -156,6 +158,7 @@ std::unique_ptr<SdlRunner> SdlRunner::Create(Options options, std::string* error
   Impl* raw = impl.get();
   impl->engine->gatherInput = [raw](engine::Input& input) { raw->Gather(input); };
   impl->engine->draw = [raw] { raw->Draw(); };
+  impl->engine->pollers.push_back([raw] { raw->netLoop.Poll(); });
   return std::unique_ptr<SdlRunner>(new SdlRunner(std::move(impl)));
 }
 
