@@ -3,6 +3,7 @@
 #include "engine/Engine.hpp"
 #include "game/board/BoardRegistration.hpp"
 #include "game/net/NetworkManager.hpp"
+#include "game/online/OnlineRegistration.hpp"
 #include "game/present/PresentRegistration.hpp"
 #include "game/profile/ProfileRegistration.hpp"
 #include "game/shell/GameController.hpp"
@@ -15,6 +16,7 @@ void RegisterGame(engine::Engine& engine) {
   RegisterPresent(engine);
   RegisterShell(engine);
   RegisterNet(engine);
+  RegisterOnline(engine);
 }
 
 }  // namespace game

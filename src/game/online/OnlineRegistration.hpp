@@ -1,0 +1,14 @@
+#pragma once
+
+namespace engine {
+class Engine;
+}
+
+namespace game {
+
+// Registers the online match's server messages ("PD", "GST", "GSTO", "MOUR", "TST", "TSTO", "RST")
+// and the lobby's replies ("BTCR", "WRR", "OUC") with the dispatcher, and the seat-picture tap
+// "PlayingController.GetUserData".
+void RegisterOnline(engine::Engine& engine);
+
+}  // namespace game
