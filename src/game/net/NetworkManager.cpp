@@ -51,7 +51,7 @@ const bool kRegistered = engine::ProcessState::Register("game.NetworkManager", [
   NetworkManager::isLiveURL = true;
   NetworkManager::isInternetAvailable = false;
   NetworkManager::betAmt = 0;
-  // serverOverride is a property of the process's command line, not of a run: kept.
+  NetworkManager::serverOverride.clear();
 });
 
 engine::Clock::Micros Now() { return engine::Engine::Current()->clock.Now(); }

@@ -62,6 +62,8 @@ struct SdlRunner::Impl {
   std::deque<std::function<void(engine::Input&)>> pending;
   bool hidden = false;
   bool textInput = false;
+  bool pacedFrame = false;
+  SteadyClock::time_point frameStart;
   Figures figures;
 
   void UpdateScreen() {
@@ -158,7 +160,14 @@ std::unique_ptr<SdlRunner> SdlRunner::Create(Options options, std::string* error
   Impl* raw = impl.get();
   impl->engine->gatherInput = [raw](engine::Input& input) { raw->Gather(input); };
   impl->engine->draw = [raw] { raw->Draw(); };
-  impl->engine->pollers.push_back([raw] { raw->netLoop.Poll(); });
+  // Fixed scripted frames are paced like headless ones while the network is busy; real-time frames
+  // already take real time.
+  impl->engine->pollers.push_back([raw] {
+    if (raw->pacedFrame)
+      raw->netLoop.PollFrame(raw->frameStart, std::chrono::microseconds(raw->engine->clock.DeltaMicros()));
+    else
+      raw->netLoop.Poll();
+  });
   return std::unique_ptr<SdlRunner>(new SdlRunner(std::move(impl)));
 }
 
@@ -175,7 +184,12 @@ TextureCache& SdlRunner::Textures() { return impl_->renderer->Textures(); }
 double SdlRunner::FrameSeconds() const { return impl_->options.frameSeconds; }
 SdlRunner::Figures SdlRunner::LastRunFigures() const { return impl_->figures; }
 
-void SdlRunner::Step() { impl_->Frame(impl_->options.frameSeconds); }
+void SdlRunner::Step() {
+  impl_->pacedFrame = true;
+  impl_->frameStart = SteadyClock::now();
+  impl_->Frame(impl_->options.frameSeconds);
+  impl_->pacedFrame = false;
+}
 
 void SdlRunner::Advance(double seconds) {
   engine::Engine& engine = *impl_->engine;
