@@ -3,6 +3,7 @@
 #include "engine/Engine.hpp"
 #include "game/board/BoardRegistration.hpp"
 #include "game/net/NetworkManager.hpp"
+#include "game/net/RecordHandlers.hpp"
 #include "game/online/OnlineRegistration.hpp"
 #include "game/present/PresentRegistration.hpp"
 #include "game/profile/ProfileRegistration.hpp"
@@ -16,6 +17,7 @@ void RegisterGame(engine::Engine& engine) {
   RegisterPresent(engine);
   RegisterShell(engine);
   RegisterNet(engine);
+  RegisterRecords();
   RegisterOnline(engine);
 }
 

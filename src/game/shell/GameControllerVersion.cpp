@@ -7,6 +7,7 @@
 #include "engine/core/Log.hpp"
 #include "engine/device/Device.hpp"
 #include "engine/ui/Text.hpp"
+#include "game/net/NetworkManager.hpp"
 #include "game/shell/GameController.hpp"
 #include "game/shell/ShellSettings.hpp"
 #include "game/shell/TimeSpanText.hpp"
@@ -91,7 +92,7 @@ void GameController::CloseInternetPanel() {
 }
 
 void GameController::StopInternetCheck() {
-  // The reachability watch belongs to the network manager.
+  if (NetworkManager* network = NetworkManager::instance.Get()) network->StopCheckInternetConnection();
 }
 
 }  // namespace game

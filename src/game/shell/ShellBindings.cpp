@@ -128,16 +128,17 @@ void RegisterShell(engine::Engine& engine) {
   Add(engine, "OpeniOSSharePopup", &GameController::OpeniOSSharePopup);
   Add(engine, "ShareiOSLink", &GameController::ShareiOSLink);
 
+  // Version, maintenance and connectivity screens.
+  Add(engine, "UpdateGameNow", &GameController::UpdateGameNow);
+  Add(engine, "UpdateGameLatter", &GameController::UpdateGameLatter);
+  Add(engine, "CloseMMMessage", &GameController::CloseMMMessage);
+
   // Network next steps and the early connection (GameControllerNet.cpp).
   Add(engine, "SetOMData", &GameController::SetOMData);
   Add(engine, "SetFBOMData", &GameController::SetFBOMData);
   Add(engine, "LBData", &GameController::LBData);
   Add(engine, "CheckSocketConnectAvailable", &GameController::StartCheckSocketConnectAvailable);
-
-  // Version, maintenance and connectivity screens.
-  Add(engine, "UpdateGameNow", &GameController::UpdateGameNow);
-  Add(engine, "UpdateGameLatter", &GameController::UpdateGameLatter);
-  Add(engine, "CloseMMMessage", &GameController::CloseMMMessage);
+  // The close button of the connection-lost panel (the operation is the version screens' own).
   Add(engine, "CloseInternetPanel", &GameController::CloseInternetPanel);
   Add(engine, "StopInternetCheck", &GameController::StopInternetCheck);
 
