@@ -6,6 +6,7 @@
 #include <string>
 
 #include "OnlineWorld.hpp"
+#include "game/net/NetworkManager.hpp"
 #include "game/shell/GameController.hpp"
 
 namespace {
@@ -68,6 +69,12 @@ INSTANTIATE_TEST_SUITE_P(
                     w.Tap("MainCanvas/MultiplayerPlayingScreenBg/SafeArea/HomeButton");
                     ASSERT_TRUE(w.Shown("GameOverCanvas/MultiplayerQuitGamePanel"));
                     w.Tap("GameOverCanvas/MultiplayerQuitGamePanel/Bg/YesButton");
+                  }},
+        LeaveCase{"ConnectionLostDuringTheWaitingPanel", 4.0,
+                  [](OnlineWorld& w) {
+                    ASSERT_TRUE(w.Shown("MainCanvas/MatchDetailsPanel/WaitingPanel"));
+                    ASSERT_NE(game::NetworkManager::instance.Get(), nullptr);
+                    game::NetworkManager::instance->ResetDataOnDisConnect();
                   }}),
     [](const auto& info) { return std::string(info.param.name); });
 

@@ -8,10 +8,6 @@
 
 #include <nlohmann/json.hpp>
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
 
 #include "../shell/GameWorld.hpp"
 #include "engine/res/Sprite.hpp"
@@ -23,7 +19,6 @@
 #include "game/board/PlayingController.hpp"
 #include "game/board/RectGrid.hpp"
 #include "game/board/Timer.hpp"
-#include "game/net/NetworkManager.hpp"
 #include "game/net/ResHandlers.hpp"
 #include "game/profile/PlayerData.hpp"
 #include "game/profile/ProfileImage.hpp"
@@ -45,28 +40,11 @@ inline nlohmann::ordered_json Player(std::string_view id, std::string_view name,
                                 {"coins", 900},  {"btc", 100},  {"mv", "1"},     {"soscnt", 0},       {"tut", 0}};
 }
 
-// A loopback address nothing listens on: a port the system just handed out and took back.
-inline std::string DeadServerUrl() {
-  const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in address{};
-  address.sin_family = AF_INET;
-  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  socklen_t length = sizeof(address);
-  int port = 9;
-  if (fd >= 0 && ::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof(address)) == 0 &&
-      ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length) == 0)
-    port = ntohs(address.sin_port);
-  if (fd >= 0) ::close(fd);
-  return "http://127.0.0.1:" + std::to_string(port) + "/";
-}
-
 // The whole game at home for a signed-in guest, with the online handlers reachable directly (no
-// socket): messages go through the dispatcher exactly as the network manager hands them over. The
-// server address leads nowhere, so a sign-in the shell starts on its way home fails at once.
+// socket): messages go through the dispatcher exactly as the network manager hands them over.
 class OnlineWorld : public gametest::GameWorld {
  public:
   void StartAtHome() {
-    beforeLaunch = [] { game::NetworkManager::serverOverride = DeadServerUrl(); };
     LaunchToFirstScreen();
     game::PlayerData::_myid = std::string(kMe);
     game::PlayerData::ultType = "Guest";
