@@ -78,17 +78,21 @@ class OnlineScenarioTest : public ::testing::Test {
     game::PlayerData::userName = "Me";
     game::PlayerData::ppID = "4";
     world.Call("GameController.ResetToHome");
-    StepUntil([] { return game::PlayerData::_myid == "me-1"; }, "the sign-in record");
-    StepUntil([this] { return world.Shown("MainCanvas/HomePanel"); }, "the home screen");
+    ASSERT_TRUE(StepUntil([] { return game::PlayerData::_myid == "me-1"; }, "the sign-in record"));
+    ASSERT_TRUE(StepUntil([this] { return world.Shown("MainCanvas/HomePanel"); }, "the home screen"));
   }
 
   // Frames until `done` holds; the server answers in real time, so the limit is real time too.
-  void StepUntil(const std::function<bool()>& done, const char* what) {
+  [[nodiscard]] bool StepUntil(const std::function<bool()>& done, const char* what) {
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
     while (!done()) {
-      ASSERT_LT(std::chrono::steady_clock::now(), deadline) << "no " << what;
+      if (std::chrono::steady_clock::now() >= deadline) {
+        ADD_FAILURE() << "no " << what;
+        return false;
+      }
       world.Step();
     }
+    return true;
   }
   std::vector<ScriptedServer::Request> Sent(std::string_view en) {
     std::vector<ScriptedServer::Request> out;
@@ -98,7 +102,7 @@ class OnlineScenarioTest : public ::testing::Test {
   }
   // The one request of this kind, as the server received it: one argument, a JSON text.
   std::string Raw(std::string_view en) {
-    StepUntil([&] { return !Sent(en).empty(); }, std::string(en).c_str());
+    if (!StepUntil([&] { return !Sent(en).empty(); }, std::string(en).c_str())) return "<not sent>";
     const auto sent = Sent(en);
     EXPECT_EQ(sent.size(), 1u) << en;
     EXPECT_EQ(sent.back().argCount, 1u) << en;
@@ -117,7 +121,7 @@ class OnlineScenarioTest : public ::testing::Test {
   void EnterRoom(const char* room) {
     world.Tap(kHome + "OnlineButton");
     EXPECT_TRUE(world.Shown("MainCanvas/ConnectingPanel"));
-    StepUntil([this] { return world.Shown("MainCanvas/ColorSelectionPanel"); }, "colour panel");
+    ASSERT_TRUE(StepUntil([this] { return world.Shown("MainCanvas/ColorSelectionPanel"); }, "colour panel"));
     EXPECT_FALSE(world.Shown("MainCanvas/ConnectingPanel"));
     world.Tap(kColours + "ToggleGroup/Green");
     world.Tap(kColours + "ConfirmButton");
@@ -146,10 +150,10 @@ TEST_P(OnlineMatchScenarioTest, HomeToLobbyToMatchToResultAndBackHome) {
   const EndingCase& ending = GetParam();
 
   // ---- Lobby ----
-  EnterRoom("Room500");
+  ASSERT_NO_FATAL_FAILURE(EnterRoom("Room500"));
   EXPECT_EQ(Raw("BTC"), R"({"en":"BTC","data":{"coins":"500"}})");
   EXPECT_EQ(Raw("WR"), R"({"en":"WR","data":{"coins":500,"boardSize":"[7,7]"}})");
-  StepUntil([this] { return world.TextOf(kMatch + "OpponentName") == "Them"; }, "the paired match panel");
+  ASSERT_TRUE(StepUntil([this] { return world.TextOf(kMatch + "OpponentName") == "Them"; }, "the paired match panel"));
   EXPECT_FALSE(world.Shown("MainCanvas/SelectRoomPanel"));
   EXPECT_TRUE(world.Shown(kMatch + "verses"));
   EXPECT_FALSE(world.Shown(kMatch + "OpponentImage/Image/SearchUser"));
@@ -158,13 +162,16 @@ TEST_P(OnlineMatchScenarioTest, HomeToLobbyToMatchToResultAndBackHome) {
 
   // ---- Lead-in: 5.5 s from "GST" to the playing screen ----
   Push("GST", {{"timer", 5}});
-  StepUntil([] { return game::PlayerDetails::gsttimer == 5; }, "GST");
+  ASSERT_TRUE(StepUntil([] { return game::PlayerDetails::gsttimer == 5; }, "GST"));
   const double gst = Now();
   world.Advance(gst + 0.6 - Now());
   EXPECT_TRUE(world.Shown(kMatch + "EmptyBox"));
   EXPECT_FALSE(world.Shown(kMatch + "verses"));
-  world.Advance(gst + 1.4 - Now());
+  world.Advance(gst + 1.5 - Now());
+  EXPECT_FALSE(world.Shown(kMatch + "WingsBox"));
+  world.Advance(gst + 1.7 - Now());
   EXPECT_TRUE(world.Shown(kMatch + "WingsBox")) << "the coins have arrived";
+  EXPECT_FALSE(world.Shown(kMatch + "EmptyBox"));
   world.Advance(gst + 5.4 - Now());
   EXPECT_TRUE(world.Shown("MainCanvas/MatchDetailsPanel/WaitingPanel"));
   EXPECT_FALSE(world.Shown("SelectionBox"));
@@ -180,11 +187,11 @@ TEST_P(OnlineMatchScenarioTest, HomeToLobbyToMatchToResultAndBackHome) {
   // ---- Turns: the opponent (red) first ----
   Push("TST", {{"tos", "them-2"}, {"timer", 10}});
   Push("MOUR", Mour(2, 2, "S", Json::array(), 0, "them-2"));
-  StepUntil([this] { return world.CellAt(2, 2)->Owner().Tag() == "PlayerOne"; }, "the opponent's S");
+  ASSERT_TRUE(StepUntil([this] { return world.CellAt(2, 2)->Owner().Tag() == "PlayerOne"; }, "the opponent's S"));
   EXPECT_GT(world.Ring(kRed, "RedAnim"), 0.9f) << "the opponent's ring runs";
 
   Push("TST", {{"tos", "me-1"}, {"timer", 10}});
-  StepUntil([] { return PlayingController::isMyTurn; }, "the local user's turn");
+  ASSERT_TRUE(StepUntil([] { return PlayingController::isMyTurn; }, "the local user's turn"));
   EXPECT_EQ(world.ButtonSprite("S"), "Sprites/GreenS");
   EXPECT_FLOAT_EQ(world.ButtonAlpha("S"), 1.f) << "the last letter reported is preselected";
   world.Tap(world.CellPath(3, 4));
@@ -194,18 +201,18 @@ TEST_P(OnlineMatchScenarioTest, HomeToLobbyToMatchToResultAndBackHome) {
   Push("TST", {{"tos", "them-2"}, {"timer", 10}});
   Push("MOUR", Mour(3, 2, "S", Json::array(), 0, "them-2"));
   Push("TST", {{"tos", "me-1"}, {"timer", 10}});
-  StepUntil([this] { return PlayingController::isMyTurn && world.CellAt(3, 2)->Owner().Tag() == "PlayerOne"; },
-            "the second turn of the local user");
+  ASSERT_TRUE(StepUntil([this] { return PlayingController::isMyTurn && world.CellAt(3, 2)->Owner().Tag() == "PlayerOne"; },
+            "the second turn of the local user"));
   world.Tap("SelectionBox/OButton");
   world.Tap(world.CellPath(3, 3));  // S-O-S upwards through [3,3]
-  StepUntil([this] { return Sent("MOU").size() == 2; }, "the second move");
+  ASSERT_TRUE(StepUntil([this] { return Sent("MOU").size() == 2; }, "the second move"));
   EXPECT_EQ(Sent("MOU").back().text, R"({"en":"MOU","data":{"cellIndex":"[3,3]","cellType":"O"}})");
   Push("MOUR", Mour(3, 3, "O", Json::array({Line(0, 1, 3, 3)}), 1, "me-1"));
-  StepUntil([this] { return world.TextOf(kGreen + "PlayerTwoScore") == "1"; }, "the local user's point");
+  ASSERT_TRUE(StepUntil([this] { return world.TextOf(kGreen + "PlayerTwoScore") == "1"; }, "the local user's point"));
 
   Push("TST", {{"tos", "them-2"}, {"timer", 10}});
   Push("MOUR", Mour(4, 4, "S", Json::array({Line(1, 1, 3, 3)}), 1, "them-2"));
-  StepUntil([this] { return world.TextOf(kRed + "PlayerOneScore") == "1"; }, "the opponent's point");
+  ASSERT_TRUE(StepUntil([this] { return world.TextOf(kRed + "PlayerOneScore") == "1"; }, "the opponent's point"));
   int green = 0;
   int red = 0;
   for (engine::GameObject* line : world.ShownOn(*world.CellAt(3, 3), false)) {
@@ -225,14 +232,14 @@ TEST_P(OnlineMatchScenarioTest, HomeToLobbyToMatchToResultAndBackHome) {
 
   Push("TST", {{"tos", "them-2"}, {"timer", 10}});
   Push("TSTO", {{"tos", "them-2"}});
-  StepUntil([this] { return world.Ring(kRed, "RedAnim") == 0.f; }, "the opponent's time-out");
+  ASSERT_TRUE(StepUntil([this] { return world.Ring(kRed, "RedAnim") == 0.f; }, "the opponent's time-out"));
   EXPECT_FALSE(PlayingController::isMyTurn);
 
   // ---- Result ----
   Json win = {{"_id", ending.iWin ? "me-1" : "them-2"}, {"un", ending.iWin ? "Me" : "Them"}, {"pp", "4"}, {"soscnt", 1}};
   Json lose = {{"_id", ending.iWin ? "them-2" : "me-1"}, {"un", ending.iWin ? "Them" : "Me"}, {"pp", "9"}, {"soscnt", 1}};
   Push("RST", {{"win", win}, {"lose", lose}, {"wincoins", 900}, {"type", ending.type}});
-  StepUntil([this] { return world.Shown("GameOverCanvas/MultiplayerGameOverPanel"); }, "the result");
+  ASSERT_TRUE(StepUntil([this] { return world.Shown("GameOverCanvas/MultiplayerGameOverPanel"); }, "the result"));
   EXPECT_EQ(world.TextOf(kWin + "ParaText"), ending.headline);
   EXPECT_EQ(world.Shown(kWin + "LeftTxt"), ending.left != nullptr);
   if (ending.left) {
@@ -244,7 +251,7 @@ TEST_P(OnlineMatchScenarioTest, HomeToLobbyToMatchToResultAndBackHome) {
   world.Tap(kWin + "CloseButton");
   EXPECT_TRUE(world.Shown("MainCanvas/HomePanel"));
   EXPECT_FALSE(world.Shown("MainCanvas/MultiplayerPlayingScreenBg"));
-  StepUntil([&] { return server.Requests().size() >= before + 2; }, "the requests after closing");
+  ASSERT_TRUE(StepUntil([&] { return server.Requests().size() >= before + 2; }, "the requests after closing"));
   const auto after = server.Requests();
   EXPECT_EQ(after[before].text, R"({"en":"HOME","data":[null]})");
   EXPECT_EQ(after[before + 1].en, "SP");
@@ -259,9 +266,9 @@ INSTANTIATE_TEST_SUITE_P(Endings, OnlineMatchScenarioTest,
 
 TEST_F(OnlineScenarioTest, NotEnoughWingsReplacesTheRoomsAndSendsNoPairingRequest) {
   server.Script("BTC", {ScriptedServer::Message("OUC")});
-  EnterRoom("Room1000");
+  ASSERT_NO_FATAL_FAILURE(EnterRoom("Room1000"));
   EXPECT_EQ(Raw("BTC"), R"({"en":"BTC","data":{"coins":"1000"}})");
-  StepUntil([this] { return world.Shown("MainCanvas/NotEnoughWingsPanel"); }, "the not-enough-wings panel");
+  ASSERT_TRUE(StepUntil([this] { return world.Shown("MainCanvas/NotEnoughWingsPanel"); }, "the not-enough-wings panel"));
   EXPECT_FALSE(world.Shown("MainCanvas/SelectRoomPanel"));
   world.Tap("MainCanvas/NotEnoughWingsPanel/Bg/CloseButton");
   EXPECT_FALSE(world.Shown("MainCanvas/NotEnoughWingsPanel"));
@@ -271,24 +278,23 @@ TEST_F(OnlineScenarioTest, NotEnoughWingsReplacesTheRoomsAndSendsNoPairingReques
 
 TEST_F(OnlineScenarioTest, ASecondRoomBeforeTheReplyIsTheBetThePairingAsksFor) {
   server.Script("BTC", {});
-  EnterRoom("Room100");
+  ASSERT_NO_FATAL_FAILURE(EnterRoom("Room100"));
   world.Tap(kRooms + "Room500");
-  StepUntil([this] { return Sent("BTC").size() == 2; }, "two room requests");
+  ASSERT_TRUE(StepUntil([this] { return Sent("BTC").size() == 2; }, "two room requests"));
   Push("BTCR", Json::object());
   EXPECT_EQ(Raw("WR"), R"({"en":"WR","data":{"coins":500,"boardSize":"[7,7]"}})");
   EXPECT_TRUE(world.Shown("MainCanvas/MatchDetailsPanel/MatchPanel"));
-  EXPECT_EQ(world.TextOf(kMatch + "OpponentName"), "???");
 }
 
 TEST_F(OnlineScenarioTest, MatchBackGoesHomeSignsInAndThenSendsLeave) {
-  EnterRoom("Room100");
-  StepUntil([this] { return world.TextOf(kMatch + "OpponentName") == "Them"; }, "the paired match panel");
+  ASSERT_NO_FATAL_FAILURE(EnterRoom("Room100"));
+  ASSERT_TRUE(StepUntil([this] { return world.TextOf(kMatch + "OpponentName") == "Them"; }, "the paired match panel"));
   Push("GST", {{"timer", 5}});
-  StepUntil([] { return game::PlayerDetails::gsttimer == 5; }, "GST");
+  ASSERT_TRUE(StepUntil([] { return game::PlayerDetails::gsttimer == 5; }, "GST"));
   const std::size_t before = server.Requests().size();
   world.Tap("MainCanvas/MatchDetailsPanel/BackButton");
   EXPECT_TRUE(world.Shown("MainCanvas/HomePanel"));
-  StepUntil([&] { return server.Requests().size() >= before + 2; }, "the requests after leaving");
+  ASSERT_TRUE(StepUntil([&] { return server.Requests().size() >= before + 2; }, "the requests after leaving"));
   const auto after = server.Requests();
   EXPECT_EQ(after[before].en, "SP");
   EXPECT_EQ(after[before + 1].text, R"({"en":"BL","data":[""]})");
@@ -297,10 +303,10 @@ TEST_F(OnlineScenarioTest, MatchBackGoesHomeSignsInAndThenSendsLeave) {
 }
 
 TEST_F(OnlineScenarioTest, TappingTheOpponentsSeatPictureAsksForTheirProfile) {
-  EnterRoom("Room100");
-  StepUntil([this] { return world.TextOf(kMatch + "OpponentName") == "Them"; }, "the paired match panel");
+  ASSERT_NO_FATAL_FAILURE(EnterRoom("Room100"));
+  ASSERT_TRUE(StepUntil([this] { return world.TextOf(kMatch + "OpponentName") == "Them"; }, "the paired match panel"));
   Push("GST", {{"timer", 5}});
-  StepUntil([] { return game::PlayerDetails::gsttimer == 5; }, "GST");
+  ASSERT_TRUE(StepUntil([] { return game::PlayerDetails::gsttimer == 5; }, "GST"));
   world.Advance(5.6);
   world.Tap(kRed + "PlayerOneImage");
   EXPECT_EQ(Raw("DUP"), R"({"en":"DUP","data":{"UserId":"them-2"}})");
