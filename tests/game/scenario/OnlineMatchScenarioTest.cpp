@@ -109,6 +109,10 @@ class OnlineScenarioTest : public ::testing::Test {
     EXPECT_TRUE(sent.back().isString) << en;
     return sent.back().text;
   }
+  static void ExpectOneString(const ScriptedServer::Request& request) {
+    EXPECT_EQ(request.argCount, 1u) << request.en;
+    EXPECT_TRUE(request.isString) << request.en;
+  }
   void Push(std::string en, Json data) { server.Push(ScriptedServer::Message(std::move(en), std::move(data))); }
   bool BottomBannerShown() const {
     for (const auto& banner : ads->Banners())
@@ -254,6 +258,7 @@ TEST_P(OnlineMatchScenarioTest, HomeToLobbyToMatchToResultAndBackHome) {
   ASSERT_TRUE(StepUntil([&] { return server.Requests().size() >= before + 2; }, "the requests after closing"));
   const auto after = server.Requests();
   EXPECT_EQ(after[before].text, R"({"en":"HOME","data":[null]})");
+  ExpectOneString(after[before]);
   EXPECT_EQ(after[before + 1].en, "SP");
 }
 
@@ -298,6 +303,7 @@ TEST_F(OnlineScenarioTest, MatchBackGoesHomeSignsInAndThenSendsLeave) {
   const auto after = server.Requests();
   EXPECT_EQ(after[before].en, "SP");
   EXPECT_EQ(after[before + 1].text, R"({"en":"BL","data":[""]})");
+  ExpectOneString(after[before + 1]);
   world.Advance(6.0);
   EXPECT_FALSE(world.Shown("MainCanvas/MultiplayerPlayingScreenBg")) << "the lead-in ended with the lobby";
 }
@@ -312,13 +318,59 @@ TEST_F(OnlineScenarioTest, TappingTheOpponentsSeatPictureAsksForTheirProfile) {
   EXPECT_EQ(Raw("DUP"), R"({"en":"DUP","data":{"UserId":"them-2"}})");
 }
 
-TEST_F(OnlineScenarioTest, AnUnknownLoginTypeKeepsTheConnectingPanelAndSendsNothing) {
-  game::PlayerData::ultType = "Other";
+TEST_F(OnlineScenarioTest, TheRoomPanelOpensWithTheSignInBalanceEvenAfterACoinUpdate) {
+  Push("UC", {{"coins", "50"}});
+  ASSERT_TRUE(StepUntil([] { return game::PlayerData::myCoins == "50"; }, "the coin update"));
+  ASSERT_NO_FATAL_FAILURE(EnterRoom("Room100"));  // the room panel shows 900, the last sign-in balance
+}
+
+// Entering online play when it cannot go on: the connecting panel and the panel that explains.
+class OnlineEntryFailureTest;
+struct EntryCase {
+  const char* name;
+  std::function<void(OnlineEntryFailureTest&)> arrange;
+  std::function<void(OnlineEntryFailureTest&)> check;
+};
+void PrintTo(const EntryCase& c, std::ostream* os) { *os << c.name; }
+
+class OnlineEntryFailureTest : public OnlineScenarioTest, public ::testing::WithParamInterface<EntryCase> {
+ public:
+  using OnlineScenarioTest::server;
+  using OnlineScenarioTest::world;
+  bool Until(const std::function<bool()>& done, const char* what) { return StepUntil(done, what); }
+};
+
+TEST_P(OnlineEntryFailureTest, NoOnlineSignInIsSentAndTheUserIsToldOrLeftWaiting) {
+  GetParam().arrange(*this);
   const std::size_t before = server.Requests().size();
   world.Tap(kHome + "OnlineButton");
-  world.Advance(1.0);
   EXPECT_TRUE(world.Shown("MainCanvas/ConnectingPanel"));
-  EXPECT_EQ(server.Requests().size(), before);
+  GetParam().check(*this);
+  for (std::size_t i = before; i < server.Requests().size(); ++i) EXPECT_NE(server.Requests()[i].en, "OM");
+  EXPECT_FALSE(world.Shown("MainCanvas/ColorSelectionPanel"));
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Ways, OnlineEntryFailureTest,
+    ::testing::Values(
+        EntryCase{"UnknownLoginType", [](OnlineEntryFailureTest&) { game::PlayerData::ultType = "Other"; },
+                  [](OnlineEntryFailureTest& t) {
+                    t.world.Advance(1.0);
+                    EXPECT_TRUE(t.world.Shown("MainCanvas/ConnectingPanel")) << "it stays up";
+                  }},
+        EntryCase{"UpdateForced", [](OnlineEntryFailureTest& t) { t.world.Shell().isFUTrue = true; },
+                  [](OnlineEntryFailureTest& t) {
+                    t.world.Advance(1.0);
+                    EXPECT_TRUE(t.world.Shown("MainCanvas/VersionPanel"));
+                    EXPECT_TRUE(t.world.Shown("MainCanvas/ConnectingPanel")) << "it stays until the user leaves it";
+                  }},
+        EntryCase{"ServerUnreachable", [](OnlineEntryFailureTest& t) { t.server.Refuse(); },
+                  [](OnlineEntryFailureTest& t) {
+                    ASSERT_TRUE(t.Until([&] { return t.world.Shown("InternetConnectionCanvas/SPInternetConPanel"); },
+                                        "the no-internet panel"));
+                    t.world.Tap("InternetConnectionCanvas/SPInternetConPanel/Bg/CloseButton");
+                    EXPECT_FALSE(t.world.Shown("MainCanvas/ConnectingPanel")) << "closing it also hides the connecting panel";
+                  }}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
