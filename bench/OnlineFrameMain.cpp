@@ -15,7 +15,10 @@
 #include "engine/core/Log.hpp"
 #include "engine/core/ProcessState.hpp"
 #include "game/GameRegistration.hpp"
+#include "game/board/Cell.hpp"
 #include "game/board/PlayingController.hpp"
+#include "game/board/RectGrid.hpp"
+#include "engine/scene/GameObject.hpp"
 #include "game/online/MoveResponse.hpp"
 #include "game/online/PlayerDetails.hpp"
 #include "game/online/TurnStartTimer.hpp"
@@ -35,8 +38,8 @@ Json Parse(const std::string& text) { return Json::parse(text); }
 int main(int argc, char** argv) {
   int frames = 20000;
   if (argc > 1) frames = std::max(100, std::atoi(argv[1]));
-  engine::Log::SetSink([](engine::LogLevel, std::string_view) {});
   engine::ProcessState::ResetAll();
+  engine::Log::SetSink([](engine::LogLevel, std::string_view) {});
   platform::HeadlessRunner::Options options;
   options.assetsDir = SOS_ASSETS_DIR;
   platform::HeadlessRunner runner(options);
@@ -71,6 +74,19 @@ int main(int argc, char** argv) {
     }
   game::TurnStartTimer::GettstData(&tst);
   runner.Step();
+  // The screen being measured must be the one meant.
+  const game::RectGrid* grid = game::RectGrid::inst.Get();
+  engine::GameObject* screen = runner.Resolve("MainCanvas/MultiplayerPlayingScreenBg");
+  int letters = 0;
+  int lines = 0;
+  if (grid)
+    for (const auto& [key, cell] : grid->cells())
+      if (const game::Cell* alive = cell.Get())
+        for (const auto& child : alive->Owner().Children()) (child->Name() == "Player" ? letters : lines) += 1;
+  if (!grid || grid->cells().Size() != 49 || !screen || !screen->ActiveSelf() || letters != 28 || lines != 12) {
+    std::fprintf(stderr, "online-frame: the online match did not open as planned (%d letters, %d lines)\n", letters, lines);
+    return 1;
+  }
 
   std::vector<double> micros;
   micros.reserve(static_cast<std::size_t>(frames));
