@@ -309,7 +309,7 @@ engine::Routine NetworkManager::ConnectPlayer(std::string ne) {
   vc["ne"] = plain;
   SendRequest("VC", vc);
   // "CONFIG" takes the step for a guest only; a social user's step follows it from here.
-  if (IsSocialTag(ne) && (plain == "SP" || plain == "OM")) state_->socialStep = plain;
+  if (PlayerData::ultType == "FB" && (plain == "SP" || plain == "OM")) state_->socialStep = plain;
 }
 
 void NetworkManager::AttachHandlers() {
@@ -419,11 +419,14 @@ void NetworkManager::Onres(const std::vector<nlohmann::ordered_json>& args) {
   }
   const auto data = envelope.find("data");
   const nlohmann::ordered_json* payload = data != envelope.end() && data->is_object() ? &*data : nullptr;
-  DispatchRes(name, payload);
+  const bool known = FindResHandler(name) != nullptr;
+  const bool completed = DispatchRes(name, payload);
   if (name == "CONFIG" && !state_->socialStep.empty()) {
+    // The step the configuration would take for a guest, unless it was unreadable or the server
+    // is under maintenance.
     const std::string step = std::exchange(state_->socialStep, {});
     const bool maintenance = payload && payload->contains("MM") && ReadsTrue((*payload)["MM"]);
-    if (!maintenance && PlayerData::ultType == "FB") TakeStep(step);
+    if ((completed || !known) && !maintenance && PlayerData::ultType == "FB") TakeStep(step);
   }
 }
 
