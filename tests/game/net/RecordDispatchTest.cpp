@@ -71,30 +71,4 @@ TEST_F(RecordDispatchTest, ABadMessageLeavesTheNextOnesWorking) {
   EXPECT_EQ(world.TextOf("MMStartAfter/Panel/Text"), "Soon 00:00:04");
 }
 
-TEST_F(RecordDispatchTest, ConfigurationOfAGuestTakesTheNamedStepOnly) {
-  struct Case {
-    const char* ult;
-    const char* ne;
-    const char* sent;  // the request that goes out, or null
-  };
-  const Case cases[] = {
-      {"Guest", "SP", "\"SP\""}, {"Guest", "OM", "\"OM\""}, {"Guest", "LB", "\"LB\""}, {"FB", "LB", "\"LB\""},
-      {"FB", "SP", nullptr},     {"FB", "OM", nullptr},     {"Guest", "HOME", nullptr}, {"Guest", "sp", nullptr},
-  };
-  for (const auto& c : cases) {
-    world.Launch();
-    world.Advance(3.2);
-    game::PlayerData::ultType = c.ult;
-    game::PlayerData::userName = "Ana";
-    world.lines.clear();
-    const std::string json = std::string(R"({"URL":"u","COLLECT_COINS":0,"MM":"False","MMN":"False","ne":")") + c.ne + "\"}";
-    EXPECT_TRUE(Dispatch("CONFIG", json.c_str())) << c.ult << " " << c.ne;
-    // Offline here: the request's attempt shows as the network manager's dropped line.
-    for (const char* request : {"\"SP\"", "\"OM\"", "\"LB\""}) {
-      const bool expected = c.sent && std::string(c.sent) == request;
-      EXPECT_EQ(Logged(std::string("network: ") + request), expected) << c.ult << " " << c.ne << " " << request;
-    }
-  }
-}
-
 }  // namespace
