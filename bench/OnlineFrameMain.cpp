@@ -14,11 +14,11 @@
 #include "engine/Engine.hpp"
 #include "engine/core/Log.hpp"
 #include "engine/core/ProcessState.hpp"
+#include "engine/scene/GameObject.hpp"
 #include "game/GameRegistration.hpp"
 #include "game/board/Cell.hpp"
 #include "game/board/PlayingController.hpp"
 #include "game/board/RectGrid.hpp"
-#include "engine/scene/GameObject.hpp"
 #include "game/online/MoveResponse.hpp"
 #include "game/online/PlayerDetails.hpp"
 #include "game/online/TurnStartTimer.hpp"
@@ -67,7 +67,8 @@ int main(int argc, char** argv) {
       game::TurnStartTimer::GettstData(&tst);
       const std::string letter = (x % 2 == 1) ? "O" : "S";
       std::string lines = "[]";
-      if (letter == "O") lines = R"([{"sosDir":[1,0],"oCellcubeindex":[)" + std::to_string(x) + "," + std::to_string(y) + "]}]";
+      if (letter == "O")
+        lines = R"([{"sosDir":[1,0],"oCellcubeindex":[)" + std::to_string(x) + "," + std::to_string(y) + "]}]";
       const Json mour = Parse(R"({"cellIndex":[)" + std::to_string(x) + "," + std::to_string(y) + R"(],"cellType":")" +
                               letter + R"(","issosoccure":false,"SOSDict":)" + lines + R"(,"soscnt":3,"tos":"them"})");
       game::MoveResponse::GetMOURData(&mour);
@@ -84,7 +85,8 @@ int main(int argc, char** argv) {
       if (const game::Cell* alive = cell.Get())
         for (const auto& child : alive->Owner().Children()) (child->Name() == "Player" ? letters : lines) += 1;
   if (!grid || grid->cells().Size() != 49 || !screen || !screen->ActiveSelf() || letters != 28 || lines != 12) {
-    std::fprintf(stderr, "online-frame: the online match did not open as planned (%d letters, %d lines)\n", letters, lines);
+    std::fprintf(stderr, "online-frame: the online match did not open as planned (%d letters, %d lines)\n", letters,
+                 lines);
     return 1;
   }
 
@@ -98,8 +100,11 @@ int main(int argc, char** argv) {
   std::sort(micros.begin(), micros.end());
   double sum = 0;
   for (double m : micros) sum += m;
-  const auto at = [&](double q) { return micros[static_cast<std::size_t>(q * static_cast<double>(micros.size() - 1))]; };
-  std::printf("online-frame: %d frames of the online playing screen (7x7, 28 letters, 12 lines, rings running)\n", frames);
+  const auto at = [&](double q) {
+    return micros[static_cast<std::size_t>(q * static_cast<double>(micros.size() - 1))];
+  };
+  std::printf("online-frame: %d frames of the online playing screen (7x7, 28 letters, 12 lines, rings running)\n",
+              frames);
   std::printf("  mean %.1f us  p50 %.1f us  p99 %.1f us  max %.1f us  (target: 200 us)\n", sum / frames, at(0.5),
               at(0.99), micros.back());
   return 0;

@@ -10,9 +10,9 @@
 #include "game/board/PlayingController.hpp"
 #include "game/board/RectGrid.hpp"
 #include "game/board/Timer.hpp"
+#include "game/online/MoveResponse.hpp"
 #include "game/online/OnlineRequests.hpp"
 #include "game/online/PlayerDetails.hpp"
-#include "game/online/MoveResponse.hpp"
 #include "game/online/TurnStartTimer.hpp"
 #include "game/profile/PlayerData.hpp"
 #include "game/profile/ProfileImage.hpp"
@@ -51,7 +51,8 @@ void ShowRecord(const engine::Ref<engine::GameObject>& panel, std::string_view n
 Timer* Ring(const engine::Ref<engine::GameObject>& panel, std::string_view marker) {
   engine::GameObject* object = panel ? panel->FindInDescendants(marker) : nullptr;
   auto* timer = object ? object->GetComponent<Timer>() : nullptr;
-  if (!timer) engine::Log::Debug("PlayingController: no turn ring \"" + std::string(marker) + "\" on the online screen");
+  if (!timer)
+    engine::Log::Debug("PlayingController: no turn ring \"" + std::string(marker) + "\" on the online screen");
   return timer;
 }
 
@@ -116,8 +117,10 @@ void PlayingController::TurnStartTimerAnim() {
 void PlayingController::TurnStopTimerAnim(std::string_view tos) {
   const std::string& seat = tos == PlayerData::_myid ? myPlayerTag : oppPlayerTag;
   Timer* ring = nullptr;
-  if (seat == AllTags::PlayerOne) ring = Ring(MRedPlayerOneInfo, "RedAnim");
-  else if (seat == AllTags::PlayerTwo) ring = Ring(MGreenPlayerTwoInfo, "GreenAnim");
+  if (seat == AllTags::PlayerOne)
+    ring = Ring(MRedPlayerOneInfo, "RedAnim");
+  else if (seat == AllTags::PlayerTwo)
+    ring = Ring(MGreenPlayerTwoInfo, "GreenAnim");
   if (ring) ring->StopTimer();
 }
 
@@ -126,8 +129,10 @@ void PlayingController::SetInitMultiplayerGameControl() {
   SetChildText(MGreenPlayerTwoInfo, "PlayerTwoScore", "0");
   isBoardIntialized = true;
   SetSelectionBoxInit();
-  if (myPlayerTag == AllTags::PlayerOne) SetSelectorSprites("Sprites/RedS", "Sprites/RedO");
-  else SetSelectorSprites("Sprites/GreenS", "Sprites/GreenO");
+  if (myPlayerTag == AllTags::PlayerOne)
+    SetSelectorSprites("Sprites/RedS", "Sprites/RedO");
+  else
+    SetSelectorSprites("Sprites/GreenS", "Sprites/GreenO");
   const bool mine = PlayerDetails::tos == PlayerData::_myid;
   currentPlayer = mine ? myPlayerTag : oppPlayerTag;
   isMyTurn = mine;
@@ -137,8 +142,10 @@ void PlayingController::SwitchOnlinePlayerTurn(std::string_view tos) {
   if (tos == PlayerData::_myid) {
     currentPlayer = myPlayerTag;
     isMyTurn = true;
-    if (currentPlayer == AllTags::PlayerOne) SetSelectorSprites("Sprites/RedS", "Sprites/RedO");
-    else SetSelectorSprites("Sprites/GreenS", "Sprites/GreenO");
+    if (currentPlayer == AllTags::PlayerOne)
+      SetSelectorSprites("Sprites/RedS", "Sprites/RedO");
+    else
+      SetSelectorSprites("Sprites/GreenS", "Sprites/GreenO");
     SwitchSelectionBox(currentPlayer == AllTags::PlayerOne ? mySelector : oppSelector);
   } else {
     currentPlayer = oppPlayerTag;
@@ -150,8 +157,10 @@ void PlayingController::SwitchOnlinePlayerTurn(std::string_view tos) {
 
 void PlayingController::MultiSOSCountDisplay(std::string_view tos) {
   const std::string& seat = tos == PlayerData::_myid ? myPlayerTag : oppPlayerTag;
-  if (seat == AllTags::PlayerOne) SetChildText(MRedPlayerOneInfo, "PlayerOneScore", std::to_string(MoveResponse::soscnt));
-  else SetChildText(MGreenPlayerTwoInfo, "PlayerTwoScore", std::to_string(MoveResponse::soscnt));
+  if (seat == AllTags::PlayerOne)
+    SetChildText(MRedPlayerOneInfo, "PlayerOneScore", std::to_string(MoveResponse::soscnt));
+  else
+    SetChildText(MGreenPlayerTwoInfo, "PlayerTwoScore", std::to_string(MoveResponse::soscnt));
 }
 
 }  // namespace game

@@ -45,9 +45,7 @@ std::vector<nlohmann::ordered_json> ListOf(const nlohmann::ordered_json& value, 
   return {array.begin(), array.end()};
 }
 
-nlohmann::ordered_json PairOf(const std::vector<nlohmann::ordered_json>& list) {
-  return nlohmann::ordered_json(list);
-}
+nlohmann::ordered_json PairOf(const std::vector<nlohmann::ordered_json>& list) { return nlohmann::ordered_json(list); }
 
 // The board cell the server names; a cell that is not on this board stops the message.
 Cell& BoardCell(engine::GameObject& board, const std::string& name) {
@@ -69,15 +67,23 @@ void MoveResponse::GetMOURData(const nlohmann::ordered_json* data) {
 
   // 1. Store every known key, in arrival order.
   for (const auto& [key, value] : payload.items()) {
-    if (key == "cellIndex") cellIndexList = ListOf(value, "cellIndex");
-    else if (key == "cellType") cellType = OnlineValue::Text(value, "cellType");
-    else if (key == "issosoccure") issosoccure = OnlineValue::Bool(value, "issosoccure");
-    else if (key == "SOSDict") SOSList = ListOf(value, "SOSDict");
-    else if (key == "soscnt") soscnt = OnlineValue::Int(value, "soscnt");
-    else if (key == "tos") tos = OnlineValue::Text(value, "tos");
+    if (key == "cellIndex")
+      cellIndexList = ListOf(value, "cellIndex");
+    else if (key == "cellType")
+      cellType = OnlineValue::Text(value, "cellType");
+    else if (key == "issosoccure")
+      issosoccure = OnlineValue::Bool(value, "issosoccure");
+    else if (key == "SOSDict")
+      SOSList = ListOf(value, "SOSDict");
+    else if (key == "soscnt")
+      soscnt = OnlineValue::Int(value, "soscnt");
+    else if (key == "tos")
+      tos = OnlineValue::Text(value, "tos");
   }
-  if (cellType == "S") cellType = std::string(Selectors::S);
-  else if (cellType == "O") cellType = std::string(Selectors::O);
+  if (cellType == "S")
+    cellType = std::string(Selectors::S);
+  else if (cellType == "O")
+    cellType = std::string(Selectors::O);
 
   // 2. The mover's letter. This device placed its own letter at the tap and has since handed the
   //    turn back; the server's copy replaces it.

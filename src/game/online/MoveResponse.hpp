@@ -17,15 +17,15 @@ namespace game {
 //
 // The server is the referee: nothing here decides turns or scores.
 struct MoveResponse {
-  static std::vector<nlohmann::ordered_json> cellIndexList;  // column and row of the move's cell
-  static std::string cellType;                             // "S_Selector" / "O_Selector" (else as received)
-  static bool issosoccure;                                 // kept, not acted on
-  static std::vector<nlohmann::ordered_json> SOSList;      // one object per line
-  static std::vector<nlohmann::ordered_json> sosDirList;   // the current line's direction pair
-  static CubeIndex sosDir;                                 // the same as a coordinate
+  static std::vector<nlohmann::ordered_json> cellIndexList;   // column and row of the move's cell
+  static std::string cellType;                                // "S_Selector" / "O_Selector" (else as received)
+  static bool issosoccure;                                    // kept, not acted on
+  static std::vector<nlohmann::ordered_json> SOSList;         // one object per line
+  static std::vector<nlohmann::ordered_json> sosDirList;      // the current line's direction pair
+  static CubeIndex sosDir;                                    // the same as a coordinate
   static std::vector<nlohmann::ordered_json> oCellcubeindex;  // the current line's O cell
-  static std::string lineClr;                              // "RedLine" / "GreenLine"
-  static int soscnt;                                       // the points of the player `tos`
+  static std::string lineClr;                                 // "RedLine" / "GreenLine"
+  static int soscnt;                                          // the points of the player `tos`
   static std::string tos;
 
   // "MOUR". A value that cannot be used stops the handling at the step that needs it; what was

@@ -29,7 +29,8 @@ void Ignore(std::string_view, const nlohmann::ordered_json*) {}
 }  // namespace
 
 void RegisterOnline(engine::Engine& engine) {
-  SetResHandler("PD", [](std::string_view, const nlohmann::ordered_json* data) { PlayerDetails::PlayerDataFromDict(data); });
+  SetResHandler("PD",
+                [](std::string_view, const nlohmann::ordered_json* data) { PlayerDetails::PlayerDataFromDict(data); });
   SetResHandler("GST", [](std::string_view, const nlohmann::ordered_json* data) { PlayerDetails::GetGSTData(data); });
   SetResHandler("GSTO", Ignore);
   SetResHandler("MOUR", [](std::string_view, const nlohmann::ordered_json* data) { MoveResponse::GetMOURData(data); });
@@ -42,8 +43,10 @@ void RegisterOnline(engine::Engine& engine) {
 
   // A seat picture of the online playing screen asks for that player's profile.
   engine.bindings.Add("PlayingController.GetUserData", [](engine::GameObject& sender, std::string_view) {
-    if (PlayingController* driver = PlayingController::instance.Get()) driver->GetUserData(sender);
-    else engine::Log::Debug("online: GetUserData dropped: no match driver");
+    if (PlayingController* driver = PlayingController::instance.Get())
+      driver->GetUserData(sender);
+    else
+      engine::Log::Debug("online: GetUserData dropped: no match driver");
   });
 }
 

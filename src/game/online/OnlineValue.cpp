@@ -40,8 +40,8 @@ float OnlineValue::Number(const nlohmann::ordered_json& value, std::string_view 
   while (!digits.empty() && IsBlank(digits.back())) digits.remove_suffix(1);
   if (!digits.empty() && digits.front() == '+') digits.remove_prefix(1);
   float number = 0.f;
-  const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), number,
-                                            std::chars_format::general);
+  const auto [end, error] =
+      std::from_chars(digits.data(), digits.data() + digits.size(), number, std::chars_format::general);
   if (digits.empty() || error != std::errc() || end != digits.data() + digits.size() || !std::isfinite(number))
     throw MessageError(Quoted(what) + " \"" + text + "\" is not a decimal number");
   return number;

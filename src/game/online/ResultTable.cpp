@@ -25,10 +25,14 @@ const bool kRegistered = engine::ProcessState::Register("game.ResultTable", [] {
 void ResultTable::Read(const nlohmann::ordered_json* data) {
   (void)kRegistered;
   for (const auto& [key, value] : OnlineValue::Payload(data, "RST").items()) {
-    if (key == "win") winUser = ObjectExtensions::ToObject<RInfo>(OnlineValue::Object(value, "win"));
-    else if (key == "lose") loseUser = ObjectExtensions::ToObject<RInfo>(OnlineValue::Object(value, "lose"));
-    else if (key == "wincoins") wincoins = OnlineValue::Int(value, "wincoins");
-    else if (key == "type") type = OnlineValue::Text(value, "type");
+    if (key == "win")
+      winUser = ObjectExtensions::ToObject<RInfo>(OnlineValue::Object(value, "win"));
+    else if (key == "lose")
+      loseUser = ObjectExtensions::ToObject<RInfo>(OnlineValue::Object(value, "lose"));
+    else if (key == "wincoins")
+      wincoins = OnlineValue::Int(value, "wincoins");
+    else if (key == "type")
+      type = OnlineValue::Text(value, "type");
   }
 }
 

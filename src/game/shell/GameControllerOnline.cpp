@@ -70,10 +70,13 @@ void GameController::TwoPlayerOnline() {
   PlayingController::isOnlinePlayer = true;
   Show(connectingPanel);
   std::string tag;
-  if (PlayerData::ultType == PrefKeys::kLoginGuest) tag = "OM";
-  else if (PlayerData::ultType == PrefKeys::kLoginSocial) tag = "OMFB";
+  if (PlayerData::ultType == PrefKeys::kLoginGuest)
+    tag = "OM";
+  else if (PlayerData::ultType == PrefKeys::kLoginSocial)
+    tag = "OMFB";
   if (tag.empty()) {
-    engine::Log::Debug("shell: online entry dropped: login type \"" + PlayerData::ultType + "\" is neither Guest nor FB");
+    engine::Log::Debug("shell: online entry dropped: login type \"" + PlayerData::ultType +
+                       "\" is neither Guest nor FB");
     return;
   }
   if (NetworkManager* network = Network("online entry")) network->CheckSocketConnected(tag);
@@ -93,8 +96,10 @@ void GameController::OpenSelectRoomPanel() {
   Show(selectRoomPanel);
   // The balance of the last sign-in record, not the profile's.
   engine::GameObject* coins = selectRoomPanel ? selectRoomPanel->FindInDescendants("UserCoins") : nullptr;
-  if (auto* text = coins ? coins->GetComponent<engine::Text>() : nullptr) text->text = UserData::coins;
-  else engine::Log::Debug("shell: the room panel has no \"UserCoins\" text");
+  if (auto* text = coins ? coins->GetComponent<engine::Text>() : nullptr)
+    text->text = UserData::coins;
+  else
+    engine::Log::Debug("shell: the room panel has no \"UserCoins\" text");
 }
 
 void GameController::SelectRoom(int betAmount) {
@@ -148,8 +153,10 @@ engine::Routine GameController::WaitForJoin() {
   SetActive(matchPanel, "verses", false);
   SetActive(matchPanel, "EmptyBox", true);
   SetActive(matchPanel, "WingsBox", false);
-  if (auto* wings = Owner().GetComponent<WingAnim>()) wings->WingsAnim();
-  else engine::Log::Debug("shell: no WingAnim next to the shell; the match coin flight does not run");
+  if (auto* wings = Owner().GetComponent<WingAnim>())
+    wings->WingsAnim();
+  else
+    engine::Log::Debug("shell: no WingAnim next to the shell; the match coin flight does not run");
   co_await engine::Wait{kLeadInCoinSeconds};
   Hide(matchPanel);
   Hide(homePanel);
@@ -166,8 +173,10 @@ void GameController::OpenPlayingScreen() {
   Hide(waitingPanel);
   Hide(matchDetailsPanel);
   Show(selectionBox);
-  if (PlayingController* driver = PlayingController::instance.Get()) driver->SetBoardOnStart();
-  else engine::Log::Debug("shell: no match driver; the online board is not built");
+  if (PlayingController* driver = PlayingController::instance.Get())
+    driver->SetBoardOnStart();
+  else
+    engine::Log::Debug("shell: no match driver; the online board is not built");
   if (adManagerIns) adManagerIns->ShowBanner();
 }
 

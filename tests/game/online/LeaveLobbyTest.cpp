@@ -27,8 +27,9 @@ class LeaveLobbyTest : public ::testing::TestWithParam<LeaveCase> {
     world.Shell().myColor = "Red";
     world.Shell().boardSize = 7;
     world.Shell().WaitForOpponent();
-    world.Deliver("PD", R"({"userInfo":{"_id":"me-1","un":"Me","pp":"4"},"compInfo":{"_id":"them-2","un":"Them","pp":"9"},)"
-                        R"("tos":"me-1","boardsize":7})");
+    world.Deliver("PD",
+                  R"({"userInfo":{"_id":"me-1","un":"Me","pp":"4"},"compInfo":{"_id":"them-2","un":"Them","pp":"9"},)"
+                  R"("tos":"me-1","boardsize":7})");
     world.Deliver("GST", R"({"timer":5})");
   }
   OnlineWorld world;
@@ -56,26 +57,25 @@ TEST_P(LeaveLobbyTest, NoOnlineScreenOpensAfterTheUserLeft) {
 
 INSTANTIATE_TEST_SUITE_P(
     Ways, LeaveLobbyTest,
-    ::testing::Values(
-        LeaveCase{"MatchBackDuringTheCoinFlight", 1.0,
-                  [](OnlineWorld& w) { w.Tap("MainCanvas/MatchDetailsPanel/BackButton"); }},
-        // A second "GST" runs a second lead-in; the first one has opened the match when the user
-        // quits it, and the second must not open it again.
-        LeaveCase{"OnlineQuitWhileASecondLeadInRuns", 1.0,
-                  [](OnlineWorld& w) {
-                    w.Deliver("GST", R"({"timer":5})");
-                    w.Advance(4.6);
-                    ASSERT_TRUE(w.Shown("MainCanvas/MultiplayerPlayingScreenBg"));
-                    w.Tap("MainCanvas/MultiplayerPlayingScreenBg/SafeArea/HomeButton");
-                    ASSERT_TRUE(w.Shown("GameOverCanvas/MultiplayerQuitGamePanel"));
-                    w.Tap("GameOverCanvas/MultiplayerQuitGamePanel/Bg/YesButton");
-                  }},
-        LeaveCase{"ConnectionLostDuringTheWaitingPanel", 4.0,
-                  [](OnlineWorld& w) {
-                    ASSERT_TRUE(w.Shown("MainCanvas/MatchDetailsPanel/WaitingPanel"));
-                    ASSERT_NE(game::NetworkManager::instance.Get(), nullptr);
-                    game::NetworkManager::instance->ResetDataOnDisConnect();
-                  }}),
+    ::testing::Values(LeaveCase{"MatchBackDuringTheCoinFlight", 1.0,
+                                [](OnlineWorld& w) { w.Tap("MainCanvas/MatchDetailsPanel/BackButton"); }},
+                      // A second "GST" runs a second lead-in; the first one has opened the match when the user
+                      // quits it, and the second must not open it again.
+                      LeaveCase{"OnlineQuitWhileASecondLeadInRuns", 1.0,
+                                [](OnlineWorld& w) {
+                                  w.Deliver("GST", R"({"timer":5})");
+                                  w.Advance(4.6);
+                                  ASSERT_TRUE(w.Shown("MainCanvas/MultiplayerPlayingScreenBg"));
+                                  w.Tap("MainCanvas/MultiplayerPlayingScreenBg/SafeArea/HomeButton");
+                                  ASSERT_TRUE(w.Shown("GameOverCanvas/MultiplayerQuitGamePanel"));
+                                  w.Tap("GameOverCanvas/MultiplayerQuitGamePanel/Bg/YesButton");
+                                }},
+                      LeaveCase{"ConnectionLostDuringTheWaitingPanel", 4.0,
+                                [](OnlineWorld& w) {
+                                  ASSERT_TRUE(w.Shown("MainCanvas/MatchDetailsPanel/WaitingPanel"));
+                                  ASSERT_NE(game::NetworkManager::instance.Get(), nullptr);
+                                  game::NetworkManager::instance->ResetDataOnDisConnect();
+                                }}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -101,7 +101,8 @@ const FailureCase kCases[] = {
        w.Advance(6.0);
        EXPECT_FALSE(w.Shown("MainCanvas/MultiplayerPlayingScreenBg"));
      },
-     R"({"timer":5})", [](OnlineWorld& w) {
+     R"({"timer":5})",
+     [](OnlineWorld& w) {
        w.Advance(5.6);
        EXPECT_TRUE(w.Shown("MainCanvas/MultiplayerPlayingScreenBg"));
      }},

@@ -58,8 +58,9 @@ TEST_F(OnlineMatchTest, BoardSizeAsTextOrNumberBuildsTheSameBoardAndPlayOpensWit
   for (const char* size : {R"("7")", "7", "5"}) {
     world.Call("GameController.ResetToHome");
     world.Shell().myColor = "Red";
-    world.Deliver("PD", std::string(R"({"userInfo":{"_id":"me-1","un":"Me"},"compInfo":{"_id":"them-2","un":"Them"},)") +
-                            R"("tos":"them-2","boardsize":)" + size + "}");
+    world.Deliver("PD",
+                  std::string(R"({"userInfo":{"_id":"me-1","un":"Me"},"compInfo":{"_id":"them-2","un":"Them"},)") +
+                      R"("tos":"them-2","boardsize":)" + size + "}");
     world.Deliver("GST", R"({"timer":5})");
     world.Advance(5.6);
     const std::size_t side = std::string(size) == "5" ? 5u : 7u;
@@ -86,7 +87,8 @@ TEST_F(OnlineMatchTest, OwnMoveIsShownAtTheTapAndTheServersCopyReplacesItWithout
   EXPECT_FLOAT_EQ(world.ButtonAlpha("S"), 0.4f);
   EXPECT_FLOAT_EQ(world.ButtonAlpha("O"), 0.4f);
 
-  world.Deliver("MOUR", R"({"cellIndex":[3,4],"cellType":"S","issosoccure":false,"SOSDict":[],"soscnt":0,"tos":"me-1"})");
+  world.Deliver("MOUR",
+                R"({"cellIndex":[3,4],"cellType":"S","issosoccure":false,"SOSDict":[],"soscnt":0,"tos":"me-1"})");
   EXPECT_EQ(world.ShownOn(cell, true).size(), 1u);
   world.Step();
   EXPECT_EQ(cell.Owner().Children().size(), 1u) << "the replaced letter is gone after the frame";
@@ -103,9 +105,10 @@ TEST_F(OnlineMatchTest, OpponentMoveWithTwoLinesDrawsThemInTheOpponentsColourAnd
                               R"(],"cellType":"S","issosoccure":false,"SOSDict":[],"soscnt":0,"tos":"them-2"})");
   }
   world.Deliver("TST", R"({"tos":"them-2","timer":10})");
-  world.Deliver("MOUR", R"({"cellIndex":["2","2"],"cellType":"O","issosoccure":"true",)"
-                        R"("SOSDict":[{"sosDir":[1,0],"oCellcubeindex":[2,2]},{"sosDir":["0","1"],"oCellcubeindex":[2,2]}],)"
-                        R"("soscnt":"2","tos":"them-2"})");
+  world.Deliver("MOUR",
+                R"({"cellIndex":["2","2"],"cellType":"O","issosoccure":"true",)"
+                R"("SOSDict":[{"sosDir":[1,0],"oCellcubeindex":[2,2]},{"sosDir":["0","1"],"oCellcubeindex":[2,2]}],)"
+                R"("soscnt":"2","tos":"them-2"})");
   game::Cell& o = *world.CellAt(2, 2);
   EXPECT_EQ(o.celltype, "O_Selector");
   EXPECT_EQ(o.Owner().Tag(), "PlayerTwo");
@@ -139,7 +142,8 @@ TEST_F(OnlineMatchTest, ATurnForTheLocalUserHighlightsTheLastReportedLetterOnBut
   world.StartMatch("Green", false);
   world.Deliver("TST", R"({"tos":"them-2","timer":10})");
   EXPECT_FLOAT_EQ(world.ButtonAlpha("S"), 0.4f);
-  world.Deliver("MOUR", R"({"cellIndex":[5,5],"cellType":"O","issosoccure":false,"SOSDict":[],"soscnt":0,"tos":"them-2"})");
+  world.Deliver("MOUR",
+                R"({"cellIndex":[5,5],"cellType":"O","issosoccure":false,"SOSDict":[],"soscnt":0,"tos":"them-2"})");
   EXPECT_EQ(world.CellAt(5, 5)->Owner().Tag(), "PlayerOne") << "the opponent sits in red";
   world.Deliver("TST", R"({"tos":"me-1","timer":10})");
   EXPECT_TRUE(PlayingController::isMyTurn);

@@ -8,7 +8,6 @@
 
 #include <nlohmann/json.hpp>
 
-
 #include "../shell/GameWorld.hpp"
 #include "engine/res/Sprite.hpp"
 #include "engine/scene/GameObject.hpp"
@@ -36,8 +35,8 @@ inline constexpr std::string_view kThem = "them-2";
 
 // A player record as the server writes it in "PD".
 inline nlohmann::ordered_json Player(std::string_view id, std::string_view name, std::string_view picture) {
-  return nlohmann::ordered_json{{"_id", id}, {"un", name}, {"pp", picture}, {"socketid", "s"}, {"is_robot", false},
-                                {"coins", 900},  {"btc", 100},  {"mv", "1"},     {"soscnt", 0},       {"tut", 0}};
+  return nlohmann::ordered_json{{"_id", id},    {"un", name}, {"pp", picture}, {"socketid", "s"}, {"is_robot", false},
+                                {"coins", 900}, {"btc", 100}, {"mv", "1"},     {"soscnt", 0},     {"tut", 0}};
 }
 
 // The whole game at home for a signed-in guest, with the online handlers reachable directly (no

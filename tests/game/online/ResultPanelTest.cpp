@@ -61,13 +61,14 @@ TEST_P(ResultPanelTest, HeadlineEmblemsAndBothPlayersFollowTheEndingAndTheSide) 
 
 INSTANTIATE_TEST_SUITE_P(
     Endings, ResultPanelTest,
-    ::testing::Values(ResultCase{"WinPlayedOut", "win", true, "You win 180 wings", nullptr, true, false},
-                      ResultCase{"WinOpponentLeft", "disconnect", true, "You win 180 wings", "Opponent Left!", true, false},
-                      ResultCase{"WinOpponentTimedOut", "time_out", true, "You win 180 wings", "Opponent Time-Out!", true, false},
-                      ResultCase{"LossPlayedOut", "win", false, "You Lost!", nullptr, false, true},
-                      ResultCase{"LossAfterLeaving", "disconnect", false, "You Lost!", nullptr, false, true},
-                      ResultCase{"LossOnTime", "time_out", false, "You Lost!", "Time-Out!", false, true},
-                      ResultCase{"NoTypeEverReceived", nullptr, false, "You Lost!", nullptr, false, true}),
+    ::testing::Values(
+        ResultCase{"WinPlayedOut", "win", true, "You win 180 wings", nullptr, true, false},
+        ResultCase{"WinOpponentLeft", "disconnect", true, "You win 180 wings", "Opponent Left!", true, false},
+        ResultCase{"WinOpponentTimedOut", "time_out", true, "You win 180 wings", "Opponent Time-Out!", true, false},
+        ResultCase{"LossPlayedOut", "win", false, "You Lost!", nullptr, false, true},
+        ResultCase{"LossAfterLeaving", "disconnect", false, "You Lost!", nullptr, false, true},
+        ResultCase{"LossOnTime", "time_out", false, "You Lost!", "Time-Out!", false, true},
+        ResultCase{"NoTypeEverReceived", nullptr, false, "You Lost!", nullptr, false, true}),
     [](const auto& info) { return std::string(info.param.name); });
 
 class DrawTest : public ::testing::Test {
@@ -80,7 +81,9 @@ class DrawTest : public ::testing::Test {
 };
 
 TEST_F(DrawTest, TieShowsMatchDrawWithBothCountsZeroAndThePlayerFieldsUntouched) {
-  world.Deliver("RST", R"({"win":{"_id":"them-2","un":"Them","pp":"9","soscnt":"5"},"lose":{"_id":"me-1","un":"Me","pp":"4","soscnt":"5"},"wincoins":0,"type":"tie"})");
+  world.Deliver(
+      "RST",
+      R"({"win":{"_id":"them-2","un":"Them","pp":"9","soscnt":"5"},"lose":{"_id":"me-1","un":"Me","pp":"4","soscnt":"5"},"wincoins":0,"type":"tie"})");
   EXPECT_EQ(world.TextOf(kWin + "ParaText"), "Match Draw");
   EXPECT_TRUE(world.Shown(kWin + "Draw"));
   for (const char* hidden : {"Oops", "Cong", "Crown", "LeftTxt"}) EXPECT_FALSE(world.Shown(kWin + hidden)) << hidden;

@@ -37,8 +37,10 @@ const std::string kColours = "MainCanvas/ColorSelectionPanel/BG/";
 const std::string kRooms = "MainCanvas/SelectRoomPanel/Bg/";
 
 Json Record() {
-  return Json{{"UserId", "me-1"}, {"ult", "Guest"}, {"un", "Me"},          {"pp", "4"},
-              {"coins", "900"},  {"fId", ""},      {"dab", false},         {"COLLECT_COINS", "0"},
+  return Json{{"UserId", "me-1"}, {"ult", "Guest"},
+              {"un", "Me"},       {"pp", "4"},
+              {"coins", "900"},   {"fId", ""},
+              {"dab", false},     {"COLLECT_COINS", "0"},
               {"BONUS_DAY", "1"}, {"video", {{"videocnt", "0"}, {"vcoins", "0"}, {"nextvideo", "0"}}}};
 }
 
@@ -47,13 +49,14 @@ Json Config(const char* ne) {
 }
 
 Json PD() {
-  return Json::parse(R"({"userInfo":{"_id":"them-2","un":"Them","pp":"9"},"compInfo":{"_id":"me-1","un":"Me","pp":"4"},)"
-                     R"("tos":"them-2","boardsize":7})");
+  return Json::parse(
+      R"({"userInfo":{"_id":"them-2","un":"Them","pp":"9"},"compInfo":{"_id":"me-1","un":"Me","pp":"4"},)"
+      R"("tos":"them-2","boardsize":7})");
 }
 
 Json Mour(int x, int y, const char* letter, Json lines, int soscnt, const char* tos) {
   return Json{{"cellIndex", {x, y}}, {"cellType", letter}, {"issosoccure", !lines.empty()},
-              {"SOSDict", lines},   {"soscnt", soscnt},   {"tos", tos}};
+              {"SOSDict", lines},    {"soscnt", soscnt},   {"tos", tos}};
 }
 
 Json Line(int dx, int dy, int ox, int oy) { return Json{{"sosDir", {dx, dy}}, {"oCellcubeindex", {ox, oy}}}; }
@@ -205,8 +208,9 @@ TEST_P(OnlineMatchScenarioTest, HomeToLobbyToMatchToResultAndBackHome) {
   Push("TST", {{"tos", "them-2"}, {"timer", 10}});
   Push("MOUR", Mour(3, 2, "S", Json::array(), 0, "them-2"));
   Push("TST", {{"tos", "me-1"}, {"timer", 10}});
-  ASSERT_TRUE(StepUntil([this] { return PlayingController::isMyTurn && world.CellAt(3, 2)->Owner().Tag() == "PlayerOne"; },
-            "the second turn of the local user"));
+  ASSERT_TRUE(
+      StepUntil([this] { return PlayingController::isMyTurn && world.CellAt(3, 2)->Owner().Tag() == "PlayerOne"; },
+                "the second turn of the local user"));
   world.Tap("SelectionBox/OButton");
   world.Tap(world.CellPath(3, 3));  // S-O-S upwards through [3,3]
   ASSERT_TRUE(StepUntil([this] { return Sent("MOU").size() == 2; }, "the second move"));
@@ -240,8 +244,10 @@ TEST_P(OnlineMatchScenarioTest, HomeToLobbyToMatchToResultAndBackHome) {
   EXPECT_FALSE(PlayingController::isMyTurn);
 
   // ---- Result ----
-  Json win = {{"_id", ending.iWin ? "me-1" : "them-2"}, {"un", ending.iWin ? "Me" : "Them"}, {"pp", "4"}, {"soscnt", 1}};
-  Json lose = {{"_id", ending.iWin ? "them-2" : "me-1"}, {"un", ending.iWin ? "Them" : "Me"}, {"pp", "9"}, {"soscnt", 1}};
+  Json win = {
+      {"_id", ending.iWin ? "me-1" : "them-2"}, {"un", ending.iWin ? "Me" : "Them"}, {"pp", "4"}, {"soscnt", 1}};
+  Json lose = {
+      {"_id", ending.iWin ? "them-2" : "me-1"}, {"un", ending.iWin ? "Them" : "Me"}, {"pp", "9"}, {"soscnt", 1}};
   Push("RST", {{"win", win}, {"lose", lose}, {"wincoins", 900}, {"type", ending.type}});
   ASSERT_TRUE(StepUntil([this] { return world.Shown("GameOverCanvas/MultiplayerGameOverPanel"); }, "the result"));
   EXPECT_EQ(world.TextOf(kWin + "ParaText"), ending.headline);
@@ -273,7 +279,8 @@ TEST_F(OnlineScenarioTest, NotEnoughWingsReplacesTheRoomsAndSendsNoPairingReques
   server.Script("BTC", {ScriptedServer::Message("OUC")});
   ASSERT_NO_FATAL_FAILURE(EnterRoom("Room1000"));
   EXPECT_EQ(Raw("BTC"), R"({"en":"BTC","data":{"coins":"1000"}})");
-  ASSERT_TRUE(StepUntil([this] { return world.Shown("MainCanvas/NotEnoughWingsPanel"); }, "the not-enough-wings panel"));
+  ASSERT_TRUE(
+      StepUntil([this] { return world.Shown("MainCanvas/NotEnoughWingsPanel"); }, "the not-enough-wings panel"));
   EXPECT_FALSE(world.Shown("MainCanvas/SelectRoomPanel"));
   world.Tap("MainCanvas/NotEnoughWingsPanel/Bg/CloseButton");
   EXPECT_FALSE(world.Shown("MainCanvas/NotEnoughWingsPanel"));
@@ -369,7 +376,8 @@ INSTANTIATE_TEST_SUITE_P(
                     ASSERT_TRUE(t.Until([&] { return t.world.Shown("InternetConnectionCanvas/SPInternetConPanel"); },
                                         "the no-internet panel"));
                     t.world.Tap("InternetConnectionCanvas/SPInternetConPanel/Bg/CloseButton");
-                    EXPECT_FALSE(t.world.Shown("MainCanvas/ConnectingPanel")) << "closing it also hides the connecting panel";
+                    EXPECT_FALSE(t.world.Shown("MainCanvas/ConnectingPanel"))
+                        << "closing it also hides the connecting panel";
                   }}),
     [](const auto& info) { return std::string(info.param.name); });
 
