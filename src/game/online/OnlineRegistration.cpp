@@ -41,6 +41,16 @@ void RegisterOnline(engine::Engine& engine) {
   SetResHandler("WRR", Ignore);
   SetResHandler("OUC", [](std::string_view en, const nlohmann::ordered_json*) { Shell(en).OpenOutOfWings(); });
 
+  // "OMR": the user record and its follow-up belong to the account records, registered before this;
+  // once they have run, the dispatcher opens the lobby's colour panel. A record that fails to read
+  // opens nothing.
+  const ResHandler* record = FindResHandler("OMR");
+  ResHandler stored = record ? *record : ResHandler{};
+  SetResHandler("OMR", [stored](std::string_view en, const nlohmann::ordered_json* data) {
+    if (stored) stored(en, data);
+    Shell(en).OpenSelectPlayerColorPanel();
+  });
+
   // A seat picture of the online playing screen asks for that player's profile.
   engine.bindings.Add("PlayingController.GetUserData", [](engine::GameObject& sender, std::string_view) {
     if (PlayingController* driver = PlayingController::instance.Get())

@@ -191,4 +191,16 @@ TEST_F(OnlineMatchTest, GstoChangesNothing) {
   EXPECT_TRUE(PlayingController::isMyTurn);
 }
 
+TEST_F(OnlineMatchTest, TheOnlineEntryRecordOpensTheColourPanelOnlyWhenItCouldBeRead) {
+  world.Shell().boardSize = 3;
+  game::GameController::Show(world.Shell().connectingPanel);
+  world.Deliver("OMR", R"({"UserId":"me-1","dab":"perhaps"})");
+  EXPECT_FALSE(world.Shown("MainCanvas/ColorSelectionPanel"));
+  EXPECT_TRUE(world.Shown("MainCanvas/ConnectingPanel"));
+  world.Deliver("OMR", R"({"UserId":"me-1","un":"Me","pp":"4","coins":"900","dab":false})");
+  EXPECT_TRUE(world.Shown("MainCanvas/ColorSelectionPanel"));
+  EXPECT_FALSE(world.Shown("MainCanvas/ConnectingPanel"));
+  EXPECT_EQ(world.Shell().boardSize, 7);
+}
+
 }  // namespace
