@@ -213,6 +213,14 @@ function confirmCard(panel, bgName, message, yesStyle, noStyle) {
   emblem(nbg, 0, 232, 'red', 'WifiOff');
   title(child(nbg, 'Text'), 0, 64, 544, 128, 40);
   button(child(nbg, 'ReConnect'), 'blue', 0, -128, 320, 104, { icon: 'Refresh' });
+  roundButton(child(nbg, 'CloseButton'), 'white', 248, 168, 88, 'Close');
+
+  const spNet = find('InternetConnectionCanvas/SPInternetConPanel');
+  backdrop(spNet);
+  const sbg = card(child(spNet, 'Bg'), 0, 0, 600, 448);
+  emblem(sbg, 0, 232, 'red', 'WifiOff');
+  title(child(sbg, 'Text'), 0, 64, 544, 128, 40);
+  button(child(sbg, 'CloseButton'), 'blue', 0, -128, 264, 96);
 
   const mm = find('MMStartAfter/Panel');
   backdrop(mm);
