@@ -5,6 +5,7 @@
 #include "game/net/NetworkManager.hpp"
 #include "game/net/RecordHandlers.hpp"
 #include "game/net/ServiceFollowUps.hpp"
+#include "game/online/OnlineRegistration.hpp"
 #include "game/present/PresentRegistration.hpp"
 #include "game/profile/ProfileRegistration.hpp"
 #include "game/shell/GameController.hpp"
@@ -19,6 +20,7 @@ void RegisterGame(engine::Engine& engine) {
   RegisterNet(engine);
   RegisterRecords();
   RegisterServices();
+  RegisterOnline(engine);
 }
 
 }  // namespace game

@@ -1,5 +1,6 @@
 #include "game/net/UserRecordFollowUps.hpp"
 
+#include <string>
 #include <utility>
 
 #include "game/net/MessageError.hpp"
@@ -7,22 +8,23 @@
 #include "game/shell/GameController.hpp"
 
 namespace game {
-
 namespace {
+
 GameController& Shell(const char* step) {
   GameController* shell = GameController::gcInstance.Get();
   if (!shell) throw MessageError(std::string("no shell for ") + step);
   return *shell;
 }
+
 }  // namespace
 
 void UserRecordFollowUps::StoreVideoCounters(std::string videocnt, std::string vcoins, std::string nextvideo) {
   VideoData::Store(std::move(videocnt), std::move(vcoins), std::move(nextvideo));
 }
 
-void UserRecordFollowUps::AfterSignIn() { Shell("the home screen after sign-in").OpenMenuScreenOnStart(); }
+void UserRecordFollowUps::AfterSignIn() { Shell("the home screen").OpenMenuScreenOnStart(); }
 
-// The board-colour panel that follows belongs to the online lobby, which runs it after this.
-void UserRecordFollowUps::AfterOnlineEntry() { Shell("the daily bonus after online entry").CheckDBFromOM(); }
+// The lobby's colour panel follows from the online handlers, which wrap this record's handler.
+void UserRecordFollowUps::AfterOnlineEntry() { Shell("the daily-bonus check").CheckDBFromOM(); }
 
 }  // namespace game

@@ -220,6 +220,30 @@ class GameController final : public engine::BehaviourOf<GameController>, public 
   VideoAdManager* VideoAds() const;  // the video-ad component on the shell's object
   bool isDbClaimPending = false;     // "CC" was sent and its "CCR" has not come yet
 
+  // ---- Online lobby and match ----
+  void TwoPlayerOnline();              // home's online button: online sign-in ("OM")
+  void OpenSelectPlayerColorPanel();   // after "OMR": the colour panel, boardSize 7
+  void OpenSelectRoomPanel();          // colour confirmed: the room panel with the last sign-in balance
+  void SelectRoom(int betAmount);      // a room button: "BTC" with its bet
+  void ConnectWithPlayer();            // on "BTCR": "WR", then the match panel
+  void WaitForOpponent();              // the match panel, opponent being sought
+  void SetMatchPanel();                // on "PD": both players on the match panel
+  void WaitForOpponentJoin();          // on "GST": starts the WaitForJoin lead-in
+  void OpenPlayingScreen();            // the end of the lead-in: the online board opens
+  void BackFromMatchDetails();         // back button of the match panel: leaves the lobby
+  void OpenOutOfWings();               // on "OUC": not enough wings for the room
+  void CloseNotEnoughWingsPanel();
+  void GetRSTData(const nlohmann::ordered_json* data);  // on "RST": the record, then the result panel
+  void OpenMultiplayerWinScreen();
+  void CloseWinScreen();               // result panel's close: "HOME", then home
+  void MultiplayerHome();              // online screen's home button: asks to leave
+  void StayInMultiplayerGame();        // "No" of the online quit panel
+  void QuitMultiplayerGame();          // "Yes" of the online quit panel: home, then "BL"
+  // Stops every running lead-in, so leaving the lobby never opens the online screen later.
+  void CancelWaitForJoin();
+  // The 5.5 s lead-in from "GST" to the online playing screen, with the coin flight.
+  engine::Routine WaitForJoin();
+
   // ---- Engine lifecycle ----
   void Awake() override;
   void Start() override;   // first frame: the launch screen
@@ -245,6 +269,8 @@ class GameController final : public engine::BehaviourOf<GameController>, public 
   std::string boardPath_;
   std::vector<std::string> btnPaths_;
   bool registered_ = false;  // this one is gcInstance (a duplicate destroys itself)
+  // Online: the lead-ins started by "GST" and not yet over (a second "GST" starts a second one).
+  std::vector<engine::RoutineRef> joinRoutines_;
 };
 
 // Registers the shell's component type and every "GameController.*" operation.

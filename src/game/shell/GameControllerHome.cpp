@@ -128,6 +128,9 @@ void GameController::ResetToHome() {
 }
 
 void GameController::ResetPlaying() {
+  // Online: leaving the lobby or the match ends a lead-in still running, so the online playing
+  // screen cannot open over the home screen later.
+  CancelWaitForJoin();
   if (gameoverCanvas)
     for (const auto& child : gameoverCanvas->Children()) child->SetActive(false);
   if (mainCanvas)

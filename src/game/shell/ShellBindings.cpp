@@ -155,6 +155,27 @@ void RegisterShell(engine::Engine& engine) {
   Add(engine, "OpenUserProfile", &GameController::OpenUserProfile);
   Add(engine, "CloseUserProfile", &GameController::CloseUserProfile);
   Add(engine, "SocialLogin", &GameController::SocialLogin);
+
+  // ---- Online lobby and match ----
+  Add(engine, "TwoPlayerOnline", &GameController::TwoPlayerOnline);
+  Add(engine, "OpenSelectPlayerColorPanel", &GameController::OpenSelectPlayerColorPanel);
+  Add(engine, "OpenSelectRoomPanel", &GameController::OpenSelectRoomPanel);
+  // A room button passes its bet as the binding's argument.
+  engine.bindings.Add("GameController.SelectRoom", [](engine::GameObject&, std::string_view argument) {
+    int bet = 0;
+    const auto [end, error] = std::from_chars(argument.data(), argument.data() + argument.size(), bet);
+    if (error != std::errc() || end != argument.data() + argument.size() || bet <= 0) {
+      engine::Log::Debug("shell: SelectRoom(\"" + std::string(argument) + "\") dropped: not a positive bet");
+      return;
+    }
+    OnShell("SelectRoom", [bet](GameController& shell) { shell.SelectRoom(bet); });
+  });
+  Add(engine, "BackFromMatchDetails", &GameController::BackFromMatchDetails);
+  Add(engine, "CloseNotEnoughWingsPanel", &GameController::CloseNotEnoughWingsPanel);
+  Add(engine, "CloseWinScreen", &GameController::CloseWinScreen);
+  Add(engine, "MultiplayerHome", &GameController::MultiplayerHome);
+  Add(engine, "StayInMultiplayerGame", &GameController::StayInMultiplayerGame);
+  Add(engine, "QuitMultiplayerGame", &GameController::QuitMultiplayerGame);
 }
 
 }  // namespace game
