@@ -40,6 +40,9 @@ TEST_P(LeaveLobbyTest, NoOnlineScreenOpensAfterTheUserLeft) {
   world.Advance(c.secondsAfterGst);
   c.leave(world);
   EXPECT_TRUE(world.Shown("MainCanvas/HomePanel"));
+  world.Step();
+  EXPECT_TRUE(world.Find("MainCanvas/MatchDetailsPanel/MatchPanel/WingLayer")->Children().empty())
+      << "no coin of the left lead-in stays behind";
   world.Advance(8.0);
   EXPECT_TRUE(world.Shown("MainCanvas/HomePanel"));
   EXPECT_FALSE(world.Shown("MainCanvas/MultiplayerPlayingScreenBg"));
