@@ -158,3 +158,43 @@ TEST(ConnectionTest, WithoutReachabilityTheLaunchScreenDoesNotConnectEarly) {
 }
 
 }  // namespace
+
+namespace {
+
+using gametest::NetWorld;
+
+// Step 0 picks the address once at start: the live one, the development one, or --server's.
+TEST(NetworkManagerStartTest, TheAddressIsChosenOnceWhenTheManagerStarts) {
+  struct Case {
+    bool live;
+    bool overridden;
+    std::string expected;
+  };
+  NetWorld probe;
+  const std::string scripted = probe.server.Url();
+  for (const Case& c : {Case{true, false, "http://127.0.0.1:3050/"}, Case{false, false, "http://127.0.0.1:3030/"},
+                        Case{false, true, scripted}}) {
+    NetWorld world;
+    world.beforeLaunch = [&] {
+      game::NetworkManager::isLiveURL = c.live;
+      game::NetworkManager::serverOverride = c.overridden ? scripted : "";
+    };
+    world.Launch();
+    EXPECT_EQ(game::NetworkManager::finalURL, c.expected);
+    EXPECT_EQ(world.Net().SocketManager()->State(), sio::ConnectionState::Closed) << "created, not opened";
+    EXPECT_FALSE(game::NetworkManager::isInternetAvailable);
+  }
+}
+
+TEST(NetworkManagerStartTest, ASecondNetworkManagerDestroysItself) {
+  NetWorld world;
+  world.Start();
+  game::NetworkManager* first = game::NetworkManager::instance.Get();
+  engine::GameObject* copy = world.Engine().GetScene().Instantiate(*world.Find("NetworkManager"));
+  ASSERT_NE(copy, nullptr);
+  world.Step();
+  EXPECT_EQ(game::NetworkManager::instance.Get(), first);
+  EXPECT_EQ(world.Engine().GetScene().FindObjectsOfType<game::NetworkManager>(true).size(), 1u);
+}
+
+}  // namespace

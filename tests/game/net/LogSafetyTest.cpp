@@ -20,7 +20,9 @@ TEST(LogSafetyTest, ASocialSignInLogsNoTokenOrPictureQuery) {
   NetWorld world;
   world.Start();
   NetWorld::SocialProfile("tok-SECRET-1", "https://pics.example/u/9.jpg?sig=QSECRET");
-  world.server.Script("VC", {sos::test::ScriptedServer::Message("CONFIG", {{"MM", "False"}, {"ne", "SP"}})});
+  world.server.Script("VC", {sos::test::ScriptedServer::Message(
+                                "CONFIG", {{"URL", ""}, {"COLLECT_COINS", "100"}, {"MM", "False"}, {"MMN", "False"},
+                                           {"ne", "SP"}})});
   // A handler that fails on a message carrying the token: the failure line names no value.
   game::SetResHandler("SPR", [](std::string_view, const nlohmann::ordered_json* data) {
     throw game::MessageError("\"video\" is missing");
@@ -29,7 +31,7 @@ TEST(LogSafetyTest, ASocialSignInLogsNoTokenOrPictureQuery) {
   world.server.Script("SP", {sos::test::ScriptedServer::Message("SPR", {{"at", "tok-SECRET-1"}})});
   world.Net().CheckSocketConnected("SPFB");
   ASSERT_TRUE(world.WaitForRequests(2));
-  world.WaitFor([&] { return world.lines.size() > 0 && world.server.Requests().size() >= 2; }, 1.0);
+  EXPECT_EQ(world.server.Requests()[1].data["at"], "tok-SECRET-1") << "the token goes to the server only";
   world.Advance(1.0);
   ExpectNoSecret(world, "tok-SECRET-1");
   ExpectNoSecret(world, "QSECRET");

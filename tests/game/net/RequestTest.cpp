@@ -137,7 +137,8 @@ TEST(RequestTest, UnderMaintenanceASocialUsersStepIsNotTaken) {
   world.Start();
   NetWorld::SocialProfile();
   world.server.Script("VC", {sos::test::ScriptedServer::Message(
-                                "CONFIG", {{"MM", "True"}, {"MMN", "False"}, {"ne", "SP"}, {"MMJSON", {}}})});
+                                "CONFIG", {{"URL", ""}, {"COLLECT_COINS", "100"}, {"MM", "True"}, {"MMN", "False"},
+                                           {"ne", "SP"}, {"MMJSON", {{"remove_after", "600"}, {"text", "Back soon"}}}})});
   world.Net().CheckSocketConnected("SPFB");
   ASSERT_TRUE(world.WaitForRequests(1));
   world.Advance(1.0);
