@@ -4,6 +4,7 @@
 #include "game/board/BoardRegistration.hpp"
 #include "game/net/NetworkManager.hpp"
 #include "game/net/RecordHandlers.hpp"
+#include "game/net/ServiceFollowUps.hpp"
 #include "game/online/OnlineRegistration.hpp"
 #include "game/present/PresentRegistration.hpp"
 #include "game/profile/ProfileRegistration.hpp"
@@ -18,6 +19,7 @@ void RegisterGame(engine::Engine& engine) {
   RegisterShell(engine);
   RegisterNet(engine);
   RegisterRecords();
+  RegisterServices();
   RegisterOnline(engine);
 }
 

@@ -258,9 +258,23 @@ function confirmCard(panel, bgName, message, yesStyle, noStyle) {
   deco(lsa, 'DecoTrophy', { x: -176, y: 560, w: 56, h: 56, sprite: 'Sprites/UI/Icon/Trophy', color: C.gold, first: true });
   title(child(lsa, 'Title'), 24, 560, 400, 80, 48, C.white);
   coinCounter(lsa, child(lsa, 'UserCoins'), 0, 472);
-  const scroll = box(child(lsa, 'LeaderboardScroll'), 0, -72, 656, 880);
-  image(scroll, { sprite: sizedSprite('Well_656x880'), color: C.white });
+  // The user's own entry under the balance: rank, picture and name.
+  title(child(lsa, 'rank'), -264, 376, 80, 64, 40, C.gold);
+  avatar(child(lsa, 'UserIcon'), -168, 376, 88);
+  title(child(lsa, 'UserName'), 72, 376, 368, 56, 32, C.white);
+  const scroll = box(child(lsa, 'LeaderboardScroll'), 0, -104, 656, 816);
+  image(scroll, { sprite: sizedSprite('Well_656x816'), color: C.white });
   roundButton(child(lsa, 'CloseButton'), 'white', -296, 560, 88, 'Back');
+
+  // One row of the list: rank, picture, name and balance on a white pill.
+  const row = load('Prefabs/LBRow.json');
+  set(comp(row, 'RectTransform'), { sizeDelta: [624, 104] });
+  image(row, { sprite: sizedSprite('Pill_white_624x104'), color: C.white });
+  title(child(row, 'rank'), -264, 4, 64, 64, 32, C.blueText);
+  avatar(child(row, 'UserIcon'), -184, 4, 80);
+  text(box(child(row, 'UserName'), 0, 4, 256, 48), { fontSize: 28, color: C.ink, bold: true, alignment: 'left' });
+  deco(row, 'DecoCoin', { x: 160, y: 4, w: 40, h: 40, sprite: 'Sprites/UI/Coin', before: 'UserCoins' });
+  text(box(child(row, 'UserCoins'), 240, 4, 112, 48), { fontSize: 28, color: C.coinText, bold: true, alignment: 'right' });
 }
 
 // ---- login and profile edit ------------------------------------------------------------------
@@ -564,6 +578,12 @@ for (const [screenName, red, green] of [['PlayingScreenBg', 'RedDisplay', 'Green
   const ubg = card(child(profile, 'Bg'), 0, 0, 600, 656);
   avatar(child(ubg, 'UserImage'), 0, 160, 208);
   title(child(ubg, 'UserName'), 0, 8, 560, 64, 40);
+  coinCounter(ubg, child(ubg, 'CoinTxt'), 0, -64);
+  // The match record: wins in green, losses in red, each after its caption.
+  deco(ubg, 'DecoWinLabel', { x: -200, y: -136, w: 128, h: 48, label: { text: 'Won', size: 28, color: C.inkSoft }, before: 'winGameTxt' });
+  title(child(ubg, 'winGameTxt'), -88, -136, 96, 48, 36, C.green);
+  deco(ubg, 'DecoLoseLabel', { x: 88, y: -136, w: 128, h: 48, label: { text: 'Lost', size: 28, color: C.inkSoft }, before: 'loseGameTxt' });
+  title(child(ubg, 'loseGameTxt'), 200, -136, 96, 48, 36, C.red);
   button(child(ubg, 'CloseButton'), 'blue', 0, -232, 264, 96);
 }
 

@@ -21,6 +21,7 @@ class Text;
 namespace game {
 
 class AdManager;
+class VideoAdManager;
 
 // The application shell: the one object that drives the game's screens. It lives on the scene
 // object "GameController" for the whole run, looks up every canvas and panel it works with by name
@@ -217,6 +218,31 @@ class GameController final : public engine::BehaviourOf<GameController>, public 
   void CancelWaitForJoin();
   // The 5.5 s lead-in from "GST" to the online playing screen, with the coin flight.
   engine::Routine WaitForJoin();
+
+  // ---- Daily bonus, reward video, leaderboard, user profile, social sign-in (GameControllerServices.cpp) ----
+  void OpenMenuScreenOnStart();   // after "SPR": the daily bonus when due, then home
+  void StartCollectDBAftertime();  // starts CollectDBAftertime
+  engine::Routine CollectDBAftertime();  // 3 s, then the claim
+  void CheckDBFromOM();           // after "OMR": the daily bonus when due (claimed at once)
+  void CollectCoins();            // "CC" [""], at most once a run; then the rate-or-share offer
+  void DBCanvasClose();           // on "CCR": the daily-bonus coin flight closes the screen
+  // A bonus panel whose claim was already sent in this run gets no "CCR": it closes by itself.
+  engine::Routine CloseUnclaimedDailyBonus();
+  void VDSend();                  // "VD" [null]
+  void OpenRewardPanel();         // after "SVDR"
+  void OpenLeaderBoard();         // the home screen's leaderboard button
+  void OpenLeaderBoardCanvas(const nlohmann::ordered_json& top10);
+  void SetUserDataOnLBScreen(int rank);
+  void CloseLeaderboard();
+  void CloseLeaderBoardFromButton();
+  void OpenUserProfile();         // after "DUPR"
+  void CloseUserProfile();
+  // The login screen's social button: signs in with the platform's provider, then PlayASAFBUser.
+  void SocialLogin();
+  // Hides the social buttons where the platform has no sign-in provider.
+  void HideSocialWithoutProvider();
+  VideoAdManager* VideoAds() const;  // the video-ad component on the shell's object
+  bool isDbClaimPending = false;     // "CC" was sent and its "CCR" has not come yet
 
   // ---- Engine lifecycle ----
   void Awake() override;

@@ -15,6 +15,7 @@
 #include "platform/sdl/AudioPlayer.hpp"
 #include "platform/sdl/EventTranslator.hpp"
 #include "platform/sdl/Renderer.hpp"
+#include "platform/sdl/SdlPictureService.hpp"
 #include "platform/sdl/SdlDevice.hpp"
 #include "platform/sdl/SdlHandles.hpp"
 #include "platform/sdl/SdlLibraries.hpp"
@@ -55,6 +56,8 @@ struct SdlRunner::Impl {
   WindowHandle window;
   RendererHandle sdlRenderer;
   std::unique_ptr<Renderer> renderer;
+  // Downloaded pictures reach the window's textures through this; detached when the window goes.
+  std::shared_ptr<SdlPictureService> pictures;
   std::unique_ptr<AudioPlayer> audio;
   EventTranslator events;
   SdlDevice* device = nullptr;  // owned by the engine
@@ -65,6 +68,13 @@ struct SdlRunner::Impl {
   bool pacedFrame = false;
   SteadyClock::time_point frameStart;
   Figures figures;
+
+  ~Impl() {
+    if (pictures) {
+      pictures->Detach();
+      if (pictures::PictureService::Current() == pictures.get()) pictures::PictureService::Install(nullptr);
+    }
+  }
 
   void UpdateScreen() {
     int windowWidth = 0;
@@ -144,6 +154,8 @@ std::unique_ptr<SdlRunner> SdlRunner::Create(Options options, std::string* error
   }
   SDL_StopTextInput();
   impl->renderer = std::make_unique<Renderer>(impl->sdlRenderer.get(), TextCache::FindFonts(FontFolders(options.assetsDir)));
+  impl->pictures = std::make_shared<SdlPictureService>(&impl->renderer->Textures());
+  pictures::PictureService::Install(impl->pictures);
   impl->audio = std::make_unique<AudioPlayer>();
 
   SdlDevice::Options deviceOptions;
