@@ -140,6 +140,12 @@ void GameController::SetMatchPanel() {
 }
 
 void GameController::WaitForOpponentJoin() {
+  // A start that reaches a user who has left the lobby (it crossed their leaving on the way) would
+  // open the online screen over home, or rebuild the board of a running match.
+  if (!IsShown(matchDetailsPanel)) {
+    engine::Log::Debug("shell: match start dropped: the lobby's match panel is not showing");
+    return;
+  }
   std::erase_if(joinRoutines_, [](const engine::RoutineRef& routine) { return !routine.Running(); });
   joinRoutines_.push_back(StartCoroutine(WaitForJoin()));
 }

@@ -81,4 +81,29 @@ INSTANTIATE_TEST_SUITE_P(
                                 }}),
     [](const auto& info) { return std::string(info.param.name); });
 
+TEST(LeaveLobbyStartTest, AMatchStartThatArrivesAfterTheUserLeftOpensNothing) {
+  OnlineWorld world;
+  world.StartAtHome();
+  world.Shell().myColor = "Red";
+  world.Shell().WaitForOpponent();
+  world.Tap("MainCanvas/MatchDetailsPanel/BackButton");
+  world.Deliver("GST", R"({"timer":5})");
+  world.Advance(6.0);
+  EXPECT_TRUE(world.Shown("MainCanvas/HomePanel"));
+  EXPECT_FALSE(world.Shown("MainCanvas/MultiplayerPlayingScreenBg"));
+  EXPECT_EQ(game::RectGrid::inst->cells().Size(), 0u);
+}
+
+TEST(LeaveLobbyStartTest, ASecondStartDuringAMatchDoesNotRebuildItsBoard) {
+  OnlineWorld world;
+  world.StartAtHome();
+  world.StartMatch("Red", true);
+  world.Deliver("TST", R"({"tos":"me-1","timer":10})");
+  world.Tap("SelectionBox/SButton");
+  world.Tap(world.CellPath(2, 2));
+  world.Deliver("GST", R"({"timer":5})");
+  world.Advance(6.0);
+  EXPECT_EQ(world.CellAt(2, 2)->celltype, "S_Selector") << "the match's board is kept";
+}
+
 }  // namespace

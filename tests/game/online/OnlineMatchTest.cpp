@@ -58,6 +58,7 @@ TEST_F(OnlineMatchTest, BoardSizeAsTextOrNumberBuildsTheSameBoardAndPlayOpensWit
   for (const char* size : {R"("7")", "7", "5"}) {
     world.Call("GameController.ResetToHome");
     world.Shell().myColor = "Red";
+    world.Shell().WaitForOpponent();
     world.Deliver("PD",
                   std::string(R"({"userInfo":{"_id":"me-1","un":"Me"},"compInfo":{"_id":"them-2","un":"Them"},)") +
                       R"("tos":"them-2","boardsize":)" + size + "}");
