@@ -39,6 +39,7 @@ void ServiceFollowUps::AfterVideoData(std::string_view en) {
     if (!video) throw MessageError("no video-ad component to play the video");
     video->ShowRewardedAd();
   } else if (en == "SVDR") {
+    if (VideoAdManager* video = shell.VideoAds()) video->RewardArrived();
     shell.OpenRewardPanel();
   }
 }

@@ -90,11 +90,14 @@ void VideoAdManager::OnFinish(const std::string& placementId, int result) {
   }
   // Watched: the server credits the coins and its "SVDR" takes the overlay down. Should that
   // message not come, the overlay still comes down after a while.
+  awaitingServerReward_ = true;
   StartCoroutine(AwaitReward());
 }
 
 engine::Routine VideoAdManager::AwaitReward() {
   co_await engine::Wait{kRewardWaitSeconds};
+  if (!awaitingServerReward_) co_return;
+  awaitingServerReward_ = false;
   GameController* shell = GameController::gcInstance.Get();
   if (shell && GameController::IsShown(shell->connectingPanel)) HideOverlay("no reward message after the video");
 }
@@ -103,6 +106,7 @@ void VideoAdManager::Inspect(InspectWriter& out) const {
   out.Field("gameId", gameId);
   out.Field("placement", placement);
   out.Field("awaitingReward", awaitingReward_);
+  out.Field("awaitingServerReward", awaitingServerReward_);
 }
 
 }  // namespace game

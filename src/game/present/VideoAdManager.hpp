@@ -43,6 +43,8 @@ class VideoAdManager final : public engine::BehaviourOf<VideoAdManager>, public 
   void CheckAdAvailability();
   void ShowRewardedAd();
   void ShowInterstitialAds();
+  // The server's reward message ("SVDR") came: the watched video needs no more waiting for it.
+  void RewardArrived() { awaitingServerReward_ = false; }
 
   void Inspect(InspectWriter& out) const override;
 
@@ -51,7 +53,8 @@ class VideoAdManager final : public engine::BehaviourOf<VideoAdManager>, public 
   engine::Routine AwaitReward();
   static void HideOverlay(std::string_view why);
 
-  bool awaitingReward_ = false;  // a rewarded video of ours is showing
+  bool awaitingReward_ = false;        // a rewarded video of ours is showing
+  bool awaitingServerReward_ = false;  // watched; the server's reward message has not come yet
   std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };
 

@@ -167,6 +167,11 @@ TEST_F(RewardsTest, AGrantedSlotPlaysTheVideoForTheSignedInViewer) {
   ASSERT_TRUE(world.Deliver("SVDR", Video("1", "50", "0")));
   EXPECT_FALSE(OverlayUp());
   EXPECT_TRUE(world.Shown("MainCanvas/RewardAdPanel"));
+
+  // The overlay shown later for something else (online entry) is not the video's to take down.
+  world.Find(std::string(ServicesWorld::kOverlay))->SetActive(true);
+  world.Advance(game::VideoAdManager::kRewardWaitSeconds);
+  EXPECT_TRUE(OverlayUp());
 }
 
 // Whenever no video follows, the connecting overlay comes down at once (or, after a watched video
