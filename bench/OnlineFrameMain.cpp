@@ -52,6 +52,7 @@ int main(int argc, char** argv) {
   runner.Advance(3.5);
   game::PlayerData::_myid = "me";
   game::GameController::gcInstance->myColor = "Red";
+  game::GameController::gcInstance->WaitForOpponent();
 
   const Json pd = Parse(R"({"userInfo":{"_id":"me","un":"Me","pp":"4"},"compInfo":{"_id":"them","un":"Them","pp":"9"},)"
                         R"("tos":"them","boardsize":7})");

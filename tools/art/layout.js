@@ -372,7 +372,9 @@ function seat(display, x, spriteName, colour, ring, names) {
   const anim = box(child(display, ring), -80, 0, 128, 128);
   image(anim, { sprite: 'Sprites/UI/Ring', color: colour });
   avatar(child(display, names[0]), -80, 0, 104);
-  image(child(display, names[0]), { raycastTarget: false });
+  // The picture catches the pointer only where the seat offers a tap on it (a Button on the holder).
+  const holder = child(display, names[0]);
+  image(holder, { raycastTarget: (holder.components || []).some((c) => c.type === 'Button') });
   text(box(child(display, names[1]), 64, 40, 160, 48), { fontSize: 28, color: C.ink, bold: true, alignment: 'center' });
   text(box(child(display, names[2]), 64, -32, 160, 80), { fontSize: 60, color: colour, bold: true, alignment: 'center' });
 }

@@ -195,6 +195,30 @@ class GameController final : public engine::BehaviourOf<GameController>, public 
   void StartCheckSocketConnectAvailable();
   engine::Routine CheckSocketConnectAvailable();
 
+  // ---- Online lobby and match ----
+  void TwoPlayerOnline();              // home's online button: online sign-in ("OM")
+  void OpenSelectPlayerColorPanel();   // after "OMR": the colour panel, boardSize 7
+  void OpenSelectRoomPanel();          // colour confirmed: the room panel with the last sign-in balance
+  void SelectRoom(int betAmount);      // a room button: "BTC" with its bet
+  void ConnectWithPlayer();            // on "BTCR": "WR", then the match panel
+  void WaitForOpponent();              // the match panel, opponent being sought
+  void SetMatchPanel();                // on "PD": both players on the match panel
+  void WaitForOpponentJoin();          // on "GST": starts the WaitForJoin lead-in
+  void OpenPlayingScreen();            // the end of the lead-in: the online board opens
+  void BackFromMatchDetails();         // back button of the match panel: leaves the lobby
+  void OpenOutOfWings();               // on "OUC": not enough wings for the room
+  void CloseNotEnoughWingsPanel();
+  void GetRSTData(const nlohmann::ordered_json* data);  // on "RST": the record, then the result panel
+  void OpenMultiplayerWinScreen();
+  void CloseWinScreen();               // result panel's close: "HOME", then home
+  void MultiplayerHome();              // online screen's home button: asks to leave
+  void StayInMultiplayerGame();        // "No" of the online quit panel
+  void QuitMultiplayerGame();          // "Yes" of the online quit panel: home, then "BL"
+  // Stops every running lead-in, so leaving the lobby never opens the online screen later.
+  void CancelWaitForJoin();
+  // The 5.5 s lead-in from "GST" to the online playing screen, with the coin flight.
+  engine::Routine WaitForJoin();
+
   // ---- Daily bonus, reward video, leaderboard, user profile, social sign-in (GameControllerServices.cpp) ----
   void OpenMenuScreenOnStart();   // after "SPR": the daily bonus when due, then home
   void StartCollectDBAftertime();  // starts CollectDBAftertime
@@ -219,30 +243,6 @@ class GameController final : public engine::BehaviourOf<GameController>, public 
   void HideSocialWithoutProvider();
   VideoAdManager* VideoAds() const;  // the video-ad component on the shell's object
   bool isDbClaimPending = false;     // "CC" was sent and its "CCR" has not come yet
-
-  // ---- Online lobby and match ----
-  void TwoPlayerOnline();              // home's online button: online sign-in ("OM")
-  void OpenSelectPlayerColorPanel();   // after "OMR": the colour panel, boardSize 7
-  void OpenSelectRoomPanel();          // colour confirmed: the room panel with the last sign-in balance
-  void SelectRoom(int betAmount);      // a room button: "BTC" with its bet
-  void ConnectWithPlayer();            // on "BTCR": "WR", then the match panel
-  void WaitForOpponent();              // the match panel, opponent being sought
-  void SetMatchPanel();                // on "PD": both players on the match panel
-  void WaitForOpponentJoin();          // on "GST": starts the WaitForJoin lead-in
-  void OpenPlayingScreen();            // the end of the lead-in: the online board opens
-  void BackFromMatchDetails();         // back button of the match panel: leaves the lobby
-  void OpenOutOfWings();               // on "OUC": not enough wings for the room
-  void CloseNotEnoughWingsPanel();
-  void GetRSTData(const nlohmann::ordered_json* data);  // on "RST": the record, then the result panel
-  void OpenMultiplayerWinScreen();
-  void CloseWinScreen();               // result panel's close: "HOME", then home
-  void MultiplayerHome();              // online screen's home button: asks to leave
-  void StayInMultiplayerGame();        // "No" of the online quit panel
-  void QuitMultiplayerGame();          // "Yes" of the online quit panel: home, then "BL"
-  // Stops every running lead-in, so leaving the lobby never opens the online screen later.
-  void CancelWaitForJoin();
-  // The 5.5 s lead-in from "GST" to the online playing screen, with the coin flight.
-  engine::Routine WaitForJoin();
 
   // ---- Engine lifecycle ----
   void Awake() override;

@@ -4,7 +4,9 @@
 
 #include <nlohmann/json.hpp>
 
+#include "engine/Engine.hpp"
 #include "engine/core/Log.hpp"
+#include "engine/scene/Scene.hpp"
 #include "engine/ui/Text.hpp"
 #include "game/board/PlayingController.hpp"
 #include "game/net/NetworkManager.hpp"
@@ -138,14 +140,32 @@ void GameController::SetMatchPanel() {
 }
 
 void GameController::WaitForOpponentJoin() {
+  // A start that reaches a user who has left the lobby (it crossed their leaving on the way) would
+  // open the online screen over home, or rebuild the board of a running match.
+  if (!IsShown(matchDetailsPanel)) {
+    engine::Log::Debug("shell: match start dropped: the lobby's match panel is not showing");
+    return;
+  }
   std::erase_if(joinRoutines_, [](const engine::RoutineRef& routine) { return !routine.Running(); });
   joinRoutines_.push_back(StartCoroutine(WaitForJoin()));
 }
 
 void GameController::CancelWaitForJoin() {
-  for (const engine::RoutineRef& routine : joinRoutines_)
-    if (routine.Running()) StopCoroutine(routine);
+  bool stopped = false;
+  for (const engine::RoutineRef& routine : joinRoutines_) {
+    if (!routine.Running()) continue;
+    StopCoroutine(routine);
+    stopped = true;
+  }
   joinRoutines_.clear();
+  if (!stopped) return;
+  // The lead-in's coin flight ends with it: no more waves, and the coins under way go, so a later
+  // match panel does not show them frozen where they were.
+  auto* wings = Owner().GetComponent<WingAnim>();
+  if (!wings) return;
+  wings->CancelInvoke(WingAnim::kInitWingsName);
+  if (engine::GameObject* layer = wings->matchWingParent.Get())
+    for (const auto& coin : layer->Children()) engine::Engine::Current()->GetScene().Destroy(coin.get());
 }
 
 engine::Routine GameController::WaitForJoin() {

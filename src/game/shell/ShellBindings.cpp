@@ -142,20 +142,6 @@ void RegisterShell(engine::Engine& engine) {
   Add(engine, "CloseInternetPanel", &GameController::CloseInternetPanel);
   Add(engine, "StopInternetCheck", &GameController::StopInternetCheck);
 
-  // Daily bonus, reward video, leaderboard, user profile and social sign-in (GameControllerServices.cpp).
-  Add(engine, "OpenMenuScreenOnStart", &GameController::OpenMenuScreenOnStart);
-  Add(engine, "CheckDBFromOM", &GameController::CheckDBFromOM);
-  Add(engine, "CollectCoins", &GameController::CollectCoins);
-  Add(engine, "DBCanvasClose", &GameController::DBCanvasClose);
-  Add(engine, "VDSend", &GameController::VDSend);
-  Add(engine, "OpenRewardPanel", &GameController::OpenRewardPanel);
-  Add(engine, "OpenLeaderBoard", &GameController::OpenLeaderBoard);
-  Add(engine, "CloseLeaderboard", &GameController::CloseLeaderboard);
-  Add(engine, "CloseLeaderBoardFromButton", &GameController::CloseLeaderBoardFromButton);
-  Add(engine, "OpenUserProfile", &GameController::OpenUserProfile);
-  Add(engine, "CloseUserProfile", &GameController::CloseUserProfile);
-  Add(engine, "SocialLogin", &GameController::SocialLogin);
-
   // ---- Online lobby and match ----
   Add(engine, "TwoPlayerOnline", &GameController::TwoPlayerOnline);
   Add(engine, "OpenSelectPlayerColorPanel", &GameController::OpenSelectPlayerColorPanel);
@@ -176,6 +162,20 @@ void RegisterShell(engine::Engine& engine) {
   Add(engine, "MultiplayerHome", &GameController::MultiplayerHome);
   Add(engine, "StayInMultiplayerGame", &GameController::StayInMultiplayerGame);
   Add(engine, "QuitMultiplayerGame", &GameController::QuitMultiplayerGame);
+
+  // Daily bonus, reward video, leaderboard, user profile and social sign-in (GameControllerServices.cpp).
+  Add(engine, "OpenMenuScreenOnStart", &GameController::OpenMenuScreenOnStart);
+  Add(engine, "CheckDBFromOM", &GameController::CheckDBFromOM);
+  Add(engine, "CollectCoins", &GameController::CollectCoins);
+  Add(engine, "DBCanvasClose", &GameController::DBCanvasClose);
+  Add(engine, "VDSend", &GameController::VDSend);
+  Add(engine, "OpenRewardPanel", &GameController::OpenRewardPanel);
+  Add(engine, "OpenLeaderBoard", &GameController::OpenLeaderBoard);
+  Add(engine, "CloseLeaderboard", &GameController::CloseLeaderboard);
+  Add(engine, "CloseLeaderBoardFromButton", &GameController::CloseLeaderBoardFromButton);
+  Add(engine, "OpenUserProfile", &GameController::OpenUserProfile);
+  Add(engine, "CloseUserProfile", &GameController::CloseUserProfile);
+  Add(engine, "SocialLogin", &GameController::SocialLogin);
 }
 
 }  // namespace game

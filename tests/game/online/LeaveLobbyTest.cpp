@@ -40,6 +40,9 @@ TEST_P(LeaveLobbyTest, NoOnlineScreenOpensAfterTheUserLeft) {
   world.Advance(c.secondsAfterGst);
   c.leave(world);
   EXPECT_TRUE(world.Shown("MainCanvas/HomePanel"));
+  world.Step();
+  EXPECT_TRUE(world.Find("MainCanvas/MatchDetailsPanel/MatchPanel/WingLayer")->Children().empty())
+      << "no coin of the left lead-in stays behind";
   world.Advance(8.0);
   EXPECT_TRUE(world.Shown("MainCanvas/HomePanel"));
   EXPECT_FALSE(world.Shown("MainCanvas/MultiplayerPlayingScreenBg"));
@@ -77,5 +80,30 @@ INSTANTIATE_TEST_SUITE_P(
                                   game::NetworkManager::instance->ResetDataOnDisConnect();
                                 }}),
     [](const auto& info) { return std::string(info.param.name); });
+
+TEST(LeaveLobbyStartTest, AMatchStartThatArrivesAfterTheUserLeftOpensNothing) {
+  OnlineWorld world;
+  world.StartAtHome();
+  world.Shell().myColor = "Red";
+  world.Shell().WaitForOpponent();
+  world.Tap("MainCanvas/MatchDetailsPanel/BackButton");
+  world.Deliver("GST", R"({"timer":5})");
+  world.Advance(6.0);
+  EXPECT_TRUE(world.Shown("MainCanvas/HomePanel"));
+  EXPECT_FALSE(world.Shown("MainCanvas/MultiplayerPlayingScreenBg"));
+  EXPECT_EQ(game::RectGrid::inst->cells().Size(), 0u);
+}
+
+TEST(LeaveLobbyStartTest, ASecondStartDuringAMatchDoesNotRebuildItsBoard) {
+  OnlineWorld world;
+  world.StartAtHome();
+  world.StartMatch("Red", true);
+  world.Deliver("TST", R"({"tos":"me-1","timer":10})");
+  world.Tap("SelectionBox/SButton");
+  world.Tap(world.CellPath(2, 2));
+  world.Deliver("GST", R"({"timer":5})");
+  world.Advance(6.0);
+  EXPECT_EQ(world.CellAt(2, 2)->celltype, "S_Selector") << "the match's board is kept";
+}
 
 }  // namespace

@@ -58,6 +58,7 @@ TEST_F(OnlineMatchTest, BoardSizeAsTextOrNumberBuildsTheSameBoardAndPlayOpensWit
   for (const char* size : {R"("7")", "7", "5"}) {
     world.Call("GameController.ResetToHome");
     world.Shell().myColor = "Red";
+    world.Shell().WaitForOpponent();
     world.Deliver("PD",
                   std::string(R"({"userInfo":{"_id":"me-1","un":"Me"},"compInfo":{"_id":"them-2","un":"Them"},)") +
                       R"("tos":"them-2","boardsize":)" + size + "}");
@@ -201,6 +202,32 @@ TEST_F(OnlineMatchTest, TheOnlineEntryRecordOpensTheColourPanelOnlyWhenItCouldBe
   EXPECT_TRUE(world.Shown("MainCanvas/ColorSelectionPanel"));
   EXPECT_FALSE(world.Shown("MainCanvas/ConnectingPanel"));
   EXPECT_EQ(world.Shell().boardSize, 7);
+}
+
+TEST_F(OnlineMatchTest, OnlineQuitAsksFirstNoKeepsTheMatchGoingAndYesStopsBothRingsAndGoesHome) {
+  world.StartMatch("Red", true);
+  world.Deliver("TST", R"({"tos":"me-1","timer":10})");
+  world.Tap(onlinetest::kOnline + "HomeButton");
+  ASSERT_TRUE(world.Shown("GameOverCanvas/MultiplayerQuitGamePanel"));
+  EXPECT_TRUE(game::GameController::isMiddleBannerVisible) << "the centre banner is asked for";
+  // The match goes on behind the question.
+  world.Deliver("MOUR", R"({"cellIndex":[1,1],"cellType":"S","issosoccure":false,"SOSDict":[],"soscnt":2,"tos":"me-1"})");
+  EXPECT_EQ(world.TextOf(kRed + "PlayerOneScore"), "2");
+  world.Tap("GameOverCanvas/MultiplayerQuitGamePanel/Bg/NoButton");
+  EXPECT_FALSE(world.Shown("GameOverCanvas/MultiplayerQuitGamePanel"));
+  EXPECT_FALSE(game::GameController::isMiddleBannerVisible);
+  EXPECT_TRUE(world.Shown("MainCanvas/MultiplayerPlayingScreenBg"));
+  EXPECT_TRUE(PlayingController::isMyTurn);
+
+  world.Deliver("TST", R"({"tos":"them-2","timer":10})");
+  world.Tap(onlinetest::kOnline + "HomeButton");
+  world.Tap("GameOverCanvas/MultiplayerQuitGamePanel/Bg/YesButton");
+  EXPECT_FALSE(world.Shown("GameOverCanvas/MultiplayerQuitGamePanel"));
+  EXPECT_TRUE(world.Shown("MainCanvas/HomePanel"));
+  EXPECT_FALSE(world.Shown("MainCanvas/MultiplayerPlayingScreenBg"));
+  EXPECT_FLOAT_EQ(world.Ring(kRed, "RedAnim"), 0.f);
+  EXPECT_FLOAT_EQ(world.Ring(kGreen, "GreenAnim"), 0.f);
+  EXPECT_EQ(game::RectGrid::inst->cells().Size(), 0u) << "the board is cleared";
 }
 
 }  // namespace

@@ -64,6 +64,7 @@ class OnlineWorld : public gametest::GameWorld {
   // A match as the lobby leaves it: colour chosen, "PD" received, the lead-in over.
   void StartMatch(std::string_view colour, bool iMoveFirst, bool iAmUserInfo = true) {
     Shell().myColor = std::string(colour);
+    Shell().WaitForOpponent();
     nlohmann::ordered_json pd;
     const auto me = Player(kMe, "Me", "4");
     const auto them = Player(kThem, "Them", "9");
