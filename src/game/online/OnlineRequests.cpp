@@ -13,7 +13,8 @@ namespace game {
 
 nlohmann::ordered_json OnlineRequests::MOUData(const Cell& cell) {
   nlohmann::ordered_json data = nlohmann::ordered_json::object();
-  data["cellIndex"] = "[" + std::to_string(cell.index.x) + "," + std::to_string(cell.index.y) + "]";
+  // The cell key is exactly that text: "[x,y]", no spaces.
+  data["cellIndex"] = cell.Key();
   data["cellType"] = cell.celltype == Selectors::S ? "S" : "O";
   return data;
 }

@@ -12,7 +12,12 @@
 namespace game {
 namespace {
 
-std::string Quoted(std::string_view what) { return "\"" + std::string(what) + "\""; }
+std::string Quoted(std::string_view what) {
+  std::string quoted;
+  quoted.reserve(what.size() + 2);
+  quoted.append(1, '"').append(what).append(1, '"');
+  return quoted;
+}
 
 bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v'; }
 
