@@ -94,6 +94,16 @@ CommandLine CommandLine::Parse(const std::vector<std::string>& arguments) {
       line.after = seconds;
     } else if (argument == "--drive-file") {
       if (!value(line.driveFile)) return line;
+    } else if (argument == "--server") {
+      if (!value(line.server)) return line;
+      const std::string_view url = line.server;
+      const bool http = url.rfind("http://", 0) == 0 && url.size() > 7;
+      const bool https = url.rfind("https://", 0) == 0 && url.size() > 8;
+      if ((!http && !https) || url.find_first_of(" \t\r\n") != std::string_view::npos) {
+        line.error = "--server needs an http:// or https:// address, such as http://127.0.0.1:3050/, not \"" +
+                     line.server + "\"";
+        return line;
+      }
     } else {
       line.error = "unknown argument \"" + argument + "\"";
       return line;
@@ -106,6 +116,7 @@ CommandLine CommandLine::Parse(const std::vector<std::string>& arguments) {
 const char* CommandLine::Usage() {
   return "usage: sos [--headless] [--drive] [--data-dir DIR] [--assets DIR] [--seed N] [--verbose]\n"
          "           [--window WxH] [--safe-area X,Y,W,H] [--drive-file FILE] [--screenshot FILE [--after SECONDS]]\n"
+         "           [--server URL]\n"
          "  (no option)      play in a window\n"
          "  --headless       run the game with no window\n"
          "  --drive          read one command per line on standard input, answer each with one JSON line\n"
@@ -116,6 +127,7 @@ const char* CommandLine::Usage() {
          "  --window WxH     window size in points (default 405x720); it can be resized\n"
          "  --safe-area X,Y,W,H  pretend only this part of the window is free of notches (pixels, from the lower left)\n"
          "  --drive-file FILE    run the driver commands of FILE first (answers on standard output)\n"
+         "  --server URL     the game server's base address (default http://127.0.0.1:3050/)\n"
          "  --screenshot FILE    step the game in fixed 1/60 s frames, save the window as PNG after\n"
          "                       --after SECONDS of game time (default 0) and exit\n";
 }

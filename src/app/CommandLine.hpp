@@ -25,6 +25,7 @@ struct CommandLine {
   std::string screenshot;              // save the window here after `after` seconds of game time, then exit
   double after = 0.0;
   std::string driveFile;               // driver commands run first, answers on standard output
+  std::string server;                  // the game server's base address; empty: the built-in one
   std::string error;                  // set when the arguments make no sense
 
   static CommandLine Parse(const std::vector<std::string>& arguments);

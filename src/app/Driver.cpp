@@ -17,6 +17,7 @@
 #include "engine/store/PrefStore.hpp"
 #include "engine/ui/Button.hpp"
 #include "engine/ui/Toggle.hpp"
+#include "platform/net/NetLoop.hpp"
 
 namespace app {
 namespace {
@@ -24,6 +25,7 @@ namespace {
 using Json = nlohmann::ordered_json;
 
 constexpr double kLongestAdvance = 24 * 60 * 60;  // a day of game time per command is plenty
+constexpr double kDefaultWait = 10.0;             // seconds of game time a `wait` gives its object
 
 std::string Text(const Json& json) { return json.dump(-1, ' ', false, Json::error_handler_t::replace); }
 
@@ -41,6 +43,13 @@ std::string OkWith(const std::string& report) { return Ok(Json::parse(report)); 
 std::string_view Trim(std::string_view text) {
   while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);
   while (!text.empty() && (text.back() == ' ' || text.back() == '\t' || text.back() == '\r')) text.remove_suffix(1);
+  return text;
+}
+
+std::string Number(double value) {
+  std::string text = std::to_string(value);
+  while (text.size() > 1 && text.back() == '0') text.pop_back();
+  if (!text.empty() && text.back() == '.') text.pop_back();
   return text;
 }
 
@@ -141,6 +150,36 @@ std::string Driver::Handle(std::string_view line) {
     (*operation)(*sender, argument);
     return Ok();
   }
+  if (command == "wait") {
+    if (rest.empty()) return Fail("wait needs a path, and optionally a number of seconds");
+    // "PATH SECONDS" or just "PATH": a last word that reads as a number is the time limit.
+    std::string_view path = rest;
+    double seconds = kDefaultWait;
+    if (const auto gap = rest.rfind(' '); gap != std::string_view::npos) {
+      double limit = 0;
+      if (ParseNumber(Trim(rest.substr(gap + 1)), limit)) {
+        if (limit < 0 || limit > kLongestAdvance)
+          return Fail("wait needs a number of seconds from 0 to 86400, not \"" + std::string(Trim(rest.substr(gap + 1))) + "\"");
+        seconds = limit;
+        path = Trim(rest.substr(0, gap));
+      }
+    }
+    auto active = [&engine, path] {
+      const engine::GameObject* object = ScenePlaces::Resolve(engine.GetScene(), path);
+      return object && object->ActiveInHierarchy();
+    };
+    // What a wait waits for comes from outside (a server's answer, a download): its frames take
+    // real time, so a peer's reply can arrive before the game time runs out.
+    const platform::NetLoop::Busy outside;
+    const double start = engine.clock.NowSeconds();
+    const double end = start + seconds;
+    while (!active()) {
+      if (engine.clock.NowSeconds() >= end || target_.QuitRequested())
+        return Fail("\"" + std::string(path) + "\" did not become active within " + Number(seconds) + " s of game time");
+      target_.Step();
+    }
+    return Ok({{"time", engine.clock.NowSeconds()}, {"waited", engine.clock.NowSeconds() - start}});
+  }
   if (command == "get") {
     if (rest.empty()) return Fail("get needs a path");
     const engine::GameObject* object = ScenePlaces::Resolve(engine.GetScene(), rest);
@@ -174,7 +213,7 @@ std::string Driver::Handle(std::string_view line) {
     return Ok();
   }
   return Fail("unknown command \"" + std::string(command) +
-              "\"; commands: advance, tap, tap-screen, key, type, call, get, tree, prefs, log, quit");
+              "\"; commands: advance, tap, tap-screen, key, type, call, wait, get, tree, prefs, log, quit");
 }
 
 }  // namespace app

@@ -14,7 +14,9 @@ class LogBuffer;
 // game only through the runner's input path (taps, keys, text), exactly as a player's would;
 // `call` runs a bound operation as its button would. A bad command is answered and skipped.
 //   advance SECONDS | tap PATH | tap-screen X Y | key back | type TEXT | call OPERATION[:ARG]
-//   get PATH | tree [PATH] | prefs | log | quit
+//   wait PATH [SECONDS] | get PATH | tree [PATH] | prefs | log | quit
+// `wait` steps frames until PATH is active in the hierarchy (default limit 10 s of game time); its
+// frames run in real time, since what it waits for usually comes from the server.
 // PATH: "Root/Child/Leaf", a bare name, or "#TAG". `get` also tells where the object is on the
 // screen, in pixels from the lower left: "screenRect" [x, y, width, height] for an interface
 // object, "screenPoint" [x, y] for the centre of anything that has a place.

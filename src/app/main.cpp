@@ -24,6 +24,7 @@
 #include "engine/store/PrefStore.hpp"
 #include "game/GameRandom.hpp"
 #include "game/GameRegistration.hpp"
+#include "game/net/NetworkManager.hpp"
 #include "platform/headless/HeadlessDevice.hpp"
 #include "platform/headless/HeadlessRunner.hpp"
 #include "platform/sdl/SdlDevice.hpp"
@@ -164,6 +165,8 @@ int main(int argc, char** argv) {
     }
   }
   if (line.seed) game::GameRandom::Seed(*line.seed);
+  // Before the scene loads: the network manager picks its address when it starts.
+  game::NetworkManager::serverOverride = line.server;
   std::signal(SIGINT, RequestStop);
   std::signal(SIGTERM, RequestStop);
 

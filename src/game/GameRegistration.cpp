@@ -2,6 +2,10 @@
 
 #include "engine/Engine.hpp"
 #include "game/board/BoardRegistration.hpp"
+#include "game/net/NetworkManager.hpp"
+#include "game/net/RecordHandlers.hpp"
+#include "game/net/ServiceFollowUps.hpp"
+#include "game/online/OnlineRegistration.hpp"
 #include "game/present/PresentRegistration.hpp"
 #include "game/profile/ProfileRegistration.hpp"
 #include "game/shell/GameController.hpp"
@@ -13,6 +17,10 @@ void RegisterGame(engine::Engine& engine) {
   RegisterProfile(engine);
   RegisterPresent(engine);
   RegisterShell(engine);
+  RegisterNet(engine);
+  RegisterRecords();
+  RegisterServices();
+  RegisterOnline(engine);
 }
 
 }  // namespace game

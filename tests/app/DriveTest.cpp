@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "support/ChildProcess.hpp"
+#include "support/ScriptedServer.hpp"
 
 namespace {
 
@@ -71,11 +72,18 @@ class DriveTest : public ::testing::Test {
     std::filesystem::remove_all(dataDir);
   }
   void TearDown() override { std::filesystem::remove_all(dataDir); }
+  // The game's server for the test: answers reachability checks, records requests.
+  std::vector<std::string> WithServer(std::vector<std::string> extra = {}) {
+    extra.push_back("--server");
+    extra.push_back(server.Url());
+    return extra;
+  }
   std::filesystem::path dataDir;
+  sos::test::ScriptedServer server;
 };
 
 TEST_F(DriveTest, AWholeLocalMatchIsPlayedThroughTheDriver) {
-  Game game(dataDir, {"--seed", "7"});
+  Game game(dataDir, WithServer({"--seed", "7"}));
   EXPECT_TRUE(game.Ok("get LaunchCanvas")["active"].get<bool>());
   game.Ok("advance 3.2");
   EXPECT_FALSE(game.Ok("get LaunchCanvas")["active"].get<bool>());
@@ -113,9 +121,10 @@ TEST_F(DriveTest, AWholeLocalMatchIsPlayedThroughTheDriver) {
 }
 
 TEST_F(DriveTest, BadCommandsAreAnsweredAndTheDriverGoesOn) {
-  Game game(dataDir);
+  Game game(dataDir, WithServer());
   for (const char* command : {"fly away", "advance soon", "advance -1", "tap", "tap Nowhere/At/All", "key home",
-                              "call GameController.NoSuchThing", "get", "tap-screen 1", "prefs now"}) {
+                              "call GameController.NoSuchThing", "get", "tap-screen 1", "prefs now", "wait",
+                              "wait LaunchCanvas -3"}) {
     const Json answer = game.Send(command);
     EXPECT_FALSE(answer["ok"].get<bool>()) << command;
     EXPECT_FALSE(answer["error"].get<std::string>().empty()) << command;
@@ -131,12 +140,12 @@ TEST_F(DriveTest, BadCommandsAreAnsweredAndTheDriverGoesOn) {
 
 TEST_F(DriveTest, PreferencesOutliveTheProgram) {
   {
-    Game first(dataDir);
+    Game first(dataDir, WithServer());
     first.Ok("advance 3.2");
     first.Ok("quit");
     EXPECT_EQ(first.Finish(), 0);
   }
-  Game second(dataDir);
+  Game second(dataDir, WithServer());
   second.Ok("advance 3.2");
   EXPECT_FALSE(second.Ok("get LoginCanvas/LoginPanel")["active"].get<bool>());
   EXPECT_TRUE(second.Ok("get MainCanvas/HomePanel")["active"].get<bool>());
@@ -154,6 +163,55 @@ TEST(SosProgramTest, WithoutADisplayTheWindowedGameSaysHowToRunHeadlessAndExitsW
   ASSERT_TRUE(WIFEXITED(status));
   EXPECT_EQ(WEXITSTATUS(status), 2);
   EXPECT_NE(message.find("--headless"), std::string::npos) << message;
+}
+
+}  // namespace
+
+namespace {
+
+// The driver's wait: it steps until the object is active and tells the game time it took, or
+// answers with an error after its limit, and the next command still gets its own answer.
+TEST_F(DriveTest, WaitStepsUntilTheObjectIsActiveOrFailsAfterItsLimit) {
+  Game game(dataDir, WithServer());
+  const Json home = game.Ok("wait LoginCanvas/LoginPanel 5");
+  EXPECT_GE(home["time"].get<double>(), 3.0) << "the launch screen shows for 3 s first";
+  EXPECT_LT(home["time"].get<double>(), 3.5);
+  const Json missed = game.Send("wait GameOverCanvas/GameOverPanel 0.5");
+  EXPECT_FALSE(missed["ok"].get<bool>());
+  EXPECT_NE(missed["error"].get<std::string>().find("0.5 s"), std::string::npos) << missed.dump();
+  EXPECT_TRUE(game.Ok("get LoginCanvas/LoginPanel")["active"].get<bool>()) << "one answer per command";
+  game.Ok("quit");
+  EXPECT_EQ(game.Finish(), 0);
+}
+
+// --server points both the reachability check and the Socket.IO connection at that address.
+TEST_F(DriveTest, TheServerOptionChoosesTheServerTheGameSignsInWith) {
+  Game game(dataDir, WithServer());
+  game.Ok("wait LoginCanvas/LoginPanel");
+  game.Ok("tap LoginCanvas/LoginPanel/GuestButton");
+  game.Ok("tap LoginCanvas/ProfileEditPanel/SafeArea/SaveButton");
+  // Sign-in opens the connection and announces the version with the next step.
+  for (int i = 0; i < 100 && server.Events().empty(); ++i) game.Ok("advance 0.1");
+  ASSERT_EQ(server.Events(), std::vector<std::string>{"VC"});
+  EXPECT_EQ(server.Requests()[0].text, R"({"en":"VC","data":{"cv":"1.0","ne":"SP"}})");
+  EXPECT_GE(server.HttpGets(), 2) << "the one-shot check and the connect check";
+  game.Ok("quit");
+  EXPECT_EQ(game.Finish(), 0);
+}
+
+TEST(SosProgramTest, AServerAddressThatIsNotHttpIsRefusedWithTwo) {
+  for (const char* address : {"ftp://127.0.0.1/", "127.0.0.1:3050", "http://"}) {
+    const std::string command = std::string(SOS_BINARY) + " --headless --server '" + address + "' 2>&1 >/dev/null";
+    FILE* pipe = popen(command.c_str(), "r");
+    ASSERT_NE(pipe, nullptr);
+    std::string message;
+    char buffer[256];
+    while (std::fgets(buffer, sizeof buffer, pipe)) message += buffer;
+    const int status = pclose(pipe);
+    ASSERT_TRUE(WIFEXITED(status)) << address;
+    EXPECT_EQ(WEXITSTATUS(status), 2) << address;
+    EXPECT_NE(message.find("--server"), std::string::npos) << message;
+  }
 }
 
 }  // namespace

@@ -17,6 +17,7 @@
 
 #include "Screenshot.hpp"
 #include "VirtualDisplay.hpp"
+#include "support/ScriptedServer.hpp"
 
 namespace visualtest {
 namespace {
@@ -56,7 +57,8 @@ class VisualTest : public ::testing::Test {
     }
     shotFile = (folder / "shot.png").string();
     std::vector<std::string> args = {SOS_BINARY, "--seed", "7", "--data-dir", (folder / "data").string(),
-                                     "--drive-file", script.string(), "--screenshot", shotFile, "--after", "0.5"};
+                                     "--drive-file", script.string(), "--screenshot", shotFile, "--after", "0.5",
+                                     "--server", server.Url()};
     args.insert(args.end(), extra.begin(), extra.end());
 
     int fromChild[2];
@@ -112,6 +114,7 @@ class VisualTest : public ::testing::Test {
   static inline VirtualDisplay* display = nullptr;
   std::filesystem::path folder;
   std::string shotFile;
+  sos::test::ScriptedServer server;  // the game's server: answers reachability checks
   int exitCode = -1;
 };
 

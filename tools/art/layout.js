@@ -213,12 +213,21 @@ function confirmCard(panel, bgName, message, yesStyle, noStyle) {
   emblem(nbg, 0, 232, 'red', 'WifiOff');
   title(child(nbg, 'Text'), 0, 64, 544, 128, 40);
   button(child(nbg, 'ReConnect'), 'blue', 0, -128, 320, 104, { icon: 'Refresh' });
+  roundButton(child(nbg, 'CloseButton'), 'white', 248, 168, 88, 'Close');
+
+  const spNet = find('InternetConnectionCanvas/SPInternetConPanel');
+  backdrop(spNet);
+  const sbg = card(child(spNet, 'Bg'), 0, 0, 600, 448);
+  emblem(sbg, 0, 232, 'red', 'WifiOff');
+  title(child(sbg, 'Text'), 0, 64, 544, 128, 40);
+  button(child(sbg, 'CloseButton'), 'blue', 0, -128, 264, 96);
 
   const mm = find('MMStartAfter/Panel');
   backdrop(mm);
   const mbg = card(child(mm, 'Bg'), 0, 0, 600, 448);
   emblem(mbg, 0, 232, 'gold', 'Tools');
-  body(child(mbg, 'Text'), 0, 48, 544, 176, 30, C.ink);
+  // The notice text is the panel's own child (the game finds it at "Panel/Text"), drawn over the card.
+  body(child(mm, 'Text'), 0, 48, 544, 176, 30, C.ink);
   button(child(mbg, 'CloseButton'), 'blue', 0, -144, 264, 96);
 
   const maint = find('MaintenanceCanvas/Panel');
@@ -249,9 +258,23 @@ function confirmCard(panel, bgName, message, yesStyle, noStyle) {
   deco(lsa, 'DecoTrophy', { x: -176, y: 560, w: 56, h: 56, sprite: 'Sprites/UI/Icon/Trophy', color: C.gold, first: true });
   title(child(lsa, 'Title'), 24, 560, 400, 80, 48, C.white);
   coinCounter(lsa, child(lsa, 'UserCoins'), 0, 472);
-  const scroll = box(child(lsa, 'LeaderboardScroll'), 0, -72, 656, 880);
-  image(scroll, { sprite: sizedSprite('Well_656x880'), color: C.white });
+  // The user's own entry under the balance: rank, picture and name.
+  title(child(lsa, 'rank'), -264, 376, 80, 64, 40, C.gold);
+  avatar(child(lsa, 'UserIcon'), -168, 376, 88);
+  text(box(child(lsa, 'UserName'), 80, 376, 368, 56), { fontSize: 32, color: C.white, bold: true, alignment: 'left' });
+  const scroll = box(child(lsa, 'LeaderboardScroll'), 0, -104, 656, 816);
+  image(scroll, { sprite: sizedSprite('Well_656x816'), color: C.white });
   roundButton(child(lsa, 'CloseButton'), 'white', -296, 560, 88, 'Back');
+
+  // One row of the list: rank, picture, name and balance on a white pill.
+  const row = load('Prefabs/LBRow.json');
+  set(comp(row, 'RectTransform'), { sizeDelta: [624, 104] });
+  image(row, { sprite: sizedSprite('Pill_white_624x104'), color: C.white });
+  title(child(row, 'rank'), -264, 4, 64, 64, 32, C.blueText);
+  avatar(child(row, 'UserIcon'), -184, 4, 80);
+  text(box(child(row, 'UserName'), 0, 4, 256, 48), { fontSize: 28, color: C.ink, bold: true, alignment: 'left' });
+  deco(row, 'DecoCoin', { x: 152, y: 4, w: 40, h: 40, sprite: 'Sprites/UI/Coin', before: 'UserCoins' });
+  text(box(child(row, 'UserCoins'), 232, 4, 112, 48), { fontSize: 28, color: C.coinText, bold: true, alignment: 'right' });
 }
 
 // ---- login and profile edit ------------------------------------------------------------------
@@ -349,7 +372,9 @@ function seat(display, x, spriteName, colour, ring, names) {
   const anim = box(child(display, ring), -80, 0, 128, 128);
   image(anim, { sprite: 'Sprites/UI/Ring', color: colour });
   avatar(child(display, names[0]), -80, 0, 104);
-  image(child(display, names[0]), { raycastTarget: false });
+  // The picture catches the pointer only where the seat offers a tap on it (a Button on the holder).
+  const holder = child(display, names[0]);
+  image(holder, { raycastTarget: (holder.components || []).some((c) => c.type === 'Button') });
   text(box(child(display, names[1]), 64, 40, 160, 48), { fontSize: 28, color: C.ink, bold: true, alignment: 'center' });
   text(box(child(display, names[2]), 64, -32, 160, 80), { fontSize: 60, color: colour, bold: true, alignment: 'center' });
 }
@@ -371,12 +396,12 @@ for (const [screenName, red, green] of [['PlayingScreenBg', 'RedDisplay', 'Green
 
   const version = m('VersionPanel');
   backdrop(version);
-  const vbg = card(child(version, 'Bg'), 0, 0, 600, 480);
+  const vbg = card(child(version, 'BgImage'), 0, 0, 600, 480);
   emblem(vbg, 0, 248, 'blue', 'Download');
   title(child(vbg, 'Title'), 0, 144, 544, 72, 40);
-  body(child(vbg, 'Message'), 0, 32, 544, 136);
-  button(child(vbg, 'UpdateButton'), 'blue', -136, -168, 240, 96);
-  button(child(vbg, 'LaterButton'), 'white', 136, -168, 240, 96);
+  body(child(vbg, 'Content'), 0, 32, 544, 136);
+  button(child(vbg, 'UpdateNow'), 'blue', -136, -168, 240, 96);
+  button(child(vbg, 'UpdateLatter'), 'white', 136, -168, 240, 96);
 
   const size = m('BoardSizePanel');
   backdrop(size);
@@ -553,6 +578,12 @@ for (const [screenName, red, green] of [['PlayingScreenBg', 'RedDisplay', 'Green
   const ubg = card(child(profile, 'Bg'), 0, 0, 600, 656);
   avatar(child(ubg, 'UserImage'), 0, 160, 208);
   title(child(ubg, 'UserName'), 0, 8, 560, 64, 40);
+  coinCounter(ubg, child(ubg, 'CoinTxt'), 0, -64);
+  // The match record: wins in green, losses in red, each after its caption.
+  deco(ubg, 'DecoWinLabel', { x: -200, y: -136, w: 128, h: 48, label: { text: 'Won', size: 28, color: C.inkSoft }, before: 'winGameTxt' });
+  title(child(ubg, 'winGameTxt'), -88, -136, 96, 48, 36, C.green);
+  deco(ubg, 'DecoLoseLabel', { x: 88, y: -136, w: 128, h: 48, label: { text: 'Lost', size: 28, color: C.inkSoft }, before: 'loseGameTxt' });
+  title(child(ubg, 'loseGameTxt'), 200, -136, 96, 48, 36, C.red);
   button(child(ubg, 'CloseButton'), 'blue', 0, -232, 264, 96);
 }
 

@@ -18,6 +18,7 @@ class Clock {
   double NowSeconds() const { return ToSeconds(now_); }
   // Length of the current frame in seconds (what per-frame motion multiplies by).
   float DeltaTime() const { return static_cast<float>(ToSeconds(delta_)); }
+  Micros DeltaMicros() const { return delta_; }
   std::int64_t FrameCount() const { return frame_; }
 
   // Starts the next frame, delta microseconds after the previous one.

@@ -148,6 +148,26 @@ class PlayingController final : public engine::BehaviourOf<PlayingController>, p
   // pending timed routines belong to, so a computer move or a game over scheduled for it is dropped.
   void OnBoardCleared();
 
+  // ---- Online match: seats, board start, turns and turn rings ----
+  // The online board: seats, a boardsize x boardsize board from "PD", then play opens.
+  void SetBoardOnStart();
+  // The online seats: the local user on the side of the colour chosen in the lobby (red is
+  // PlayerOne), names and pictures from the "PD" records.
+  void SetUserNamesImg();
+  // Asks for the profile of the player shown on a seat panel ("DUP" with the picture's user id).
+  void GetUserData(engine::GameObject& userObject);
+  // Starts the ring of the side whose turn it is, for the length of the last "TST".
+  void TurnStartTimerAnim();
+  // Empties the ring of the side of user `tos`.
+  void TurnStopTimerAnim(std::string_view tos);
+  // Opens play on a board just built: scores "0", letter buttons in the local user's colour, the
+  // first turn to the player "PD" named.
+  void SetInitMultiplayerGameControl();
+  // A turn starts ("TST") for user `tos`.
+  void SwitchOnlinePlayerTurn(std::string_view tos);
+  // Shows the server's points of the last move result on the side of user `tos`.
+  void MultiSOSCountDisplay(std::string_view tos);
+
   // ---- Timed routines ----
   engine::Routine SelectorPopUp();        // the shell's popUP for 1.5 s
   engine::Routine DelaybeforeTurn();      // 1.0 to 1.5 s, then StartCompTurn

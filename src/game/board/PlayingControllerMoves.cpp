@@ -18,6 +18,7 @@
 #include "game/board/Cell.hpp"
 #include "game/board/PlayingController.hpp"
 #include "game/board/RectGrid.hpp"
+#include "game/online/OnlineRequests.hpp"
 #include "game/present/AudioManager.hpp"
 #include "rules/Line.hpp"
 #include "rules/LineSearch.hpp"
@@ -128,6 +129,7 @@ void PlayingController::SelectCell(Cell& selectedcell) {
   if (!PlaceCellValue(selectedcell)) return;
   const bool online = !isComputer && !isLocalPlayer;
   if (isMyTurn && online) {
+    OnlineRequests::SendMOU(selectedcell);
     // The server answers the move; until then the device takes no other.
     isMyTurn = false;
     SetSelectionBoxInit();

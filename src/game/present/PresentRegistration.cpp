@@ -7,10 +7,13 @@
 #include "game/present/AdManager.hpp"
 #include "game/present/AudioManager.hpp"
 #include "game/present/GeneralSharing.hpp"
+#include "game/present/LeaderBoard.hpp"
 #include "game/present/MoveButton.hpp"
 #include "game/present/MoveWing.hpp"
 #include "game/present/RewardTimer.hpp"
 #include "game/present/SRottateLook.hpp"
+#include "game/present/TopUser.hpp"
+#include "game/present/VideoAdManager.hpp"
 #include "game/present/WingAnim.hpp"
 
 namespace game {
@@ -34,6 +37,9 @@ void RegisterPresent(engine::Engine& engine) {
   engine.components.Add<AudioManager>();
   engine.components.Add<AdManager>();
   engine.components.Add<GeneralSharing>();
+  engine.components.Add<LeaderBoard>();
+  engine.components.Add<TopUser>();
+  engine.components.Add<VideoAdManager>();
 
   auto& bindings = engine.bindings;
   bindings.Add("AudioManager.TurnSoundOnOff", [](engine::GameObject&, std::string_view) {
@@ -47,6 +53,9 @@ void RegisterPresent(engine::Engine& engine) {
   });
   bindings.Add("GeneralSharing.ShareiosLink", [](engine::GameObject&, std::string_view) {
     if (auto* sharing = FindInScene<GeneralSharing>("GeneralSharing.ShareiosLink")) sharing->StartShareiosLink();
+  });
+  bindings.Add("VideoAdManager.CheckAdAvailability", [](engine::GameObject&, std::string_view) {
+    if (auto* video = FindInScene<VideoAdManager>("VideoAdManager.CheckAdAvailability")) video->CheckAdAvailability();
   });
 }
 

@@ -1,6 +1,7 @@
 #include "game/profile/PictureSource.hpp"
 
 #include "engine/core/ProcessState.hpp"
+#include "game/profile/HttpPictureSource.hpp"
 
 namespace game {
 
@@ -12,7 +13,11 @@ std::shared_ptr<PictureSource>& Installed() {
 const bool kRegistered = engine::ProcessState::Register("game.PictureSource", [] { Installed().reset(); });
 }  // namespace
 
-PictureSource* PictureSource::Current() { return Installed().get(); }
+PictureSource* PictureSource::Current() {
+  auto& source = Installed();
+  if (!source) source = std::make_shared<HttpPictureSource>();
+  return source.get();
+}
 
 void PictureSource::Install(std::shared_ptr<PictureSource> source) { Installed() = std::move(source); }
 

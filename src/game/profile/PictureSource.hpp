@@ -18,8 +18,8 @@ struct PictureResult {
 
 // Where downloaded profile pictures come from: an HTTP GET in the game, a fixture folder in tests.
 // Completion arrives on the main thread through the Pending. It is not a cache: ProfileImage keeps
-// its own. One source is installed for the process (Install), reset to none with the process state;
-// with none installed every fetch fails at once with the error "no picture source".
+// its own. One source serves the process: the HTTP one (HttpPictureSource) unless another was
+// installed (Install); the process state reset puts the HTTP one back.
 class PictureSource {
  public:
   virtual ~PictureSource() = default;

@@ -1,5 +1,7 @@
 #include "game/profile/ProfileImage.hpp"
 
+#include <functional>
+#include <optional>
 #include <utility>
 
 #include "engine/Engine.hpp"
@@ -11,6 +13,7 @@
 #include "game/profile/PictureSource.hpp"
 #include "game/profile/PlayerData.hpp"
 #include "game/shell/GameController.hpp"
+#include "platform/pictures/PictureService.hpp"
 
 namespace game {
 
@@ -45,12 +48,7 @@ engine::Routine ProfileImage::DownloadProfileImage() {
   }
 
   co_await engine::Wait{kDownloadDelaySeconds};
-  engine::Pending<PictureResult> pending;
-  if (auto* source = PictureSource::Current()) {
-    pending = source->Fetch(path);
-  } else {
-    pending.Complete(PictureResult{false, {}, "no picture source"});
-  }
+  engine::Pending<PictureResult> pending = PictureSource::Current()->Fetch(path);
   PictureResult result = co_await pending;
 
   if (!result.ok) {
@@ -60,29 +58,56 @@ engine::Routine ProfileImage::DownloadProfileImage() {
   }
   const bool own = PlayerData::HasUserId() && PlayerData::_myid == myid;
   if (own && !GameController::isFBImageSave) {
-    // Until pictures are decoded and re-encoded here, only bytes that already are JPEG are cached.
-    if (!PictureFile::IsJpeg(result.bytes)) {
-      engine::Log::Debug("own profile picture not cached: it is not JPEG and cannot be re-encoded yet");
-    } else if (SaveFBImage(result.bytes)) {
+    // The cache always holds JPEG: a download in another format is re-encoded first.
+    const std::vector<unsigned char> jpeg = PictureFile::IsJpeg(result.bytes) ? result.bytes : EncodeAsJpeg(result.bytes);
+    if (jpeg.empty()) {
+      engine::Log::Debug("own profile picture not cached: it cannot be encoded as JPEG here");
+    } else if (SaveFBImage(jpeg)) {
       GameController::isFBImageSave = true;
     }
   }
   ShowBytes(result.bytes, path);
 }
 
+std::vector<unsigned char> ProfileImage::EncodeAsJpeg(const std::vector<unsigned char>& bytes) {
+  platform::pictures::PictureService* codec = platform::pictures::PictureService::Current();
+  if (!codec) return {};
+  std::string error;
+  const auto decoded = codec->Decode(bytes, &error);
+  if (!decoded) return {};
+  return codec->EncodeJpeg(*decoded, kCacheJpegQuality);
+}
+
+// The key the drawn pixels of a downloaded picture go under: one per address, so a new download
+// of the same picture replaces the old pixels. It names no address (they may hold credentials).
+std::string ProfileImage::DrawKey(std::string_view what) {
+  return "picture:" + std::to_string(std::hash<std::string_view>{}(what));
+}
+
 void ProfileImage::ShowBytes(const std::vector<unsigned char>& bytes, std::string_view what) {
   auto* engine = engine::Engine::Current();
   auto* image = TargetImage();
   if (!engine || !image) return;
-  const auto size = PictureFile::PixelSize(bytes);
+  std::optional<engine::Vec2> size;
+  std::string file(what);
+  if (platform::pictures::PictureService* codec = platform::pictures::PictureService::Current()) {
+    // Decoded here and handed to whatever draws, under a key of its own.
+    std::string error;
+    const auto decoded = codec->Decode(bytes, &error);
+    file = DrawKey(what);
+    if (decoded && codec->MakeDrawable(file, *decoded))
+      size = engine::Vec2{static_cast<float>(decoded->width), static_cast<float>(decoded->height)};
+  } else {
+    size = PictureFile::PixelSize(bytes);
+  }
   if (!size) {
     // The address is left out: picture URLs of the social network may carry credentials.
     engine::Log::Debug("profile picture cannot be decoded; widget left as it was");
     return;
   }
   engine::Sprite sprite;
-  sprite.path = std::string(what);
-  sprite.file = std::string(what);
+  sprite.path = file;
+  sprite.file = file;
   sprite.pixelSize = *size;
   sprite.pixelsPerUnit = kPixelsPerUnit;
   image->SetSprite(engine->GetResources().AddSprite(std::move(sprite)));

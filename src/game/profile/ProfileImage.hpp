@@ -32,6 +32,7 @@ class ProfileImage final : public engine::BehaviourOf<ProfileImage>, public Insp
   static constexpr std::string_view kAvatarFolder = "User_avatar/";
   static constexpr std::string_view kCacheFileName = "/upp.txt";
   static constexpr double kDownloadDelaySeconds = 0.2;
+  static constexpr int kCacheJpegQuality = 75;
 
   std::string profileImgPath;
   engine::Ref<engine::Image> spriteImage;
@@ -53,6 +54,10 @@ class ProfileImage final : public engine::BehaviourOf<ProfileImage>, public Insp
 
  private:
   void ShowBytes(const std::vector<unsigned char>& bytes, std::string_view what);
+  // JPEG bytes of a downloaded picture in another format; empty without a codec or for bytes that
+  // are no picture.
+  static std::vector<unsigned char> EncodeAsJpeg(const std::vector<unsigned char>& bytes);
+  static std::string DrawKey(std::string_view what);
   void ShowCachedPicture();
   engine::Image* TargetImage();
 };

@@ -122,6 +122,7 @@ void GameController::Awake() {
   if (engine::Scene* scene = Owner().GetScene()) adManagerIns = scene->FindObjectOfType<AdManager>(true);
   ResolveSceneReferences();
   GetObjectVar();
+  HideSocialWithoutProvider();
   InitPushMessaging();
 }
 

@@ -4,6 +4,8 @@
 #include <string_view>
 #include <vector>
 
+#include <nlohmann/json_fwd.hpp>
+
 #include "engine/routine/Routine.hpp"
 #include "engine/scene/Behaviour.hpp"
 #include "engine/scene/GameObject.hpp"
@@ -13,11 +15,13 @@
 namespace engine {
 class PropertyBag;
 class Engine;
+class Text;
 }  // namespace engine
 
 namespace game {
 
 class AdManager;
+class VideoAdManager;
 
 // The application shell: the one object that drives the game's screens. It lives on the scene
 // object "GameController" for the whole run, looks up every canvas and panel it works with by name
@@ -171,6 +175,75 @@ class GameController final : public engine::BehaviourOf<GameController>, public 
   void OpeniOSSharePopup();
   void ShareiOSLink();
 
+  // ---- Version, maintenance and connectivity screens (GameControllerVersion.cpp) ----
+  void VersionCanvasOpen(bool fu, bool upv);  // the update prompt; `fu` also sets isFUTrue
+  void UpdateGameNow();                       // "UpdateNow": the game's store page
+  void UpdateGameLatter();                    // "UpdateLatter": hides the prompt
+  void DisplayMMMessage(int timeLeft, std::string_view msgText);  // maintenance notice + countdown
+  void MMScreenOpen(int timeLeft, std::string_view msgText);      // maintenance screen + countdown
+  void CloseInternetPanel();                  // hides the no-internet panel, stops the watch
+  void StopInternetCheck();                   // stops the watch only
+  void CloseMMMessage();                      // the notice's own button: hides the maintenance notice
+  // The two countdowns: `mObj` shows `msg` followed by the remaining time, once a second.
+  engine::Routine DMMNTimer(int t, std::string msg, engine::Ref<engine::Text> mObj);
+  engine::Routine MaintanceMScreenOpen(int t, std::string msg, engine::Ref<engine::Text> mObj);
+
+  // ---- Network next steps and the early connection at start-up (GameControllerNet.cpp) ----
+  void SetOMData();    // "OM" in the guest form
+  void SetFBOMData();  // "OM" in the social form
+  void LBData();       // "LB" with [""]
+  void StartCheckSocketConnectAvailable();
+  engine::Routine CheckSocketConnectAvailable();
+
+  // ---- Online lobby and match ----
+  void TwoPlayerOnline();              // home's online button: online sign-in ("OM")
+  void OpenSelectPlayerColorPanel();   // after "OMR": the colour panel, boardSize 7
+  void OpenSelectRoomPanel();          // colour confirmed: the room panel with the last sign-in balance
+  void SelectRoom(int betAmount);      // a room button: "BTC" with its bet
+  void ConnectWithPlayer();            // on "BTCR": "WR", then the match panel
+  void WaitForOpponent();              // the match panel, opponent being sought
+  void SetMatchPanel();                // on "PD": both players on the match panel
+  void WaitForOpponentJoin();          // on "GST": starts the WaitForJoin lead-in
+  void OpenPlayingScreen();            // the end of the lead-in: the online board opens
+  void BackFromMatchDetails();         // back button of the match panel: leaves the lobby
+  void OpenOutOfWings();               // on "OUC": not enough wings for the room
+  void CloseNotEnoughWingsPanel();
+  void GetRSTData(const nlohmann::ordered_json* data);  // on "RST": the record, then the result panel
+  void OpenMultiplayerWinScreen();
+  void CloseWinScreen();               // result panel's close: "HOME", then home
+  void MultiplayerHome();              // online screen's home button: asks to leave
+  void StayInMultiplayerGame();        // "No" of the online quit panel
+  void QuitMultiplayerGame();          // "Yes" of the online quit panel: home, then "BL"
+  // Stops every running lead-in, so leaving the lobby never opens the online screen later.
+  void CancelWaitForJoin();
+  // The 5.5 s lead-in from "GST" to the online playing screen, with the coin flight.
+  engine::Routine WaitForJoin();
+
+  // ---- Daily bonus, reward video, leaderboard, user profile, social sign-in (GameControllerServices.cpp) ----
+  void OpenMenuScreenOnStart();   // after "SPR": the daily bonus when due, then home
+  void StartCollectDBAftertime();  // starts CollectDBAftertime
+  engine::Routine CollectDBAftertime();  // 3 s, then the claim
+  void CheckDBFromOM();           // after "OMR": the daily bonus when due (claimed at once)
+  void CollectCoins();            // "CC" [""], at most once a run; then the rate-or-share offer
+  void DBCanvasClose();           // on "CCR": the daily-bonus coin flight closes the screen
+  // A bonus panel whose claim was already sent in this run gets no "CCR": it closes by itself.
+  engine::Routine CloseUnclaimedDailyBonus();
+  void VDSend();                  // "VD" [null]
+  void OpenRewardPanel();         // after "SVDR"
+  void OpenLeaderBoard();         // the home screen's leaderboard button
+  void OpenLeaderBoardCanvas(const nlohmann::ordered_json& top10);
+  void SetUserDataOnLBScreen(int rank);
+  void CloseLeaderboard();
+  void CloseLeaderBoardFromButton();
+  void OpenUserProfile();         // after "DUPR"
+  void CloseUserProfile();
+  // The login screen's social button: signs in with the platform's provider, then PlayASAFBUser.
+  void SocialLogin();
+  // Hides the social buttons where the platform has no sign-in provider.
+  void HideSocialWithoutProvider();
+  VideoAdManager* VideoAds() const;  // the video-ad component on the shell's object
+  bool isDbClaimPending = false;     // "CC" was sent and its "CCR" has not come yet
+
   // ---- Engine lifecycle ----
   void Awake() override;
   void Start() override;   // first frame: the launch screen
@@ -196,6 +269,8 @@ class GameController final : public engine::BehaviourOf<GameController>, public 
   std::string boardPath_;
   std::vector<std::string> btnPaths_;
   bool registered_ = false;  // this one is gcInstance (a duplicate destroys itself)
+  // Online: the lead-ins started by "GST" and not yet over (a second "GST" starts a second one).
+  std::vector<engine::RoutineRef> joinRoutines_;
 };
 
 // Registers the shell's component type and every "GameController.*" operation.

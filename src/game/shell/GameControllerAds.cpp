@@ -1,5 +1,6 @@
 #include "engine/core/Log.hpp"
 #include "game/present/AdManager.hpp"
+#include "game/present/VideoAdManager.hpp"
 #include "game/shell/GameController.hpp"
 
 namespace game {
@@ -20,20 +21,13 @@ void GameController::DisplayInterstialAds() {
       else engine::Log::Debug("shell: interstitial dropped: no ad manager in the scene");
       return;
     case 1:
-      // The video network's interstitial belongs to the video-ad component, which this build lacks.
-      engine::Log::Debug("shell: interstitial of the video network dropped: no video-ad component");
+      if (VideoAdManager* video = VideoAds()) video->ShowInterstitialAds();
+      else engine::Log::Debug("shell: interstitial of the video network dropped: no video-ad component");
       return;
     default:
       engine::Log::Debug("shell: interstitial dropped: unknown ad type " + std::to_string(adtype));
       return;
   }
-}
-
-// The reward-video counters arrive with the server's video records. Until one has arrived the
-// counter is missing, so the button stays hidden (as it is right after creation).
-void GameController::SetVideoiconData() {
-  Hide(connectingPanel);
-  Hide(rewardVideoObj);
 }
 
 }  // namespace game

@@ -7,6 +7,7 @@
 #include "engine/ui/Text.hpp"
 #include "game/board/PlayingController.hpp"
 #include "game/board/RectGrid.hpp"
+#include "game/net/NetworkManager.hpp"
 #include "game/present/AdManager.hpp"
 #include "game/profile/DynamicScrollableGrid.hpp"
 #include "game/profile/Player.hpp"
@@ -122,11 +123,14 @@ void GameController::ResetToHome() {
     engine::Log::Debug("shell: login type \"" + PlayerData::ultType + "\" signs in nowhere; no sign-in");
     return;
   }
-  // Signing in with the tag belongs to the network manager, which this build does not have yet.
-  engine::Log::Debug("shell: sign-in \"" + tag + "\" not sent: no network manager");
+  if (NetworkManager* net = NetworkManager::instance.Get()) net->CheckSocketConnected(tag);
+  else engine::Log::Debug("shell: sign-in \"" + tag + "\" not sent: no network manager");
 }
 
 void GameController::ResetPlaying() {
+  // Online: leaving the lobby or the match ends a lead-in still running, so the online playing
+  // screen cannot open over the home screen later.
+  CancelWaitForJoin();
   if (gameoverCanvas)
     for (const auto& child : gameoverCanvas->Children()) child->SetActive(false);
   if (mainCanvas)
@@ -158,8 +162,8 @@ void GameController::ResetFBHome(std::string_view ne) {
   ResetPlaying();
   if (PlayingController* driver = Driver()) driver->SetForStart();
   if (Player* player = Profile()) player->SetUDOnHome();
-  // The step the tag names belongs to the network manager, which this build does not have yet.
-  engine::Log::Debug("shell: next step \"" + tag + "\" not taken: no network manager");
+  if (NetworkManager* net = NetworkManager::instance.Get()) net->CheckSocketConnected(tag);
+  else engine::Log::Debug("shell: next step \"" + tag + "\" not taken: no network manager");
 }
 
 void GameController::SetUserName() { SetChildText(homePanel, "UseName", PlayerData::userName); }

@@ -127,6 +127,55 @@ void RegisterShell(engine::Engine& engine) {
   Add(engine, "OpenShareOrRateUS", &GameController::StartOpenShareOrRateUS);
   Add(engine, "OpeniOSSharePopup", &GameController::OpeniOSSharePopup);
   Add(engine, "ShareiOSLink", &GameController::ShareiOSLink);
+
+  // Version, maintenance and connectivity screens.
+  Add(engine, "UpdateGameNow", &GameController::UpdateGameNow);
+  Add(engine, "UpdateGameLatter", &GameController::UpdateGameLatter);
+  Add(engine, "CloseMMMessage", &GameController::CloseMMMessage);
+
+  // Network next steps and the early connection (GameControllerNet.cpp).
+  Add(engine, "SetOMData", &GameController::SetOMData);
+  Add(engine, "SetFBOMData", &GameController::SetFBOMData);
+  Add(engine, "LBData", &GameController::LBData);
+  Add(engine, "CheckSocketConnectAvailable", &GameController::StartCheckSocketConnectAvailable);
+  // The close button of the connection-lost panel (the operation is the version screens' own).
+  Add(engine, "CloseInternetPanel", &GameController::CloseInternetPanel);
+  Add(engine, "StopInternetCheck", &GameController::StopInternetCheck);
+
+  // ---- Online lobby and match ----
+  Add(engine, "TwoPlayerOnline", &GameController::TwoPlayerOnline);
+  Add(engine, "OpenSelectPlayerColorPanel", &GameController::OpenSelectPlayerColorPanel);
+  Add(engine, "OpenSelectRoomPanel", &GameController::OpenSelectRoomPanel);
+  // A room button passes its bet as the binding's argument.
+  engine.bindings.Add("GameController.SelectRoom", [](engine::GameObject&, std::string_view argument) {
+    int bet = 0;
+    const auto [end, error] = std::from_chars(argument.data(), argument.data() + argument.size(), bet);
+    if (error != std::errc() || end != argument.data() + argument.size() || bet <= 0) {
+      engine::Log::Debug("shell: SelectRoom(\"" + std::string(argument) + "\") dropped: not a positive bet");
+      return;
+    }
+    OnShell("SelectRoom", [bet](GameController& shell) { shell.SelectRoom(bet); });
+  });
+  Add(engine, "BackFromMatchDetails", &GameController::BackFromMatchDetails);
+  Add(engine, "CloseNotEnoughWingsPanel", &GameController::CloseNotEnoughWingsPanel);
+  Add(engine, "CloseWinScreen", &GameController::CloseWinScreen);
+  Add(engine, "MultiplayerHome", &GameController::MultiplayerHome);
+  Add(engine, "StayInMultiplayerGame", &GameController::StayInMultiplayerGame);
+  Add(engine, "QuitMultiplayerGame", &GameController::QuitMultiplayerGame);
+
+  // Daily bonus, reward video, leaderboard, user profile and social sign-in (GameControllerServices.cpp).
+  Add(engine, "OpenMenuScreenOnStart", &GameController::OpenMenuScreenOnStart);
+  Add(engine, "CheckDBFromOM", &GameController::CheckDBFromOM);
+  Add(engine, "CollectCoins", &GameController::CollectCoins);
+  Add(engine, "DBCanvasClose", &GameController::DBCanvasClose);
+  Add(engine, "VDSend", &GameController::VDSend);
+  Add(engine, "OpenRewardPanel", &GameController::OpenRewardPanel);
+  Add(engine, "OpenLeaderBoard", &GameController::OpenLeaderBoard);
+  Add(engine, "CloseLeaderboard", &GameController::CloseLeaderboard);
+  Add(engine, "CloseLeaderBoardFromButton", &GameController::CloseLeaderBoardFromButton);
+  Add(engine, "OpenUserProfile", &GameController::OpenUserProfile);
+  Add(engine, "CloseUserProfile", &GameController::CloseUserProfile);
+  Add(engine, "SocialLogin", &GameController::SocialLogin);
 }
 
 }  // namespace game

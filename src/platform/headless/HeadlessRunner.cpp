@@ -6,7 +6,8 @@
 
 namespace platform {
 
-HeadlessRunner::HeadlessRunner(Options options) : frameSeconds_(options.frameSeconds) {
+HeadlessRunner::HeadlessRunner(Options options)
+    : netLoop_(std::make_unique<NetLoop>()), frameSeconds_(options.frameSeconds) {
   auto device = std::make_unique<HeadlessDevice>();
   device->screenSize = options.screenSize;
   device->safeArea = {0.f, 0.f, options.screenSize.x, options.screenSize.y};
@@ -18,13 +19,22 @@ HeadlessRunner::HeadlessRunner(Options options) : frameSeconds_(options.frameSec
   engineOptions.dataDir = options.dataDir;
   engine_ = std::make_unique<engine::Engine>(std::move(engineOptions));
   engine_->gatherInput = [this](engine::Input& input) { Gather(input); };
+  engine_->pollers.push_back([this] {
+    netLoop_->PollFrame(frameStart_, std::chrono::microseconds(engine_->clock.DeltaMicros()));
+  });
 }
 
-HeadlessRunner::~HeadlessRunner() = default;
+HeadlessRunner::~HeadlessRunner() {
+  // The game's sockets and requests go before the loop they run on.
+  engine_.reset();
+}
 
 bool HeadlessRunner::LoadScene(const std::string& file, std::string* error) { return engine_->LoadScene(file, error); }
 
-void HeadlessRunner::Step() { engine_->StepSeconds(frameSeconds_); }
+void HeadlessRunner::Step() {
+  frameStart_ = std::chrono::steady_clock::now();
+  engine_->StepSeconds(frameSeconds_);
+}
 
 void HeadlessRunner::Advance(double seconds) {
   const auto end = engine_->clock.Now() + engine::Clock::FromSeconds(seconds);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <deque>
 #include <functional>
 #include <memory>
@@ -8,6 +9,7 @@
 #include <string_view>
 
 #include "engine/Engine.hpp"
+#include "platform/net/NetLoop.hpp"
 
 namespace platform {
 
@@ -17,6 +19,8 @@ class HeadlessDevice;
 // input injected by the caller. Tests, bots and the game's --drive mode use it. Injected input is
 // delivered in the next frame through the same input path the real platform fills, so a tap goes
 // through the interface dispatch and the behaviours' pointer checks exactly like a player's.
+// The network is real: while an operation is in flight (a NetLoop::Busy token lives) a frame lasts
+// at least its simulated length in real time, waiting on the network loop; otherwise it is instant.
 class HeadlessRunner {
  public:
   struct Options {
@@ -32,6 +36,7 @@ class HeadlessRunner {
   engine::Engine& GetEngine() { return *engine_; }
   engine::Scene& GetScene() { return engine_->GetScene(); }
   HeadlessDevice& Device() { return *device_; }
+  NetLoop& Net() { return *netLoop_; }
   double FrameSeconds() const { return frameSeconds_; }
 
   bool LoadScene(const std::string& file, std::string* error = nullptr);
@@ -59,7 +64,9 @@ class HeadlessRunner {
   void Gather(engine::Input& input);
 
   HeadlessDevice* device_ = nullptr;  // owned by the engine
+  std::unique_ptr<NetLoop> netLoop_;  // before the engine: outlives the sockets the game runs on it
   std::unique_ptr<engine::Engine> engine_;
+  std::chrono::steady_clock::time_point frameStart_;
   double frameSeconds_;
   std::deque<std::function<void(engine::Input&)>> pending_;
 };

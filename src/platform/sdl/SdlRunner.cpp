@@ -11,9 +11,11 @@
 #include "engine/res/Resources.hpp"
 #include "engine/scene/Scene.hpp"
 #include "engine/ui/InputField.hpp"
+#include "platform/net/NetLoop.hpp"
 #include "platform/sdl/AudioPlayer.hpp"
 #include "platform/sdl/EventTranslator.hpp"
 #include "platform/sdl/Renderer.hpp"
+#include "platform/sdl/SdlPictureService.hpp"
 #include "platform/sdl/SdlDevice.hpp"
 #include "platform/sdl/SdlHandles.hpp"
 #include "platform/sdl/SdlLibraries.hpp"
@@ -50,9 +52,12 @@ std::vector<std::string> FontFolders(const std::string& assetsDir) {
 struct SdlRunner::Impl {
   Options options;
   SdlLibraries libraries;  // first in, last out: everything below needs SDL running
+  NetLoop netLoop;         // outlives the game, whose sockets run on it
   WindowHandle window;
   RendererHandle sdlRenderer;
   std::unique_ptr<Renderer> renderer;
+  // Downloaded pictures reach the window's textures through this; detached when the window goes.
+  std::shared_ptr<SdlPictureService> pictures;
   std::unique_ptr<AudioPlayer> audio;
   EventTranslator events;
   SdlDevice* device = nullptr;  // owned by the engine
@@ -60,7 +65,16 @@ struct SdlRunner::Impl {
   std::deque<std::function<void(engine::Input&)>> pending;
   bool hidden = false;
   bool textInput = false;
+  bool pacedFrame = false;
+  SteadyClock::time_point frameStart;
   Figures figures;
+
+  ~Impl() {
+    if (pictures) {
+      pictures->Detach();
+      if (pictures::PictureService::Current() == pictures.get()) pictures::PictureService::Install(nullptr);
+    }
+  }
 
   void UpdateScreen() {
     int windowWidth = 0;
@@ -140,6 +154,8 @@ std::unique_ptr<SdlRunner> SdlRunner::Create(Options options, std::string* error
   }
   SDL_StopTextInput();
   impl->renderer = std::make_unique<Renderer>(impl->sdlRenderer.get(), TextCache::FindFonts(FontFolders(options.assetsDir)));
+  impl->pictures = std::make_shared<SdlPictureService>(&impl->renderer->Textures());
+  pictures::PictureService::Install(impl->pictures);
   impl->audio = std::make_unique<AudioPlayer>();
 
   SdlDevice::Options deviceOptions;
@@ -156,6 +172,14 @@ std::unique_ptr<SdlRunner> SdlRunner::Create(Options options, std::string* error
   Impl* raw = impl.get();
   impl->engine->gatherInput = [raw](engine::Input& input) { raw->Gather(input); };
   impl->engine->draw = [raw] { raw->Draw(); };
+  // Fixed scripted frames are paced like headless ones while the network is busy; real-time frames
+  // already take real time.
+  impl->engine->pollers.push_back([raw] {
+    if (raw->pacedFrame)
+      raw->netLoop.PollFrame(raw->frameStart, std::chrono::microseconds(raw->engine->clock.DeltaMicros()));
+    else
+      raw->netLoop.Poll();
+  });
   return std::unique_ptr<SdlRunner>(new SdlRunner(std::move(impl)));
 }
 
@@ -172,7 +196,12 @@ TextureCache& SdlRunner::Textures() { return impl_->renderer->Textures(); }
 double SdlRunner::FrameSeconds() const { return impl_->options.frameSeconds; }
 SdlRunner::Figures SdlRunner::LastRunFigures() const { return impl_->figures; }
 
-void SdlRunner::Step() { impl_->Frame(impl_->options.frameSeconds); }
+void SdlRunner::Step() {
+  impl_->pacedFrame = true;
+  impl_->frameStart = SteadyClock::now();
+  impl_->Frame(impl_->options.frameSeconds);
+  impl_->pacedFrame = false;
+}
 
 void SdlRunner::Advance(double seconds) {
   engine::Engine& engine = *impl_->engine;

@@ -19,15 +19,19 @@
 #include "engine/store/PrefStore.hpp"
 #include "engine/ui/Text.hpp"
 #include "game/GameRegistration.hpp"
+#include "game/net/NetworkManager.hpp"
 #include "game/shell/GameController.hpp"
 #include "platform/headless/HeadlessDevice.hpp"
 #include "platform/headless/HeadlessRunner.hpp"
+#include "support/ScriptedServer.hpp"
 
 namespace gametest {
 
 // The whole game on the headless platform: the real scene from the assets folder, a fresh process
 // state, and a data folder of its own that outlives one run, so a test can start the game again on
-// the same device (Restart). Log lines are collected instead of printed.
+// the same device (Restart). Log lines are collected instead of printed. The game talks to a
+// scripted server of its own (`server`), which answers reachability checks and nothing else
+// until a test scripts it.
 class GameWorld {
  public:
   struct Line {
@@ -56,6 +60,7 @@ class GameWorld {
     engine::Log::SetSink([this](engine::LogLevel level, std::string_view text) {
       lines.push_back({level, std::string(text)});
     });
+    game::NetworkManager::serverOverride = server.Url();
     if (beforeLaunch) beforeLaunch();
     platform::HeadlessRunner::Options options;
     options.assetsDir = SOS_ASSETS_DIR;
@@ -84,6 +89,16 @@ class GameWorld {
 
   void Step() { runner_->Step(); }
   void Advance(double seconds) { runner_->Advance(seconds); }
+  // Frames until `done` holds (true) or `seconds` of game time have passed (false). While the
+  // network is busy the frames take real time, so a server's answer can arrive meanwhile.
+  bool AdvanceUntil(const std::function<bool()>& done, double seconds = 10.0) {
+    const double end = Engine().clock.NowSeconds() + seconds;
+    while (!done()) {
+      if (Engine().clock.NowSeconds() >= end) return false;
+      Step();
+    }
+    return true;
+  }
 
   engine::GameObject* Find(std::string_view path) {
     engine::GameObject* object = runner_->Resolve(path);
@@ -130,6 +145,7 @@ class GameWorld {
   }
 
   std::vector<Line> lines;
+  sos::test::ScriptedServer server;
   // Runs after the process state is reset and before the game is created (install stand-ins here).
   std::function<void()> beforeLaunch;
 

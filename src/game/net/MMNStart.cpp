@@ -1,0 +1,30 @@
+#include "game/net/MMNStart.hpp"
+
+#include <nlohmann/json.hpp>
+
+#include "engine/core/ProcessState.hpp"
+#include "game/net/MessageError.hpp"
+#include "game/net/ValueText.hpp"
+#include "game/shell/GameController.hpp"
+
+namespace game {
+namespace {
+
+const bool kRegistered = engine::ProcessState::Register("game.MMNStart", [] {
+  MMNStart::start_after = 0;
+  MMNStart::remove_after = 0;
+  MMNStart::msgtext.clear();
+});
+
+}  // namespace
+
+void MMStartafter(const nlohmann::ordered_json* record) {
+  MMNStart::start_after = ReadTolerantInt(record, "start_after");
+  MMNStart::remove_after = ReadTolerantInt(record, "remove_after");
+  MMNStart::msgtext = ReadTrimmedText(record, "text");
+  GameController* shell = GameController::gcInstance.Get();
+  if (!shell) throw MessageError("no shell to show the maintenance notice on");
+  shell->DisplayMMMessage(MMNStart::start_after, MMNStart::msgtext);
+}
+
+}  // namespace game

@@ -1,0 +1,28 @@
+#include "game/net/MMOpen.hpp"
+
+#include <nlohmann/json.hpp>
+
+#include "engine/core/ProcessState.hpp"
+#include "game/net/MessageError.hpp"
+#include "game/net/ValueText.hpp"
+#include "game/shell/GameController.hpp"
+
+namespace game {
+namespace {
+
+const bool kRegistered = engine::ProcessState::Register("game.MMOpen", [] {
+  MMOpen::remove_after = 0;
+  MMOpen::msgtext.clear();
+});
+
+}  // namespace
+
+void MMScreenOpen(const nlohmann::ordered_json* record) {
+  MMOpen::remove_after = ReadTolerantInt(record, "remove_after");
+  MMOpen::msgtext = ReadTrimmedText(record, "text");
+  GameController* shell = GameController::gcInstance.Get();
+  if (!shell) throw MessageError("no shell to show the maintenance screen on");
+  shell->MMScreenOpen(MMOpen::remove_after, MMOpen::msgtext);
+}
+
+}  // namespace game

@@ -1,0 +1,530 @@
+#include "game/net/NetworkManager.hpp"
+
+#include <cctype>
+#include <chrono>
+#include <utility>
+#include <optional>
+
+#include <nlohmann/json.hpp>
+
+#include "engine/Engine.hpp"
+#include "engine/core/Log.hpp"
+#include "engine/core/ProcessState.hpp"
+#include "engine/res/PropertyBag.hpp"
+#include "engine/scene/Scene.hpp"
+#include "game/net/NetSettings.hpp"
+#include "game/net/ResHandlers.hpp"
+#include "game/net/SafeLogText.hpp"
+#include "game/profile/Player.hpp"
+#include "game/profile/PlayerData.hpp"
+#include "game/shell/GameController.hpp"
+#include "platform/http/HttpClient.hpp"
+#include "platform/net/NetLoop.hpp"
+#include "sio/client/Manager.hpp"
+
+namespace game {
+
+namespace {
+
+std::string BaseUrl(std::string_view host, int port) {
+  return "http://" + std::string(host) + ":" + std::to_string(port) + "/";
+}
+
+}  // namespace
+
+engine::Ref<NetworkManager> NetworkManager::instance;
+std::string NetworkManager::liveurl = BaseUrl(NetSettings::kLiveHost, NetSettings::kLivePort);
+std::string NetworkManager::localURL = BaseUrl(NetSettings::kLocalHost, NetSettings::kLocalPort);
+std::string NetworkManager::finalURL;
+bool NetworkManager::isLiveURL = true;
+bool NetworkManager::isInternetAvailable = false;
+int NetworkManager::betAmt = 0;
+std::string NetworkManager::serverOverride;
+
+namespace {
+
+const bool kRegistered = engine::ProcessState::Register("game.NetworkManager", [] {
+  NetworkManager::instance = nullptr;
+  NetworkManager::liveurl = BaseUrl(NetSettings::kLiveHost, NetSettings::kLivePort);
+  NetworkManager::localURL = BaseUrl(NetSettings::kLocalHost, NetSettings::kLocalPort);
+  NetworkManager::finalURL.clear();
+  NetworkManager::isLiveURL = true;
+  NetworkManager::isInternetAvailable = false;
+  NetworkManager::betAmt = 0;
+  NetworkManager::serverOverride.clear();
+});
+
+engine::Clock::Micros Now() { return engine::Engine::Current()->clock.Now(); }
+
+std::string RemoveFB(std::string_view ne) {
+  std::string out(ne);
+  for (std::size_t at = out.find("FB"); at != std::string::npos; at = out.find("FB")) out.erase(at, 2);
+  return out;
+}
+
+bool IsSocialTag(std::string_view ne) { return ne == "SPFB" || ne == "OMFB" || ne == "LBFB"; }
+bool IsConnectTag(std::string_view ne) { return ne == "SP" || ne == "OM" || ne == "LB" || IsSocialTag(ne); }
+
+// Runs a shell operation that another area of the game provides, through the binding table, so the
+// network manager needs no knowledge of where it lives. A missing one is dropped with a log line.
+void CallShell(std::string_view operation, std::string_view argument = {}) {
+  GameController* shell = GameController::gcInstance.Get();
+  engine::Engine* engine = engine::Engine::Current();
+  const std::string name = "GameController." + std::string(operation);
+  const auto* bound = engine ? engine->bindings.Find(name) : nullptr;
+  if (!shell || !bound) {
+    engine::Log::Debug("network: " + name + " skipped: " + (shell ? "not bound" : "no shell"));
+    return;
+  }
+  (*bound)(shell->Owner(), argument);
+}
+
+bool ReadsTrue(const nlohmann::ordered_json& value) {
+  if (value.is_boolean()) return value.get<bool>();
+  if (!value.is_string()) return false;
+  std::string text = value.get<std::string>();
+  for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return text == "true";
+}
+
+}  // namespace
+
+// One reachability check: an HTTP GET of finalURL with a deadline in game time (so the simulated
+// clock of a test decides when it times out). The HTTP client's own deadline is a backstop a little
+// later. The check paces the headless clock while it is in flight.
+struct ReachCheck {
+  engine::Pending<http::Response> result;
+  http::Request request;
+  std::optional<platform::NetLoop::Busy> busy;
+  engine::Clock::Micros due = 0;
+
+  static std::shared_ptr<ReachCheck> Start(double seconds) {
+    auto check = std::make_shared<ReachCheck>();
+    check->busy.emplace();
+    check->due = Now() + engine::Clock::FromSeconds(seconds);
+    std::weak_ptr<ReachCheck> weak = check;
+    const auto backstop = std::chrono::milliseconds(static_cast<long long>((seconds + 5.0) * 1000.0));
+    check->request = http::Get(platform::NetLoop::Io(), NetworkManager::finalURL, backstop, [weak](http::Response r) {
+      if (auto self = weak.lock()) {
+        self->result.Complete(std::move(r));
+        self->busy.reset();
+      }
+    });
+    return check;
+  }
+  bool Done() const { return result.Ready() || Now() >= due; }
+  http::Response Take() {
+    busy.reset();
+    if (result.Ready()) return result.Take();
+    request.Cancel();
+    http::Response timedOut;
+    timedOut.outcome = http::Outcome::Timeout;
+    timedOut.error = "no answer in time";
+    return timedOut;
+  }
+  ~ReachCheck() { request.Cancel(); }
+};
+
+struct NetworkManager::State {
+  std::unique_ptr<sio::Manager> manager;
+  engine::RoutineRef watch;
+  std::uint64_t watchGeneration = 0;
+  // Pacing of a sent request until the next server message, or until answerDue.
+  std::optional<platform::NetLoop::Busy> awaitingAnswer;
+  engine::Clock::Micros answerDue = 0;
+  // A social user's step to take after the server's "CONFIG" (which takes only a guest's).
+  std::string socialStep;
+};
+
+NetworkManager::NetworkManager() : state_(std::make_unique<State>()) {}
+NetworkManager::NetworkManager(const NetworkManager& other)
+    : engine::BehaviourOf<NetworkManager>(other),
+      internetConnectionPanel(other.internetConnectionPanel),
+      spInternetConPanel(other.spInternetConPanel),
+      state_(std::make_unique<State>()),
+      internetPanelPath_(other.internetPanelPath_),
+      spPanelPath_(other.spPanelPath_) {}
+NetworkManager::~NetworkManager() = default;
+
+void NetworkManager::Load(const engine::PropertyBag& bag) {
+  bag.Read("internetConnectionPanel", internetPanelPath_);
+  bag.Read("spInternetConPanel", spPanelPath_);
+}
+
+void NetworkManager::Awake() {
+  (void)kRegistered;
+  engine::Scene* scene = Owner().GetScene();
+  if (instance && instance.Get() != this) {
+    engine::Log::Debug("network: a second NetworkManager destroys itself; the first stays registered");
+    if (scene) scene->Destroy(&Owner());
+    return;
+  }
+  instance = this;
+  registered_ = true;
+  if (scene) {
+    auto resolve = [scene](const std::string& path) -> engine::GameObject* {
+      if (path.empty()) return nullptr;
+      engine::GameObject* found = path.find('/') != std::string::npos ? scene->FindPath(path) : scene->Find(path);
+      if (!found) engine::Log::Debug("network: \"" + path + "\" is not in the scene");
+      return found;
+    };
+    internetConnectionPanel = resolve(internetPanelPath_);
+    spInternetConPanel = resolve(spPanelPath_);
+  }
+  // Step 0: the address, and the manager for it, not opened yet.
+  finalURL = isLiveURL ? liveurl : localURL;
+  if (!serverOverride.empty()) finalURL = serverOverride;
+  sio::ManagerOptions options;
+  options.reconnection = false;  // reopened by ConnectPlayer, as the connect path says
+  options.connectTimeout = std::chrono::seconds(10);
+  options.handshakeTimeout = std::chrono::seconds(10);
+  state_->manager = std::make_unique<sio::Manager>(platform::NetLoop::Io(), finalURL, options);
+}
+
+void NetworkManager::OnDestroy() {
+  if (!registered_) return;
+  if (state_->manager) state_->manager->Close();
+  state_->awaitingAnswer.reset();
+  if (instance.Get() == this) instance = nullptr;
+}
+
+sio::Manager* NetworkManager::SocketManager() const { return state_->manager.get(); }
+
+bool NetworkManager::IsUsable() const {
+  const sio::Manager* m = state_->manager.get();
+  return m && m->State() == sio::ConnectionState::Open && !m->Id().empty();
+}
+
+bool NetworkManager::SocketOpen() const {
+  const sio::Manager* m = state_->manager.get();
+  return m && m->State() == sio::ConnectionState::Open;
+}
+
+void NetworkManager::Update() {
+  if (state_->awaitingAnswer && Now() >= state_->answerDue) state_->awaitingAnswer.reset();
+}
+
+// ---- Connection ----
+
+void NetworkManager::CheckSocketConnected(std::string_view ne) {
+  GameController* shell = GameController::gcInstance.Get();
+  if (shell && shell->isFUTrue && ne != "SP" && ne != "SPFB") {
+    engine::Log::Debug("network: \"" + std::string(ne) + "\" held back: an update is forced");
+    OpenForcedUpdate();
+    CallShell("CloseLeaderboard");
+    return;
+  }
+  if (!IsUsable()) {
+    StartCheckICOnce(ne);
+    return;
+  }
+  TakeStep(RemoveFB(ne));
+}
+
+void NetworkManager::TakeStep(const std::string& step) {
+  const std::string& ult = PlayerData::ultType;
+  GameController* shell = GameController::gcInstance.Get();
+  if (step == "SP") {
+    if (ult == "Guest") SetSPData();
+    else if (ult == "FB") SetFBSPData();
+  } else if (step == "OM") {
+    if (!shell) return;
+    if (ult == "Guest") shell->SetOMData();
+    else if (ult == "FB") shell->SetFBOMData();
+  } else if (step == "LB") {
+    if (shell) shell->LBData();
+  }
+}
+
+void NetworkManager::OpenForcedUpdate() {
+  if (GameController* shell = GameController::gcInstance.Get()) shell->VersionCanvasOpen(true, true);
+}
+
+void NetworkManager::StartCheckICOnce(std::string_view ne) { StartCoroutine(CheckICOnce(std::string(ne))); }
+void NetworkManager::StartConnectPlayer(std::string_view ne) { StartCoroutine(ConnectPlayer(std::string(ne))); }
+
+engine::Routine NetworkManager::CheckICOnce(std::string ne) {
+  int attempts = 0;
+  http::Response response;
+  std::shared_ptr<ReachCheck> check;
+  for (;;) {
+    check = ReachCheck::Start(NetSettings::kCheckTimeout);
+    engine::Until done{[check] { return check->Done(); }};
+    co_await std::move(done);
+    response = check->Take();
+    check.reset();
+    if (response.outcome != http::Outcome::Timeout) break;
+    if (++attempts >= NetSettings::kCheckAttempts) break;
+  }
+  if (!response.Ok()) {
+    engine::Log::Debug("network: server not reachable: " + SafeLogText(response.error.empty()
+                                                                              ? "HTTP " + std::to_string(response.status)
+                                                                              : response.error));
+    CloseConnection();
+    if (auto* panel = spInternetConPanel.Get()) panel->SetActive(true);
+    co_return;
+  }
+  if (IsConnectTag(ne)) StartConnectPlayer(ne);
+}
+
+engine::Routine NetworkManager::ConnectPlayer(std::string ne) {
+  if ((ne == "LB" || ne == "LBFB") && !SocketOpen()) ne = ne == "LB" ? "SP" : "SPFB";
+  {
+    std::shared_ptr<ReachCheck> check = ReachCheck::Start(NetSettings::kCheckTimeout);
+    engine::Until done{[check] { return check->Done(); }};
+    co_await std::move(done);
+    const http::Response response = check->Take();
+    check.reset();
+    if (!response.Ok()) {
+      engine::Log::Debug("network: connect stopped, server not reachable: " +
+                         SafeLogText(response.error.empty() ? "HTTP " + std::to_string(response.status)
+                                                            : response.error));
+      if (auto* panel = internetConnectionPanel.Get()) panel->SetActive(true);
+      ResetDataOnDisConnect();
+      CloseConnection();
+      isInternetAvailable = false;
+      co_return;
+    }
+  }
+  isInternetAvailable = true;
+  OfferReConnect();
+  if (!IsUsable()) {
+    AttachHandlers();
+    do {
+      state_->manager->Open();
+      // A connection attempt paces the headless clock until it is usable or the wait is over.
+      std::optional<platform::NetLoop::Busy> connecting;
+      connecting.emplace();
+      const engine::Clock::Micros end = Now() + engine::Clock::FromSeconds(NetSettings::kOpenWait);
+      while (Now() < end) {
+        if (IsUsable()) connecting.reset();
+        co_await engine::NextFrame{};
+      }
+    } while (!IsUsable());
+  }
+  if (ne.empty()) co_return;
+  const std::string plain = RemoveFB(ne);
+  nlohmann::ordered_json vc;
+  vc["cv"] = kClientVersion;
+  vc["ne"] = plain;
+  SendRequest("VC", vc);
+  // "CONFIG" takes the step for a guest only; a social user's step follows it from here.
+  if (PlayerData::ultType == "FB" && (plain == "SP" || plain == "OM")) state_->socialStep = plain;
+}
+
+void NetworkManager::AttachHandlers() {
+  sio::Manager& m = *state_->manager;
+  // On replaces a handler of the same name, so racing connect routines still dispatch each message once.
+  m.On("res", [this](const sio::Manager::Args& args) { Onres(args); });
+  m.OnError = [](const std::string& message) { engine::Log::Error("Error: " + SafeLogText(message)); };
+  m.OnConnect = [] {};
+}
+
+void NetworkManager::CloseConnection() {
+  state_->awaitingAnswer.reset();
+  if (state_->manager) state_->manager->Close();
+}
+
+void NetworkManager::OfferReConnect() {
+  engine::GameObject* panel = internetConnectionPanel.Get();
+  if (!panel || !panel->ActiveSelf()) return;
+  if (engine::GameObject* button = panel->Find("Bg/ReConnect")) button->SetActive(true);
+}
+
+// ---- Requests ----
+
+void NetworkManager::SendRequest(std::string_view eventName, std::string_view dataJson) {
+  nlohmann::ordered_json data = nlohmann::ordered_json::parse(dataJson, nullptr, false);
+  if (data.is_discarded()) {
+    engine::Log::Debug("network: \"" + std::string(eventName) + "\" not sent: its data is not JSON text");
+    return;
+  }
+  SendRequest(eventName, data);
+}
+
+void NetworkManager::SendRequest(std::string_view eventName, const nlohmann::ordered_json& jsondataObj) {
+  nlohmann::ordered_json envelope = nlohmann::ordered_json::object();
+  envelope["en"] = eventName;
+  envelope["data"] = jsondataObj;
+  if (!state_->manager || state_->manager->State() == sio::ConnectionState::Closed) {
+    engine::Log::Debug("network: \"" + std::string(eventName) + "\" dropped: not connected");
+    return;
+  }
+  if (!state_->manager->Emit("req", envelope.dump())) {
+    engine::Log::Debug("network: \"" + std::string(eventName) + "\" refused by the connection");
+    return;
+  }
+  if (!state_->awaitingAnswer) state_->awaitingAnswer.emplace();
+  state_->answerDue = Now() + engine::Clock::FromSeconds(NetSettings::kAnswerWait);
+}
+
+// ---- Sign-in forms ----
+
+void NetworkManager::SetSPData() {
+  if (Player* player = Player::playerInstance.Get()) player->CollectUserDetails();
+  const std::string& ult = PlayerData::ultType;
+  if ((ult != "Guest" && ult != "FB") || PlayerData::userName.empty()) {
+    engine::Log::Debug("network: \"SP\" not sent: no user name or login type");
+    return;
+  }
+  SendRequest("SP", std::string_view(GuestForm().dump()));
+}
+
+void NetworkManager::SetFBSPData() {
+  if (Player* player = Player::playerInstance.Get()) player->CollectUserDetails();
+  SendRequest("SP", std::string_view(SocialForm().dump()));
+}
+
+nlohmann::ordered_json NetworkManager::SocialForm() {
+  nlohmann::ordered_json form = nlohmann::ordered_json::object();
+  form["ult"] = PlayerData::ultType;
+  form["sno"] = PlayerData::sno;
+  form["det"] = PlayerData::det;
+  form["device"] = PlayerData::device;
+  form["email"] = PlayerData::email;
+  form["name"] = PlayerData::userName;
+  form["gender"] = PlayerData::gender;
+  form["fId"] = PlayerData::fId;
+  form["at"] = PlayerData::at;
+  return form;
+}
+
+nlohmann::ordered_json NetworkManager::GuestForm() {
+  nlohmann::ordered_json form = nlohmann::ordered_json::object();
+  form["ult"] = PlayerData::ultType;
+  form["sno"] = PlayerData::sno;
+  form["det"] = PlayerData::det;
+  form["device"] = PlayerData::device;
+  form["un"] = PlayerData::userName;
+  form["pp"] = PlayerData::ppID;
+  return form;
+}
+
+// ---- Inbound ----
+
+void NetworkManager::Onres(const std::vector<nlohmann::ordered_json>& args) {
+  state_->awaitingAnswer.reset();
+  if (args.empty() || !args[0].is_object()) {
+    engine::Log::Debug("network: \"res\" dropped: its first argument is not an object");
+    return;
+  }
+  const nlohmann::ordered_json& envelope = args[0];
+  const auto en = envelope.find("en");
+  std::string name;
+  if (en != envelope.end() && en->is_string()) name = en->get<std::string>();
+  else if (en != envelope.end() && en->is_number()) name = en->dump();
+  else {
+    engine::Log::Debug("network: \"res\" dropped: no event name");
+    return;
+  }
+  const auto data = envelope.find("data");
+  const nlohmann::ordered_json* payload = data != envelope.end() && data->is_object() ? &*data : nullptr;
+  const bool known = FindResHandler(name) != nullptr;
+  const bool completed = DispatchRes(name, payload);
+  if (name == "CONFIG" && !state_->socialStep.empty()) {
+    // The step the configuration would take for a guest, unless it was unreadable or the server
+    // is under maintenance.
+    const std::string step = std::exchange(state_->socialStep, {});
+    const bool maintenance = payload && payload->contains("MM") && ReadsTrue((*payload)["MM"]);
+    if ((completed || !known) && !maintenance && PlayerData::ultType == "FB") TakeStep(step);
+  }
+}
+
+// ---- Connectivity watch ----
+
+void NetworkManager::StartCheckInternetConnection() {
+  StopCheckInternetConnection();
+  state_->watch = StartCoroutine(CheckInternetConnection(++state_->watchGeneration));
+}
+
+void NetworkManager::StopCheckInternetConnection() {
+  if (state_->watch.Running()) StopCoroutine(state_->watch);
+  state_->watch = {};
+  ++state_->watchGeneration;
+}
+
+bool NetworkManager::IsWatching() const { return state_->watch.Running(); }
+
+engine::Routine NetworkManager::CheckInternetConnection(std::uint64_t generation) {
+  std::shared_ptr<ReachCheck> check;
+  http::Response response;
+  for (;;) {
+    check = ReachCheck::Start(NetSettings::kWatchTimeout);
+    engine::Until done{[check] { return check->Done(); }};
+    co_await std::move(done);
+    response = check->Take();
+    check.reset();
+    if (generation != state_->watchGeneration) co_return;
+    if (response.Ok() && response.body == "true") {
+      isInternetAvailable = true;
+      OfferReConnect();
+      co_await engine::Wait{NetSettings::kWatchPause};
+      continue;
+    }
+    engine::Log::Debug("network: connection lost: the server's reachability answer was not \"true\"");
+    if (auto* panel = internetConnectionPanel.Get()) panel->SetActive(true);
+    ResetDataOnDisConnect();
+    CloseConnection();
+    isInternetAvailable = false;
+    co_return;
+  }
+}
+
+// ---- Buttons and resets ----
+
+void NetworkManager::ReConnectGame() {
+  StartConnectPlayer("SP");
+  if (auto* panel = internetConnectionPanel.Get()) {
+    if (engine::GameObject* button = panel->Find("Bg/ReConnect")) button->SetActive(false);
+    panel->SetActive(false);
+  }
+  CallShell("TwoPlayerOnline");
+  CallShell("CloseLeaderboard");
+}
+
+void NetworkManager::CloseSPInternetPanel() {
+  if (auto* panel = spInternetConPanel.Get()) panel->SetActive(false);
+  if (GameController* shell = GameController::gcInstance.Get()) shell->CloseConnectingPanel();
+  CallShell("CloseLeaderboard");
+}
+
+void NetworkManager::ResetDataOnDisConnect() {
+  GameController* shell = GameController::gcInstance.Get();
+  if (!shell) {
+    engine::Log::Debug("network: screens not reset after the connection loss: no shell");
+    return;
+  }
+  GameController::Hide(shell->multiplayerPlayingScreen);
+  GameController::Show(shell->homePanel);
+  shell->ResetToHome();
+  shell->ResetBoardColorSelectionMenu();
+}
+
+// ---- Registration ----
+
+namespace {
+
+void AddNet(engine::Engine& engine, std::string_view operation, void (NetworkManager::*method)()) {
+  engine.bindings.Add("NetworkManager." + std::string(operation),
+                      [operation, method](engine::GameObject&, std::string_view) {
+                        if (NetworkManager* net = NetworkManager::instance.Get()) {
+                          (net->*method)();
+                          return;
+                        }
+                        engine::Log::Debug("network: NetworkManager." + std::string(operation) +
+                                           " dropped: no network manager");
+                      });
+}
+
+}  // namespace
+
+void RegisterNet(engine::Engine& engine) {
+  engine.components.Add<NetworkManager>();
+  AddNet(engine, "ReConnectGame", &NetworkManager::ReConnectGame);
+  AddNet(engine, "CloseSPInternetPanel", &NetworkManager::CloseSPInternetPanel);
+  engine.bindings.Add("NetworkManager.CheckSocketConnected", [](engine::GameObject&, std::string_view ne) {
+    if (NetworkManager* net = NetworkManager::instance.Get()) net->CheckSocketConnected(ne);
+  });
+}
+
+}  // namespace game

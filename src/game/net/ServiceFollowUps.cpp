@@ -1,0 +1,58 @@
+#include "game/net/ServiceFollowUps.hpp"
+
+#include <string>
+
+#include <nlohmann/json.hpp>
+
+#include "game/net/Duprofile.hpp"
+#include "game/net/Leaderboard.hpp"
+#include "game/net/MessageError.hpp"
+#include "game/net/ResHandlers.hpp"
+#include "game/net/VideoData.hpp"
+#include "game/present/VideoAdManager.hpp"
+#include "game/shell/GameController.hpp"
+
+namespace game {
+namespace {
+
+GameController& Shell(std::string_view step) {
+  GameController* shell = GameController::gcInstance.Get();
+  if (!shell) throw MessageError("no shell for " + std::string(step));
+  return *shell;
+}
+
+}  // namespace
+
+void ServiceFollowUps::AfterLeaderboard(const nlohmann::ordered_json& top10List, int rank) {
+  GameController& shell = Shell("the leaderboard");
+  shell.OpenLeaderBoardCanvas(top10List);
+  shell.SetUserDataOnLBScreen(rank);
+}
+
+void ServiceFollowUps::AfterProfile() { Shell("the user profile").OpenUserProfile(); }
+
+void ServiceFollowUps::AfterVideoData(std::string_view en) {
+  GameController& shell = Shell("the reward video");
+  shell.SetVideoiconData();
+  if (en == "VDR") {
+    VideoAdManager* video = shell.VideoAds();
+    if (!video) throw MessageError("no video-ad component to play the video");
+    video->ShowRewardedAd();
+  } else if (en == "SVDR") {
+    if (VideoAdManager* video = shell.VideoAds()) video->RewardArrived();
+    shell.OpenRewardPanel();
+  }
+}
+
+void ServiceFollowUps::AfterDailyBonusClaim() { Shell("the daily-bonus claim").DBCanvasClose(); }
+
+void RegisterServices() {
+  SetResHandler("LBR", [](std::string_view, const nlohmann::ordered_json* data) { Leaderboard::SetLeaderboardData(data); });
+  SetResHandler("DUPR", [](std::string_view, const nlohmann::ordered_json* data) { Duprofile::SetUserData(data); });
+  SetResHandler("VDR", [](std::string_view en, const nlohmann::ordered_json* data) { SetVideoData(en, data); });
+  SetResHandler("SVDR", [](std::string_view en, const nlohmann::ordered_json* data) { SetVideoData(en, data); });
+  // The client reads nothing from the claim's answer.
+  SetResHandler("CCR", [](std::string_view, const nlohmann::ordered_json*) { ServiceFollowUps::AfterDailyBonusClaim(); });
+}
+
+}  // namespace game

@@ -1,0 +1,29 @@
+#include "game/net/VersionCheck.hpp"
+
+#include <nlohmann/json.hpp>
+
+#include "engine/core/ProcessState.hpp"
+#include "game/net/MessageError.hpp"
+#include "game/net/ValueText.hpp"
+#include "game/shell/GameController.hpp"
+
+namespace game {
+namespace {
+
+const bool kRegistered = engine::ProcessState::Register("game.VersionCheck", [] {
+  VersionCheck::upv = false;
+  VersionCheck::fu = false;
+});
+
+}  // namespace
+
+void GetVersionData(const nlohmann::ordered_json* data) {
+  VersionCheck::upv = ReadStrictBool(data, "UPV");
+  VersionCheck::fu = ReadStrictBool(data, "FU");
+  if (!VersionCheck::fu && !VersionCheck::upv) return;
+  GameController* shell = GameController::gcInstance.Get();
+  if (!shell) throw MessageError("no shell to open the update prompt on");
+  shell->VersionCanvasOpen(VersionCheck::fu, VersionCheck::upv);
+}
+
+}  // namespace game

@@ -1,0 +1,63 @@
+#include "game/online/OnlineRegistration.hpp"
+
+#include <string>
+
+#include <nlohmann/json.hpp>
+
+#include "engine/Engine.hpp"
+#include "engine/core/Log.hpp"
+#include "game/board/PlayingController.hpp"
+#include "game/net/MessageError.hpp"
+#include "game/net/ResHandlers.hpp"
+#include "game/online/MoveResponse.hpp"
+#include "game/online/PlayerDetails.hpp"
+#include "game/online/TSTOData.hpp"
+#include "game/online/TurnStartTimer.hpp"
+#include "game/shell/GameController.hpp"
+
+namespace game {
+namespace {
+
+GameController& Shell(std::string_view en) {
+  GameController* shell = GameController::gcInstance.Get();
+  if (!shell) throw MessageError(std::string(en) + " not handled: no shell");
+  return *shell;
+}
+
+void Ignore(std::string_view, const nlohmann::ordered_json*) {}
+
+}  // namespace
+
+void RegisterOnline(engine::Engine& engine) {
+  SetResHandler("PD",
+                [](std::string_view, const nlohmann::ordered_json* data) { PlayerDetails::PlayerDataFromDict(data); });
+  SetResHandler("GST", [](std::string_view, const nlohmann::ordered_json* data) { PlayerDetails::GetGSTData(data); });
+  SetResHandler("GSTO", Ignore);
+  SetResHandler("MOUR", [](std::string_view, const nlohmann::ordered_json* data) { MoveResponse::GetMOURData(data); });
+  SetResHandler("TST", [](std::string_view, const nlohmann::ordered_json* data) { TurnStartTimer::GettstData(data); });
+  SetResHandler("TSTO", [](std::string_view, const nlohmann::ordered_json* data) { TSTOData::GettstoData(data); });
+  SetResHandler("RST", [](std::string_view en, const nlohmann::ordered_json* data) { Shell(en).GetRSTData(data); });
+  SetResHandler("BTCR", [](std::string_view en, const nlohmann::ordered_json*) { Shell(en).ConnectWithPlayer(); });
+  SetResHandler("WRR", Ignore);
+  SetResHandler("OUC", [](std::string_view en, const nlohmann::ordered_json*) { Shell(en).OpenOutOfWings(); });
+
+  // "OMR": the user record and its follow-up belong to the account records, registered before this;
+  // once they have run, the dispatcher opens the lobby's colour panel. A record that fails to read
+  // opens nothing.
+  const ResHandler* record = FindResHandler("OMR");
+  ResHandler stored = record ? *record : ResHandler{};
+  SetResHandler("OMR", [stored](std::string_view en, const nlohmann::ordered_json* data) {
+    if (stored) stored(en, data);
+    Shell(en).OpenSelectPlayerColorPanel();
+  });
+
+  // A seat picture of the online playing screen asks for that player's profile.
+  engine.bindings.Add("PlayingController.GetUserData", [](engine::GameObject& sender, std::string_view) {
+    if (PlayingController* driver = PlayingController::instance.Get())
+      driver->GetUserData(sender);
+    else
+      engine::Log::Debug("online: GetUserData dropped: no match driver");
+  });
+}
+
+}  // namespace game

@@ -1,0 +1,23 @@
+#include "game/shell/TimeSpanText.hpp"
+
+#include <cstdio>
+
+namespace game {
+
+std::string TimeSpanText(long long seconds) {
+  const bool negative = seconds < 0;
+  unsigned long long rest = negative ? 0ULL - static_cast<unsigned long long>(seconds) : static_cast<unsigned long long>(seconds);
+  const unsigned long long days = rest / 86400;
+  rest %= 86400;
+  char buffer[48];
+  if (days > 0) {
+    std::snprintf(buffer, sizeof buffer, "%s%llu.%02llu:%02llu:%02llu", negative ? "-" : "", days, rest / 3600,
+                  rest / 60 % 60, rest % 60);
+  } else {
+    std::snprintf(buffer, sizeof buffer, "%s%02llu:%02llu:%02llu", negative ? "-" : "", rest / 3600, rest / 60 % 60,
+                  rest % 60);
+  }
+  return buffer;
+}
+
+}  // namespace game
