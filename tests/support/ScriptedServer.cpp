@@ -31,7 +31,7 @@ struct ScriptedServer::Impl {
   unsigned status = 200;
   std::string body = "true";
   int httpGets = 0;
-  std::map<std::string, std::vector<Json>> script;
+  std::map<std::string, Responder> script;
   std::vector<Request> requests;
   std::map<std::string, sio::SocketRef> sockets;  // server thread only
   std::size_t connectedNow = 0;
@@ -98,13 +98,14 @@ struct ScriptedServer::Impl {
         if (auto data = envelope.find("data"); data != envelope.end()) request.data = *data;
       }
     }
-    std::vector<Json> replies;
+    Responder responder;
     {
       std::lock_guard lock(mutex);
-      if (auto it = script.find(request.en); it != script.end()) replies = it->second;
-      requests.push_back(std::move(request));
+      if (auto it = script.find(request.en); it != script.end()) responder = it->second;
+      requests.push_back(request);
     }
-    for (const Json& reply : replies) from.Emit("res", {reply});
+    if (!responder) return;
+    for (const Json& reply : responder(request)) from.Emit("res", {reply});
   }
 };
 
@@ -178,8 +179,19 @@ int ScriptedServer::HttpGets() const {
 }
 
 void ScriptedServer::Script(std::string en, std::vector<Json> replies) {
+  Script(std::move(en), [replies = std::move(replies)](const Request&) { return replies; });
+}
+
+void ScriptedServer::Script(std::string en, Responder responder) {
   std::lock_guard lock(impl_->mutex);
-  impl_->script[std::move(en)] = std::move(replies);
+  impl_->script[std::move(en)] = std::move(responder);
+}
+
+void ScriptedServer::DisconnectAll() {
+  impl_->OnThread([impl = impl_.get()] {
+    auto sockets = impl->sockets;  // disconnecting edits the map
+    for (auto& [id, socket] : sockets) socket.Disconnect();
+  });
 }
 
 void ScriptedServer::Push(const Json& envelope) { PushArgs({envelope}); }

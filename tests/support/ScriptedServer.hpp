@@ -55,7 +55,14 @@ class ScriptedServer {
   // Each time a "req" with this "en" arrives, push these messages ({"en":..,"data":..} objects),
   // in order, to the socket that sent it. Replaces an earlier script for the event.
   void Script(std::string en, std::vector<nlohmann::ordered_json> replies);
-  // Pushes one "res" with this single argument to every connected client.
+  // The same with replies made from the request (runs on the server thread; keep it quick and
+  // self-contained). Replaces an earlier script for the event.
+  using Responder = std::function<std::vector<nlohmann::ordered_json>(const Request& request)>;
+  void Script(std::string en, Responder responder);
+  // Ends every client's connection from the server's side (the client sees "io server disconnect").
+  void DisconnectAll();
+  // Pushes one "res" with this single argument to every connected client. Not while hanging: the
+  // server thread is held then.
   void Push(const nlohmann::ordered_json& envelope);
   // Pushes one "res" with exactly these arguments (none, several, odd kinds) to every client.
   void PushArgs(std::vector<nlohmann::ordered_json> args);

@@ -198,3 +198,33 @@ TEST(NetworkManagerStartTest, ASecondNetworkManagerDestroysItself) {
 }
 
 }  // namespace
+
+namespace {
+
+using gametest::NetWorld;
+using sos::test::ScriptedServer;
+
+// The server ends the connection: nothing reopens it by itself, and the next step that needs the
+// server checks, reconnects and announces itself again.
+TEST(ConnectionLossTest, AfterTheServerDropsTheConnectionTheNextStepReconnects) {
+  NetWorld world;
+  world.Start();
+  world.Connect();
+  world.Advance(3.5);  // the connect routine's wait is over
+  world.server.DisconnectAll();
+  ASSERT_TRUE(world.WaitFor([&] { return !world.Net().IsUsable(); }));
+  world.Advance(10.0);
+  EXPECT_EQ(world.server.ConnectionsEver(), 1u) << "no automatic reconnection";
+  game::PlayerData::ultType = "Guest";
+  game::PlayerData::userName = "Ana";
+  world.server.Script("VC", [](const ScriptedServer::Request& request) {
+    return std::vector<nlohmann::ordered_json>{ScriptedServer::Message(
+        "CONFIG", {{"URL", ""}, {"COLLECT_COINS", "100"}, {"MM", "False"}, {"MMN", "False"}, {"ne", request.data["ne"]}})};
+  });
+  world.Net().CheckSocketConnected("OM");
+  ASSERT_TRUE(world.WaitForRequests(2));
+  EXPECT_EQ(world.server.Events(), (std::vector<std::string>{"VC", "OM"}));
+  EXPECT_EQ(world.server.ConnectionsEver(), 2u);
+}
+
+}  // namespace

@@ -51,6 +51,9 @@ TEST(LogSafetyTest, AServerPasswordInTheAddressStaysOutOfTheLog) {
   world.Advance(4.0);
   ASSERT_FALSE(world.lines.empty());
   ExpectNoSecret(world, "pwSECRET");
+  bool masked = false;
+  for (const auto& line : world.lines) masked = masked || line.text.find("http://***@127.0.0.1") != std::string::npos;
+  EXPECT_TRUE(masked) << "the failure is still logged, with the address masked";
 }
 
 }  // namespace
