@@ -261,7 +261,7 @@ function confirmCard(panel, bgName, message, yesStyle, noStyle) {
   // The user's own entry under the balance: rank, picture and name.
   title(child(lsa, 'rank'), -264, 376, 80, 64, 40, C.gold);
   avatar(child(lsa, 'UserIcon'), -168, 376, 88);
-  title(child(lsa, 'UserName'), 72, 376, 368, 56, 32, C.white);
+  text(box(child(lsa, 'UserName'), 80, 376, 368, 56), { fontSize: 32, color: C.white, bold: true, alignment: 'left' });
   const scroll = box(child(lsa, 'LeaderboardScroll'), 0, -104, 656, 816);
   image(scroll, { sprite: sizedSprite('Well_656x816'), color: C.white });
   roundButton(child(lsa, 'CloseButton'), 'white', -296, 560, 88, 'Back');
@@ -273,8 +273,8 @@ function confirmCard(panel, bgName, message, yesStyle, noStyle) {
   title(child(row, 'rank'), -264, 4, 64, 64, 32, C.blueText);
   avatar(child(row, 'UserIcon'), -184, 4, 80);
   text(box(child(row, 'UserName'), 0, 4, 256, 48), { fontSize: 28, color: C.ink, bold: true, alignment: 'left' });
-  deco(row, 'DecoCoin', { x: 160, y: 4, w: 40, h: 40, sprite: 'Sprites/UI/Coin', before: 'UserCoins' });
-  text(box(child(row, 'UserCoins'), 240, 4, 112, 48), { fontSize: 28, color: C.coinText, bold: true, alignment: 'right' });
+  deco(row, 'DecoCoin', { x: 152, y: 4, w: 40, h: 40, sprite: 'Sprites/UI/Coin', before: 'UserCoins' });
+  text(box(child(row, 'UserCoins'), 232, 4, 112, 48), { fontSize: 28, color: C.coinText, bold: true, alignment: 'right' });
 }
 
 // ---- login and profile edit ------------------------------------------------------------------

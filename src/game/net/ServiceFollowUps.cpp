@@ -1,9 +1,9 @@
 #include "game/net/ServiceFollowUps.hpp"
 
+#include <string>
+
 #include <nlohmann/json.hpp>
 
-#include "engine/Engine.hpp"
-#include "engine/scene/Scene.hpp"
 #include "game/net/Duprofile.hpp"
 #include "game/net/Leaderboard.hpp"
 #include "game/net/MessageError.hpp"

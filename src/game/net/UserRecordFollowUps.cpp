@@ -1,18 +1,30 @@
 #include "game/net/UserRecordFollowUps.hpp"
 
-#include "engine/core/Log.hpp"
+#include <string>
+#include <utility>
+
+#include "game/net/MessageError.hpp"
+#include "game/net/VideoData.hpp"
 #include "game/shell/GameController.hpp"
 
 namespace game {
+namespace {
 
-void UserRecordFollowUps::StoreVideoCounters(std::string videocnt, std::string vcoins, std::string nextvideo) {
-  (void)videocnt;
-  (void)vcoins;
-  (void)nextvideo;
+GameController& Shell(const char* step) {
+  GameController* shell = GameController::gcInstance.Get();
+  if (!shell) throw MessageError(std::string("no shell for ") + step);
+  return *shell;
 }
 
-void UserRecordFollowUps::AfterSignIn() {}
+}  // namespace
 
-void UserRecordFollowUps::AfterOnlineEntry() {}
+void UserRecordFollowUps::StoreVideoCounters(std::string videocnt, std::string vcoins, std::string nextvideo) {
+  VideoData::Store(std::move(videocnt), std::move(vcoins), std::move(nextvideo));
+}
+
+void UserRecordFollowUps::AfterSignIn() { Shell("the home screen").OpenMenuScreenOnStart(); }
+
+// The lobby's colour panel follows from the online handlers, which wrap this record's handler.
+void UserRecordFollowUps::AfterOnlineEntry() { Shell("the daily-bonus check").CheckDBFromOM(); }
 
 }  // namespace game

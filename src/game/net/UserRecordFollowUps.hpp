@@ -11,7 +11,8 @@ struct UserRecordFollowUps {
   static void StoreVideoCounters(std::string videocnt, std::string vcoins, std::string nextvideo);
   // After "SPR": the home screen (with the daily bonus when one is due).
   static void AfterSignIn();
-  // After "OMR": the daily-bonus check of the online path, then the board-colour panel of the lobby.
+  // After "OMR": the daily-bonus check of the online path (the lobby's colour panel follows from the
+  // online handlers).
   static void AfterOnlineEntry();
 };
 

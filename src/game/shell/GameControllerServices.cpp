@@ -2,7 +2,6 @@
 // reward-video button and reward panel, the leaderboard screen, another user's profile panel, and
 // the social sign-in button. The records they show are held by Leaderboard, Duprofile, VideoData
 // and the user records; the requests go through the network manager.
-#include <charconv>
 #include <cmath>
 #include <cstdlib>
 #include <optional>
@@ -11,8 +10,6 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/core/Log.hpp"
-#include "engine/scene/Scene.hpp"
-#include "engine/ui/Text.hpp"
 #include "game/net/Duprofile.hpp"
 #include "game/net/Leaderboard.hpp"
 #include "game/net/NetworkManager.hpp"

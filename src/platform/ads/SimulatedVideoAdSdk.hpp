@@ -37,6 +37,7 @@ class SimulatedVideoAdSdk final : public FakeVideoAdSdk {
   }
 
   void Show(const std::string& placementId, const VideoShowOptions& options) override {
+    AttachToEngine();
     const bool wasReady = IsReady(placementId);
     FakeVideoAdSdk::Show(placementId, options);
     if (!wasReady) return;

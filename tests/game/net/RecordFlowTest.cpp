@@ -18,6 +18,8 @@ using gametest::GameWorld;
 using Json = nlohmann::ordered_json;
 using sos::test::ScriptedServer;
 
+const std::string kOnlineButton = "MainCanvas/HomePanel/SafeArea/OnlineButton";
+
 Json Verdict(bool upv, bool fu) { return ScriptedServer::Message("VCR", {{"UPV", upv ? "True" : "False"}, {"FU", fu ? "True" : "False"}}); }
 
 Json Config(const std::string& ne, const char* mm = "False", const char* mmn = "False", Json mmjson = nullptr) {
@@ -120,6 +122,24 @@ TEST_F(RecordFlowTest, ConfigurationTakesTheNamedStepByLoginType) {
     const std::vector<std::string> expected = c.sent ? std::vector<std::string>{c.sent} : std::vector<std::string>{};
     EXPECT_EQ(sent, expected) << c.ult << " " << c.ne;
   }
+}
+
+TEST_F(RecordFlowTest, AfterAForcedUpdateIsPutOffTheOnlineButtonBringsThePromptBack) {
+  world.server.Script("VC", {Verdict(false, true), Config("SP")});
+  world.server.Script("SP", {ScriptedServer::Message("SPR", {{"UserId", "u-1"}, {"coins", "100"}, {"dab", false}})});
+  Network().CheckSocketConnected("SP");
+  ASSERT_TRUE(world.AdvanceUntil([] { return game::PlayerData::_myid == "u-1"; }, 30.0));
+  world.Find("LoginCanvas")->SetActive(false);
+  world.Tap("MainCanvas/VersionPanel/BgImage/UpdateLatter");
+  ASSERT_FALSE(world.Shown("MainCanvas/VersionPanel"));
+
+  world.Tap(kOnlineButton);
+  EXPECT_TRUE(world.Shown("MainCanvas/VersionPanel"));
+  // Signing in still goes through; the online entry never went out.
+  world.server.Script("SP", {ScriptedServer::Message("SPR", {{"UserId", "u-2"}})});
+  Network().CheckSocketConnected("SP");
+  ASSERT_TRUE(world.AdvanceUntil([] { return game::PlayerData::_myid == "u-2"; }, 10.0));
+  EXPECT_EQ(world.server.Events(), (std::vector<std::string>{"VC", "SP", "SP"}));
 }
 
 }  // namespace

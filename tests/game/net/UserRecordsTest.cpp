@@ -7,6 +7,7 @@
 #include "../shell/GameWorld.hpp"
 #include "game/net/MessageError.hpp"
 #include "game/net/UserData.hpp"
+#include "game/net/VideoData.hpp"
 #include "game/profile/PlayerData.hpp"
 
 namespace {
@@ -137,6 +138,38 @@ TEST_F(UserRecordsTest, CoinUpdateRewritesTheBalanceOnShowingPanelsOnly) {
   }
   EXPECT_THROW(game::UpdateCoinsFromDict(nullptr), game::MessageError);
   EXPECT_EQ(game::PlayerData::myCoins, "1200") << "a dropped update changes nothing";
+}
+
+TEST_F(UserRecordsTest, SignInOpensHomeWithTheDailyBonusOnlyWhenDue) {
+  Spr(R"({"UserId":"u1","un":"Ana","coins":"250","dab":false,
+          "video":{"videocnt":2,"vcoins":"50","nextvideo":"0"}})");
+  EXPECT_TRUE(world.Shown("MainCanvas/HomePanel"));
+  EXPECT_FALSE(world.Shown("DailyBonusCanvas"));
+  EXPECT_EQ(world.TextOf("MainCanvas/HomePanel/SafeArea/UserCoins"), "250");
+  EXPECT_EQ(game::VideoData::videocnt, "2");
+  EXPECT_EQ(game::VideoData::vcoins, "50");
+  EXPECT_EQ(game::VideoData::nextvideo, "0");
+
+  Spr(R"({"dab":"True","COLLECT_COINS":"100","BONUS_DAY":4})");
+  EXPECT_TRUE(world.Shown("DailyBonusCanvas"));
+  EXPECT_EQ(world.TextOf("DailyBonusCanvas/DBPanel/Bg/CoinText"), "100");
+  EXPECT_EQ(world.TextOf("DailyBonusCanvas/DBPanel/Bg/CalenderBg/DayTxt"), "4");
+}
+
+TEST_F(UserRecordsTest, UnreadableRecordOpensNothing) {
+  game::GameController::Hide(world.Shell().homePanel);
+  const Json data = Json::parse(R"({"UserId":"u1","dab":"True","COLLECT_COINS":"100","video":{"videocnt":1}})");
+  EXPECT_THROW(game::UserDataFromDict(&data), game::MessageError);
+  EXPECT_FALSE(world.Shown("MainCanvas/HomePanel"));
+  EXPECT_FALSE(world.Shown("DailyBonusCanvas"));
+  EXPECT_EQ(game::VideoData::videocnt, "") << "an incomplete video record stores none of its values";
+}
+
+TEST_F(UserRecordsTest, OnlineEntryShowsADueBonusFromItsOwnRecord) {
+  Omr(R"({"UserId":"u1","dab":true,"COLLECT_COINS":"70","BONUS_DAY":"2"})");
+  EXPECT_TRUE(world.Shown("DailyBonusCanvas"));
+  EXPECT_EQ(world.TextOf("DailyBonusCanvas/DBPanel/Bg/CoinText"), "70");
+  EXPECT_FALSE(game::UserData::dab);
 }
 
 }  // namespace

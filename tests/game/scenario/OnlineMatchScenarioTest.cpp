@@ -289,7 +289,7 @@ TEST_F(OnlineScenarioTest, NotEnoughWingsReplacesTheRoomsAndSendsNoPairingReques
 }
 
 TEST_F(OnlineScenarioTest, ASecondRoomBeforeTheReplyIsTheBetThePairingAsksFor) {
-  server.Script("BTC", {});
+  server.Script("BTC", std::vector<Json>{});
   ASSERT_NO_FATAL_FAILURE(EnterRoom("Room100"));
   world.Tap(kRooms + "Room500");
   ASSERT_TRUE(StepUntil([this] { return Sent("BTC").size() == 2; }, "two room requests"));

@@ -80,3 +80,34 @@ TEST(ServiceRequestTest, TheDailyBonusIsClaimedOnceWithCCAfterThreeSeconds) {
 }
 
 }  // namespace
+
+namespace {
+
+// Offline, the leaderboard shows the local entry, signs in first and asks for the list once the
+// sign-in record has come.
+TEST(ServiceRequestTest, TheLeaderboardOpenedOfflineAsksForItsListAfterSignIn) {
+  ServicesWorld world;
+  world.StartAtHome();
+  using Server = sos::test::ScriptedServer;
+  world.server.Script("VC", {Server::Message("VCR", {{"UPV", "False"}, {"FU", "False"}}),
+                             Server::Message("CONFIG", {{"URL", "https://example.org/sos"}, {"COLLECT_COINS", "500"},
+                                                        {"MM", "False"}, {"MMN", "False"}, {"ne", "SP"}})});
+  world.server.Script("SP", {Server::Message("SPR", {{"UserId", "u-1"}, {"ult", "Guest"}, {"un", "Ana"}, {"pp", "7"},
+                                                      {"coins", "1200"}, {"dab", false}})});
+  world.server.Script("LB", {Server::Message("LBR", {{"top10", nlohmann::ordered_json::array({gametest::Row("u-1", "Ana", 1200)})},
+                                                      {"user", {{"_id", "u-1"}, {"un", "Ana"}, {"pp", "7"}, {"coins", 1200}}},
+                                                      {"rank", 1}})});
+  world.Tap(std::string(ServicesWorld::kHome) + "LeaderboardButton");
+  EXPECT_EQ(world.TextOf(std::string(ServicesWorld::kLB) + "UserName"), "Ana");
+  ASSERT_TRUE(world.WaitFor([&] { return world.RowCount() == 1; })) << "the list never came";
+  const auto events = world.server.Events();
+  ASSERT_GE(events.size(), 3u);
+  EXPECT_EQ(events[0], "VC");
+  EXPECT_EQ(events[1], "SP");
+  EXPECT_EQ(events[2], "LB");
+  EXPECT_EQ(RequestsOf(world, "VC")[0].text, R"({"en":"VC","data":{"cv":"1.0","ne":"SP"}})");
+  EXPECT_EQ(world.TextOf(std::string(ServicesWorld::kLB) + "rank"), "1");
+  EXPECT_FALSE(world.Shell().isOpenLB);
+}
+
+}  // namespace

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "GameWorld.hpp"
+#include "game/net/NetworkManager.hpp"
 #include "game/shell/GameController.hpp"
 #include "game/shell/ShellSettings.hpp"
 #include "game/shell/TimeSpanText.hpp"
@@ -111,6 +112,24 @@ TEST_F(VersionScreensTest, TwoNoticesRunTwoCountdownsOnTheSameText) {
   EXPECT_TRUE(text == "B 00:00:08" || text == "A 00:04:58") << text;
   world.Advance(10.0);
   EXPECT_EQ(world.TextOf(kNoticeText).substr(0, 2), "A ") << "the longer countdown goes on alone";
+}
+
+TEST_F(VersionScreensTest, NoInternetPanelCloseStopsTheWatchAndStopInternetCheckOnlyStopsIt) {
+  game::NetworkManager* network = game::NetworkManager::instance.Get();
+  ASSERT_NE(network, nullptr);
+  world.Find("LoginCanvas")->SetActive(false);
+  const std::string panel = "InternetConnectionCanvas/InternetConPanel";
+
+  network->StartCheckInternetConnection();
+  game::GameController::Show(world.Shell().internetConPanel);
+  world.Call("GameController.StopInternetCheck");
+  EXPECT_FALSE(network->IsWatching());
+  EXPECT_TRUE(world.Shown(panel)) << "the panel is not touched";
+
+  network->StartCheckInternetConnection();
+  world.Tap(panel + "/Bg/CloseButton");
+  EXPECT_FALSE(world.Shown(panel));
+  EXPECT_FALSE(network->IsWatching());
 }
 
 }  // namespace
