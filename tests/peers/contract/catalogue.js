@@ -157,6 +157,17 @@ t.run(async () => {
   await s.next("CONFIG");
   checkEqual("a social sign-in without a verifier gets no record", s.inbox.filter((x) => x.en === "SPR").length, 0);
 
+  // Sign-in forms that name no usable account get no record: an unknown login type, no device
+  // id, an empty one, one of 10 000 characters.
+  const z = new t.Client("Zed");
+  await z.connect();
+  for (const form of [{ ult: "Admin" }, { sno: undefined }, { sno: "" }, { sno: "x".repeat(10000) }, { ult: 1 }]) {
+    z.send("SP", Object.assign({ ult: "Guest", sno: z.sno, det: "Linux", device: "contract", un: "Zed", pp: "5" }, form));
+    z.send("VC", { cv: "1.0", ne: "SP" });
+    const done = await z.next("CONFIG");
+    checkEqual(`a sign-in with ${JSON.stringify(form).slice(0, 40)} gets no record`, z.takeBefore(done).map((x) => x.en), ["VCR"]);
+  }
+
   // Requests before sign-in are not served, and hurt nothing.
   const c = new t.Client("Carol");
   await c.connect();

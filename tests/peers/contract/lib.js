@@ -466,7 +466,7 @@ async function matchStart(client, { bet, coinsBefore, opponentId, robot = false,
   const gsto = await client.next("GSTO", timeoutMs);
   const tst = await client.next("TST", timeoutMs);
   checkEqual(`${client.name} "GSTO" comes right before the first "TST"`, client.inbox.indexOf(tst) - client.inbox.indexOf(gsto), 1);
-  check(`${client.name} first "TST" waits for the lead-in`, tst.at - gst.at >= rules.leadInSeconds * 1000 * 0.9,
+  check(`${client.name} first "TST" waits for the lead-in`, waited(gst, tst, rules.leadInSeconds),
     { waitedMs: tst.at - gst.at, leadInSeconds: rules.leadInSeconds });
   checkTst(client, tst, textOf(d.tos));
   return { pd: d, opponentId: oppId, tos: textOf(d.tos), firstTst: tst };
@@ -577,6 +577,15 @@ async function playOut(clients, ids, firstMover, choose, { maxMoves = 49, moveTi
   return { board, scores, moves, broken };
 }
 
+// Whether the time between two messages, as seen here, shows that the server waited `seconds`.
+// Timers never fire early, but the two arrivals can be seen closer together than they were sent
+// when this process was busy; a busy moment of this size is allowed for.
+const kArrivalSlackMs = 150;
+
+function waited(first, second, seconds) {
+  return second.at - first.at >= seconds * 1000 - kArrivalSlackMs;
+}
+
 // The winner's gain: the pot less the rake.
 function winCoins(bet) {
   return Math.round(2 * bet * (1 - rules.rake));
@@ -666,6 +675,6 @@ async function adCallback(user, event, extra = []) {
 module.exports = {
   env, rules, check, checkEqual, note, secret, silence, abort, Abort, run, same,
   kPlayerInfo, kRInfo, kUserInfo, kResult, textOf, intOf, boolOf, readsAs, checkRecord, checkFields, checkJsonTypes, checkVideo,
-  Client, signedIn, Board, reportedLines, strategies, playOut, enterRoom, matchStart, startPair, checkTst, checkMour, checkRst, winCoins, balanceOf,
+  Client, signedIn, Board, reportedLines, strategies, playOut, enterRoom, matchStart, startPair, checkTst, checkMour, checkRst, winCoins, waited, balanceOf,
   httpGet, runProgram, admin, checkLedger, adCallback,
 };

@@ -21,7 +21,7 @@ t.run(async () => {
       t.checkFields(`${c.name} "TSTO"`, tsto.data, { tos: "text" });
       t.checkJsonTypes(`${c.name} "TSTO"`, tsto.data, { tos: "string" });
       checkEqual(`${c.name}: "TSTO" names the player whose turn ran out`, textOf(tsto.data && tsto.data.tos), turns[i]);
-      check(`${c.name}: turn ${i + 1} lasts its length`, tsto.at - tst.at >= t.rules.turnSeconds * 1000 * 0.9, { lastedMs: tsto.at - tst.at });
+      check(`${c.name}: turn ${i + 1} lasts its length`, t.waited(tst, tsto, t.rules.turnSeconds), { lastedMs: tsto.at - tst.at });
       if (i + 1 < turns.length) {
         tst = await c.nextOf(["UC"]);
         checkEqual(`${c.name}: after a time-out the turn passes`, [tst.en, textOf(tst.data && tst.data.tos)], ["TST", turns[i + 1]]);
