@@ -208,6 +208,9 @@ void GameController::BackFromMatchDetails() {
 void GameController::OpenOutOfWings() {
   Show(notEnoughWingsPanel);
   Hide(selectRoomPanel);
+  // The server may also refuse once the pairing has begun (the balance fell meanwhile): the match
+  // panel would otherwise stay up under the refusal, searching for good.
+  Hide(matchDetailsPanel);
 }
 
 void GameController::CloseNotEnoughWingsPanel() {

@@ -14,6 +14,12 @@ namespace {
 
 using Json = nlohmann::ordered_json;
 
+// The store keeps device and social ids of at most this many bytes; a longer one is bad data here,
+// not a store failure later.
+constexpr std::size_t kMaxLoginKeyBytes = 128;
+
+bool FitsLoginKey(std::string_view key) { return !key.empty() && key.size() <= kMaxLoginKeyBytes; }
+
 // A value's text: a string as it is, a whole number in decimal. Anything else: none.
 std::optional<std::string> TextOf(const Json& data, std::string_view key) {
   auto it = data.find(key);
@@ -317,13 +323,13 @@ void GameServer::SignIn(Session& session, const std::string& event, const Json& 
   SignInDetails form;
   form.loginType = *ult;
   if (*ult == "Guest") {
-    if (!optionalText("sno", form.loginKey) || form.loginKey.empty() || !optionalText("un", form.name) ||
+    if (!optionalText("sno", form.loginKey) || !FitsLoginKey(form.loginKey) || !optionalText("un", form.name) ||
         !optionalText("pp", form.picture)) {
       return Refuse(socketId, event, Refusal::BadData, "guest form");
     }
   } else {
     std::string accessToken;
-    if (!optionalText("fId", form.loginKey) || form.loginKey.empty() || !optionalText("name", form.name) ||
+    if (!optionalText("fId", form.loginKey) || !FitsLoginKey(form.loginKey) || !optionalText("name", form.name) ||
         !optionalText("at", accessToken)) {
       return Refuse(socketId, event, Refusal::BadData, "social form");
     }

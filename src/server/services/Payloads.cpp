@@ -1,16 +1,25 @@
 #include "server/services/Payloads.hpp"
 
+#include <algorithm>
+#include <cstdint>
+#include <limits>
+
 #include <nlohmann/json.hpp>
 
 namespace server {
 namespace {
+
+// The client reads a leaderboard balance as a 32-bit integer and drops the whole list on a larger one.
+std::int64_t ClientInt(std::int64_t value) {
+  return std::clamp<std::int64_t>(value, std::numeric_limits<std::int32_t>::min(), std::numeric_limits<std::int32_t>::max());
+}
 
 nlohmann::ordered_json BoardRow(const BoardEntry& entry) {
   nlohmann::ordered_json row;
   row["_id"] = AccountIdText(entry.id);
   row["un"] = entry.name;
   row["pp"] = entry.picture;
-  row["coins"] = entry.coins;
+  row["coins"] = ClientInt(entry.coins);
   return row;
 }
 

@@ -88,8 +88,14 @@ TEST(ConnectionTest, TheReConnectButtonAppearsWhenTheServerIsBackAndReconnects) 
   world.Tap(NetWorld::kReConnect);
   EXPECT_FALSE(world.Shown(NetWorld::kLostPanel));
   EXPECT_FALSE(world.Shown(NetWorld::kReConnect));
-  ASSERT_TRUE(world.WaitForRequests(1));
-  EXPECT_EQ(world.server.Requests()[0].text, R"({"en":"VC","data":{"cv":"1.0","ne":"SP"}})");
+  // The button both reconnects ("VC" for the sign-in) and heads back into online play, which goes
+  // out at once on the connection that is still up ("OM"); the order of the two is not fixed.
+  const std::string vc = R"({"en":"VC","data":{"cv":"1.0","ne":"SP"}})";
+  ASSERT_TRUE(world.WaitFor([&] {
+    for (const auto& request : world.server.Requests())
+      if (request.text == vc) return true;
+    return false;
+  }));
 }
 
 // Two connect routines at once (the reconnect button while another is opening): one connection,

@@ -288,6 +288,18 @@ TEST_F(OnlineScenarioTest, NotEnoughWingsReplacesTheRoomsAndSendsNoPairingReques
   EXPECT_TRUE(Sent("WR").empty());
 }
 
+// The server can still refuse once the pairing has begun (the balance fell in the meantime): the
+// refusal replaces the match panel instead of leaving it searching underneath.
+TEST_F(OnlineScenarioTest, NotEnoughWingsDuringThePairingTakesDownTheMatchPanel) {
+  ASSERT_NO_FATAL_FAILURE(EnterRoom("Room100"));
+  ASSERT_TRUE(StepUntil([this] { return world.Shown("MainCanvas/MatchDetailsPanel"); }, "the match panel"));
+  Push("OUC", Json::object());
+  ASSERT_TRUE(
+      StepUntil([this] { return world.Shown("MainCanvas/NotEnoughWingsPanel"); }, "the not-enough-wings panel"));
+  EXPECT_FALSE(world.Shown("MainCanvas/MatchDetailsPanel"));
+  EXPECT_FALSE(world.Shown("MainCanvas/SelectRoomPanel"));
+}
+
 TEST_F(OnlineScenarioTest, ASecondRoomBeforeTheReplyIsTheBetThePairingAsksFor) {
   server.Script("BTC", std::vector<Json>{});
   ASSERT_NO_FATAL_FAILURE(EnterRoom("Room100"));

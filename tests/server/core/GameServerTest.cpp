@@ -36,6 +36,7 @@ TEST_F(GameServerTest, BadRequestsAreIgnoredCountedAndHarmNobody) {
       {Json(R"({"en":"SP","data":[1]})")},
       {Json(R"({"en":"SP","data":{"ult":"Robot","sno":"x"}})")},
       {Json(R"({"en":"SP","data":{"ult":"Guest","sno":5}})")},
+      {Json(R"({"en":"SP","data":{"ult":"Guest","sno":")" + std::string(129, 'd') + R"("}})")},  // longer than a device id
       {Json(R"({"en":"LB","data":[""]})")},  // not signed in
       {Json(std::string(17000, 'x'))},
   };
@@ -52,7 +53,7 @@ TEST_F(GameServerTest, BadRequestsAreIgnoredCountedAndHarmNobody) {
   EXPECT_EQ(m.Refusals("", Refusal::NotJson), 2u);
   EXPECT_EQ(m.Refusals("", Refusal::NoEvent), 1u);
   EXPECT_EQ(m.Refusals("", Refusal::UnknownEvent), 2u);
-  EXPECT_EQ(m.Refusals("SP", Refusal::BadData), 3u);
+  EXPECT_EQ(m.Refusals("SP", Refusal::BadData), 4u);
   EXPECT_EQ(m.Refusals("LB", Refusal::NotSignedIn), 1u);
   EXPECT_EQ(m.Refusals("", Refusal::Oversize), 1u);
   EXPECT_TRUE(accounts.signIns.empty());
