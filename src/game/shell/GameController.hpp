@@ -174,6 +174,7 @@ class GameController final : public engine::BehaviourOf<GameController>, public 
   void StartOpenShareOrRateUS();  // starts the OpenShareOrRateUS routine
   void OpeniOSSharePopup();
   void ShareiOSLink();
+  void OpenStorePage();  // the game's page in the platform's store (rating, updates)
 
   // ---- Version, maintenance and connectivity screens (GameControllerVersion.cpp) ----
   void VersionCanvasOpen(bool fu, bool upv);  // the update prompt; `fu` also sets isFUTrue

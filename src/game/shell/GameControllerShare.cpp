@@ -21,7 +21,9 @@ void GameController::FBLike() { Open(ShellSettings::kFacebookPage); }
 
 void GameController::TwitterLike() { Open(ShellSettings::kTwitterPage); }
 
-void GameController::RateUs() {
+void GameController::RateUs() { OpenStorePage(); }
+
+void GameController::OpenStorePage() {
   engine::Engine* engine = engine::Engine::Current();
   if (!engine) return;
   engine::Device& device = engine->GetDevice();

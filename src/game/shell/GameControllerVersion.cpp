@@ -48,14 +48,7 @@ void GameController::VersionCanvasOpen(bool fu, bool upv) {
   if (engine::Text* content = TextAt(versionPanel, "BgImage/Content")) content->text = std::string(kUpdateText);
 }
 
-void GameController::UpdateGameNow() {
-  engine::Engine* engine = engine::Engine::Current();
-  if (!engine) return;
-  engine::Device& device = engine->GetDevice();
-  const std::string_view prefix = device.PlatformName() == "IPhonePlayer" ? ShellSettings::kAppleStorePrefix
-                                                                          : ShellSettings::kAndroidStorePrefix;
-  device.OpenUrl(std::string(prefix) + device.ApplicationIdentifier());
-}
+void GameController::UpdateGameNow() { OpenStorePage(); }
 
 void GameController::UpdateGameLatter() { Hide(versionPanel); }
 
