@@ -136,7 +136,8 @@ class Worker {
         bot->manager->Close();
       }
     }
-    io_.poll();
+    // Lets the close handshakes finish, so the server sees clean closes rather than torn sockets.
+    io_.run_for(std::chrono::seconds(3));
   }
 
   std::uint64_t signIns = 0;
