@@ -45,6 +45,7 @@ struct Bot {
   bool signedIn = false;
   bool done = false;    // stopped playing: out of coins, failed, or the run is over
   bool failed = false;  // its connection or sign-in failed; counted once
+  bool opening = false;  // connecting or signing in
   // The answer this bot waits for and since when; empty while it waits for nothing in particular.
   std::string awaiting;
   Clock::time_point since;
@@ -78,26 +79,22 @@ class Worker {
   // Connects and signs in the sockets, at most plan.openWindow at a time.
   void SignIn(bool idle) {
     auto& group = idle ? idle_ : bots_;
-    std::deque<Bot*> queue;
-    for (auto& bot : group) queue.push_back(bot.get());
+    std::size_t next = 0;
     const auto deadline = Clock::now() + std::chrono::seconds(60) + std::chrono::milliseconds(group.size() * 5);
-    auto inFlight = [&] {
-      return std::count_if(group.begin(), group.end(), [](const auto& b) {
-        return !b->signedIn && !b->failed && b->manager->State() != sio::ConnectionState::Closed;
-      });
-    };
     while (Clock::now() < deadline) {
-      for (auto open = inFlight(); open < plan_.openWindow && !queue.empty(); ++open) {
-        Bot* bot = queue.front();
-        queue.pop_front();
-        bot->awaiting = "SPR";
-        bot->since = Clock::now();
-        bot->manager->Open();
-        bot->manager->Emit("req", Envelope("SP", Json{{"ult", "Guest"}, {"sno", bot->sno}, {"det", "LinuxPlayer"},
-                                                      {"device", "sos-load"}, {"un", bot->sno}, {"pp", "1"}}));
+      for (; opening_ < plan_.openWindow && next < group.size(); ++next) {
+        Bot& bot = *group[next];
+        bot.opening = true;
+        ++opening_;
+        bot.awaiting = "SPR";
+        bot.since = Clock::now();
+        bot.manager->Open();
+        bot.manager->Emit("req", Envelope("SP", Json{{"ult", "Guest"}, {"sno", bot.sno}, {"det", "LinuxPlayer"},
+                                                     {"device", "sos-load"}, {"un", bot.sno}, {"pp", "1"}}));
       }
-      if (queue.empty() && inFlight() == 0) break;
+      if (next == group.size() && opening_ == 0) break;
       io_.run_one_for(std::chrono::milliseconds(20));
+      io_.poll();
     }
     for (auto& bot : group) {
       if (!bot->signedIn && !bot->failed) Fail(*bot, "not signed in within the deadline");
@@ -171,6 +168,7 @@ class Worker {
       if (!data.contains("UserId")) return Fail(bot, "\"SPR\" without a UserId");
       bot.userId = TextOf(data["UserId"]);
       bot.signedIn = true;
+      Opened(bot);
       bot.awaiting.clear();
       ++signIns;
       return;
@@ -268,8 +266,15 @@ class Worker {
     if (bot.failed) return;
     bot.failed = true;
     bot.done = true;
+    Opened(bot);
     bot.awaiting.clear();
     Error(bot.sno + ": " + message);
+  }
+
+  void Opened(Bot& bot) {
+    if (!bot.opening) return;
+    bot.opening = false;
+    --opening_;
   }
 
   void Error(const std::string& message) {
@@ -284,6 +289,7 @@ class Worker {
   Clock::time_point measureFrom_;
   Clock::time_point end_;
   bool closing_ = false;
+  int opening_ = 0;
 };
 
 // Runs `step` on every worker, one thread each, and waits for all of them.
