@@ -45,6 +45,7 @@ TEST(RequestTest, EachNextStepIsSentAtOnceInItsExactForm) {
     SCOPED_TRACE(c.tag);
     NetWorld world;
     world.Start();
+    world.Device().deviceId = "headless-0000";  // a data folder's own id is a hash; fix it for the exact text
     world.Connect();
     if (c.socialUser) {
       NetWorld::SocialProfile();
