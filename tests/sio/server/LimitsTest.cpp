@@ -86,7 +86,7 @@ TEST(ServerLimits, MalformedOrMisplacedInputClosesThatSessionWithTheOfficialReas
       {"event payload not an array", {{R"(42{"a":1})", false}}, reason::kParseError},
       {"event name not text", {{R"(42[true,2])", false}}, reason::kParseError},
       {"reserved event name", {{R"(42["disconnect"])", false}}, reason::kParseError},
-      // Deep is dropped alone (see DroppedPacketTest), but deep and broken is still broken.
+      // Deep is dropped alone (see PeerInputTest.cpp), but deep and broken is still broken.
       {"JSON nested too deep and cut short", {{Deep(100).substr(0, 150), false}}, reason::kParseError},
       // WebSocket itself refuses a text frame that is not UTF-8.
       {"invalid UTF-8", {{"42[\"\xff\xfe\"]", false}}, reason::kTransportError},
