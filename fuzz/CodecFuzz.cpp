@@ -6,7 +6,10 @@
 #include <cstdio>
 #include <string_view>
 
+#include <nlohmann/json.hpp>
+
 #include "sio/codec/Handshake.hpp"
+#include "sio/codec/JsonText.hpp"
 #include "sio/codec/Packet.hpp"
 
 namespace {
@@ -24,6 +27,17 @@ void CheckSocket(std::string_view text) {
   auto again = sio::DecodeSocket(sio::EncodeSocket(*packet));
   auto* back = std::get_if<sio::SocketPacket>(&again);
   if (!back || !(*back == *packet)) Fault("socket", text);
+}
+
+// JSON as the JavaScript peers write it: what parses dumps to text that parses to the same value
+// (lone surrogates included), and dumping it again changes nothing.
+void CheckJsonText(std::string_view text) {
+  nlohmann::ordered_json value;
+  std::string error;
+  if (!sio::ParseJson(text, value, error)) return;
+  const std::string dumped = sio::DumpJson(value);
+  nlohmann::ordered_json back;
+  if (!sio::ParseJson(dumped, back, error) || sio::DumpJson(back) != dumped) Fault("json", text);
 }
 
 void CheckHandshake(std::string_view text) {
@@ -53,6 +67,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::string_view text(reinterpret_cast<const char*>(data), size);
   CheckEngine(text);
   CheckSocket(text);
+  if (size <= 1024) CheckJsonText(text);  // small: deep documents are the SAX checks' business
   if (sio::EncodeEngine(sio::DecodeEngineBinary(text)) != text) Fault("binary", text);
   return 0;
 }

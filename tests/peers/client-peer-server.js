@@ -11,6 +11,7 @@
 //   whoami           -> emits "whoami" with {socketId, engineId}
 //   ordered          -> emits "ordered" with an object whose keys are not sorted, and unicode text
 //   kick             -> server-side disconnect of the socket (the client sees "io server disconnect")
+//   raw text         -> sends text as one Engine.IO message, a Socket.IO packet as it stands
 //   exit             -> the process exits at once (the client sees the transport close)
 // With "heartbeats": true, every pong the server receives is reported to the client as a
 // "heartbeat" event carrying the running count.
@@ -52,6 +53,7 @@ io.on("connection", (socket) => {
   socket.on("ordered", () =>
     socket.emit("ordered", { z: 1, a: 2, m: { y: true, b: null, k: [3, { q: "r", c: "d" }] } }, "h\u00e9 \u65e5\u672c \u{1F600}"));
   socket.on("kick", () => socket.disconnect());
+  socket.on("raw", (text) => socket.conn.write(String(text)));
   socket.on("exit", () => process.exit(0));
 });
 

@@ -6,13 +6,16 @@
 // OPTIONS_JSON: {"secure": bool, "nsp": "/", "auth": {...}}. It connects once over WebSocket only,
 // without reconnection, and writes what it sees to stdout as one JSON object per line:
 //   {"ev":"connect","id":…,"engineId":…}  {"ev":"connect_error","message":…}
-//   {"ev":"disconnect","reason":…}  {"ev":"event","name":…,"args":[…]}  {"ev":"ping"}
+//   {"ev":"disconnect","reason":…,"code":…}  {"ev":"event","name":…,"args":[…]}  {"ev":"ping"}
+// ("code": the WebSocket close code the transport ended with, when it ended with one)
 //   {"ev":"ack","event":…,"args":[…]}
 // Binary values are written as {"$binary": "<hex>"}. It reads commands, one JSON object a line,
 // from stdin:
 //   {"op":"emit","event":…,"args":[…]}      {"op":"emitAck","event":…,"args":[…]}
 //   {"op":"emitRepeat","event":…,"char":"x","count":N}   (one string argument of N chars)
-//   {"op":"emitBinary","event":…,"hex":"00ff"}            {"op":"disconnect"}
+//   {"op":"emitBinary","event":…,"hex":"00ff"}            {"op":"disconnect"}   {"op":"connect"}
+//   {"op":"sendRaw","text":…}   (the text as one Engine.IO message: a Socket.IO packet as it stands)
+//   {"op":"sendRaw","hex":"00ff"}   (those bytes as one binary frame)
 // and exits when stdin ends.
 "use strict";
 
@@ -42,7 +45,7 @@ function report(object) {
 
 socket.on("connect", () => report({ ev: "connect", id: socket.id, engineId: socket.io.engine.id }));
 socket.on("connect_error", (err) => report({ ev: "connect_error", message: err.message }));
-socket.on("disconnect", (reason) => report({ ev: "disconnect", reason }));
+socket.on("disconnect", (reason, details) => report({ ev: "disconnect", reason, code: details?.context?.code }));
 socket.onAny((name, ...args) => report({ ev: "event", name, args }));
 socket.io.on("ping", () => report({ ev: "ping" }));
 
@@ -65,6 +68,12 @@ commands.on("line", (line) => {
       break;
     case "disconnect":
       socket.disconnect();
+      break;
+    case "connect":
+      socket.connect();
+      break;
+    case "sendRaw":
+      socket.io.engine.write(command.hex !== undefined ? Buffer.from(command.hex, "hex") : command.text);
       break;
     default:
       report({ ev: "error", message: `unknown command ${command.op}` });

@@ -15,6 +15,7 @@
 #include "sio/client/Link.hpp"
 #include "sio/client/Url.hpp"
 #include "sio/codec/Handshake.hpp"
+#include "sio/codec/JsonText.hpp"
 #include "sio/codec/Packet.hpp"
 
 namespace sio {
@@ -87,7 +88,7 @@ class Manager::Impl : public LinkListener, public std::enable_shared_from_this<M
     if (phase_ == Phase::Idle) return Refuse("cannot emit '" + std::string(event) + "': not connected");
     std::vector<std::string> texts;
     texts.reserve(args.size());
-    for (const Json& arg : args) texts.push_back(arg.dump(-1, ' ', false, Json::error_handler_t::replace));
+    for (const Json& arg : args) texts.push_back(DumpJson(arg));
     std::string payload = EncodeEventPayload(event, texts);
     if (phase_ != Phase::Connected) {
       // Like the official client: held until the server accepts the namespace connect.
@@ -318,7 +319,13 @@ class Manager::Impl : public LinkListener, public std::enable_shared_from_this<M
 
   void OnMessage(const std::string& text) {
     Decoded<SocketPacket> decoded = DecodeSocket(text);
-    if (auto* error = std::get_if<CodecError>(&decoded)) return Drop("parse error", "parse error: " + error->message, true);
+    if (auto* error = std::get_if<CodecError>(&decoded)) {
+      if (!error->dropPacket) return Drop("parse error", "parse error: " + error->message, true);
+      // Well-formed, and the official client would take it: only this packet goes.
+      skipBinary_ = error->attachments;
+      Call([&](Manager& m) { Invoke(m.OnError, "packet dropped: " + error->message); });
+      return;
+    }
     SocketPacket& packet = std::get<SocketPacket>(decoded);
     if (packet.nsp != "/") return;  // we join the root namespace only
     switch (packet.type) {
@@ -362,7 +369,9 @@ class Manager::Impl : public LinkListener, public std::enable_shared_from_this<M
   }
 
   void OnConnectError(const std::string& payload) {
-    Json error = Json::parse(payload, nullptr, false);
+    Json error;
+    std::string parseError;
+    if (!ParseJson(payload, error, parseError)) error = nullptr;
     std::string message = "connect refused";
     if (error.is_string()) {
       message += ": " + error.get<std::string>();
@@ -375,7 +384,9 @@ class Manager::Impl : public LinkListener, public std::enable_shared_from_this<M
 
   void Dispatch(const std::string& payload) {
     // The codec checked the shape: a non-empty array starting with a string.
-    Json event = Json::parse(payload, nullptr, false);
+    Json event;
+    std::string error;
+    if (!ParseJson(payload, event, error)) event = nullptr;
     if (!event.is_array() || event.empty() || !event[0].is_string()) return Drop("parse error", "parse error", true);
     const std::string name = event[0].get<std::string>();
     Args args(std::make_move_iterator(event.begin() + 1), std::make_move_iterator(event.end()));

@@ -5,6 +5,7 @@
 #include <nlohmann/json.hpp>
 
 #include "sio/codec/JsonShape.hpp"
+#include "sio/codec/JsonText.hpp"
 
 namespace sio {
 namespace {
@@ -12,7 +13,8 @@ namespace {
 constexpr std::array<std::string_view, 6> kReservedEvents = {
     "connect", "connect_error", "disconnect", "disconnecting", "newListener", "removeListener"};
 
-CodecError Fail(std::string message) { return CodecError{std::move(message)}; }
+CodecError Fail(std::string message) { return CodecError{std::move(message), false, 0}; }
+CodecError Drop(std::string message) { return CodecError{std::move(message), true, 0}; }
 
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
@@ -34,6 +36,7 @@ std::optional<CodecError> CheckPayload(SocketType type, std::string_view payload
   }
   JsonShape shape = InspectJson(payload, kMaxJsonDepth);
   if (shape.kind == JsonShape::Kind::Invalid) return Fail("payload is not JSON: " + shape.error);
+  if (shape.kind == JsonShape::Kind::Unsupported) return Drop("payload not taken: " + shape.error);
   switch (type) {
     case SocketType::Connect:
       if (shape.kind != JsonShape::Kind::Object) return Fail("CONNECT payload must be an object");
@@ -45,6 +48,8 @@ std::optional<CodecError> CheckPayload(SocketType type, std::string_view payload
     case SocketType::Event:
     case SocketType::BinaryEvent:
       if (shape.kind != JsonShape::Kind::Array || shape.elements == 0) return Fail("EVENT payload must be a non-empty array");
+      // The official peers take a number for a name; we have no use for one.
+      if (shape.firstIsNumber) return Drop("event name is a number");
       if (!shape.firstIsString) return Fail("event name must be a string");
       if (IsReservedEvent(shape.first)) return Fail("reserved event name: " + shape.first);
       break;
@@ -162,7 +167,10 @@ Decoded<SocketPacket> DecodeSocket(std::string_view text) {
   if (!mayCarryId && packet.ackId) return Fail("ack id on a packet that takes none");
 
   std::string_view payload = text.substr(i);
-  if (auto error = CheckPayload(packet.type, payload)) return *error;
+  if (auto error = CheckPayload(packet.type, payload)) {
+    if (error->dropPacket) error->attachments = packet.attachments;
+    return *error;
+  }
   packet.payload = std::string(payload);
   return packet;
 }
@@ -170,7 +178,7 @@ Decoded<SocketPacket> DecodeSocket(std::string_view text) {
 std::string EncodeEventPayload(std::string_view name, const std::vector<std::string>& jsonArgs) {
   // Invalid UTF-8 in a name is replaced rather than thrown on: the name is ours, not the peer's.
   std::string text = "[";
-  text += nlohmann::json(std::string(name)).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+  DumpJson(nlohmann::ordered_json(std::string(name)), text);
   for (const std::string& arg : jsonArgs) {
     text.push_back(',');
     text += arg;
@@ -182,6 +190,7 @@ std::string EncodeEventPayload(std::string_view name, const std::vector<std::str
 std::optional<CodecError> CheckJson(std::string_view text) {
   JsonShape shape = InspectJson(text, kMaxJsonDepth);
   if (shape.kind == JsonShape::Kind::Invalid) return Fail(shape.error);
+  if (shape.kind == JsonShape::Kind::Unsupported) return Drop(shape.error);
   return std::nullopt;
 }
 

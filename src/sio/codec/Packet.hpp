@@ -36,9 +36,14 @@ struct SocketPacket {
   friend bool operator==(const SocketPacket&, const SocketPacket&) = default;
 };
 
-// A decoding failure: never an exception, never undefined behaviour.
+// A decoding failure: never an exception, never undefined behaviour. Most mean a broken peer and
+// end its session. `dropPacket` marks a packet a JavaScript peer may well send and read (JSON
+// nested deeper than kMaxJsonDepth, a number beyond the double range, a number as the event name)
+// but which we do not take: that one packet is dropped and the session goes on.
 struct CodecError {
   std::string message;
+  bool dropPacket = false;
+  int attachments = 0;  // binary frames still to come for a dropped binary packet: skip them too
 };
 
 template <class T>
@@ -48,7 +53,7 @@ using Decoded = std::variant<T, CodecError>;
 inline constexpr std::uint64_t kMaxAckId = (std::uint64_t{1} << 53) - 1;
 // The official parser refuses more attachments than this by default.
 inline constexpr int kMaxAttachments = 10;
-// Deeper JSON is refused: it is never legitimate traffic and keeps recursive consumers safe.
+// Deeper JSON is refused (the packet dropped): it keeps recursive consumers safe.
 inline constexpr int kMaxJsonDepth = 64;
 
 // Event names with a meaning of their own on either side; never carried by an EVENT packet.
@@ -62,6 +67,7 @@ std::string EncodeSocket(const SocketPacket& packet);
 Decoded<SocketPacket> DecodeSocket(std::string_view text);
 
 // An EVENT payload: `["name", arg1, ...]` with a name that is a string and not reserved.
+// Strings may hold lone surrogates as WTF-8; they go out as `\udxxx` escapes (see JsonText.hpp).
 // Arguments are JSON texts (each one complete value), kept in arrival order (keys included).
 std::string EncodeEventPayload(std::string_view name, const std::vector<std::string>& jsonArgs);
 

@@ -4,6 +4,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "sio/codec/JsonText.hpp"
 #include "sio/codec/Packet.hpp"
 #include "sio/server/BinaryPacket.hpp"
 #include "sio/server/EngineSession.hpp"
@@ -13,8 +14,9 @@ namespace sio {
 namespace {
 
 std::string Dump(const nlohmann::ordered_json& value) {
-  // Application strings may hold invalid UTF-8: replaced, never thrown on.
-  return value.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
+  // Application strings may hold invalid UTF-8: replaced, never thrown on; lone surrogates (WTF-8)
+  // go out as the escapes a JavaScript peer reads back.
+  return DumpJson(value);
 }
 
 // One peer's odd input must not take the server down: a throwing handler (say, get<std::string>()

@@ -2,6 +2,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "sio/codec/JsonText.hpp"
 #include "sio/server/DisconnectReason.hpp"
 #include "sio/server/EngineSession.hpp"
 #include "sio/server/RandomId.hpp"
@@ -10,9 +11,7 @@
 namespace sio::srv {
 namespace {
 
-std::string Dump(const nlohmann::ordered_json& value) {
-  return value.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
-}
+std::string Dump(const nlohmann::ordered_json& value) { return DumpJson(value); }
 
 }  // namespace
 
@@ -34,7 +33,7 @@ void SocketClient::Start() {
 }
 
 void SocketClient::OnMessage(std::string_view text) {
-  if (pending_) {
+  if (pending_ || skipBinary_ > 0) {
     // Attachments come as binary frames; text now means a broken peer.
     engine_.Close(reason::kParseError);
     return;
@@ -42,7 +41,14 @@ void SocketClient::OnMessage(std::string_view text) {
   auto decoded = DecodeSocket(text);
   auto* packet = std::get_if<SocketPacket>(&decoded);
   if (!packet) {
-    engine_.Close(reason::kParseError);
+    const auto& error = std::get<CodecError>(decoded);
+    if (!error.dropPacket) {
+      engine_.Close(reason::kParseError);
+      return;
+    }
+    // Well-formed, and the official server would take it: only this packet goes.
+    engine_.Log("packet dropped: " + error.message);
+    skipBinary_ = error.attachments;
     return;
   }
   if (packet->attachments > 0) {
@@ -54,6 +60,10 @@ void SocketClient::OnMessage(std::string_view text) {
 }
 
 void SocketClient::OnBinary(std::string_view bytes) {
+  if (!pending_ && skipBinary_ > 0) {
+    --skipBinary_;
+    return;
+  }
   if (!pending_) {
     engine_.Close(reason::kParseError);
     return;
@@ -105,8 +115,9 @@ void SocketClient::Connect(const SocketPacket& packet) {
     return;
   }
   // The codec has checked that a payload, if any, is one JSON object.
-  nlohmann::ordered_json auth = packet.payload.empty() ? nlohmann::ordered_json::object()
-                                                       : nlohmann::ordered_json::parse(packet.payload, nullptr, false);
+  nlohmann::ordered_json auth = nlohmann::ordered_json::object();
+  std::string error;
+  if (!packet.payload.empty() && !ParseJson(packet.payload, auth, error)) auth = nullptr;
   if (!auth.is_object()) {
     engine_.Close(reason::kParseError);
     return;
@@ -132,7 +143,9 @@ void SocketClient::Connect(const SocketPacket& packet) {
 
 void SocketClient::OnEvent(const SocketPacket& packet, std::vector<std::string> attachments) {
   // The codec has checked the shape: a non-empty array led by a string that is not reserved.
-  auto payload = nlohmann::ordered_json::parse(packet.payload, nullptr, false);
+  nlohmann::ordered_json payload;
+  std::string error;
+  if (!ParseJson(packet.payload, payload, error)) payload = nullptr;
   if (!payload.is_array() || payload.empty() || !payload.front().is_string()) {
     engine_.Close(reason::kParseError);
     return;
@@ -161,6 +174,7 @@ void SocketClient::OnClose(const char* reason) {
   connectTimer_.cancel();
   pending_.reset();
   attachments_.clear();
+  skipBinary_ = 0;
   DropSocket(reason);
 }
 

@@ -46,6 +46,7 @@ class SocketClient {
   // A binary packet waiting for its attachment frames.
   std::optional<SocketPacket> pending_;
   std::vector<std::string> attachments_;
+  int skipBinary_ = 0;  // attachment frames of a dropped binary packet still to come
 };
 
 }  // namespace sio::srv

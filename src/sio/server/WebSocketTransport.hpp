@@ -47,7 +47,11 @@ class WebSocketTransport : public Transport,
     timeout.idle_timeout = websocket::stream_base::none();
     timeout.keep_alive_pings = false;
     ws_.set_option(timeout);
-    ws_.read_message_max(hub_->options.maxPayload);
+    // The frame limit is counted here, not by Beast: Beast answers an oversized frame with its 1009
+    // close frame but then closes the socket after a single read, with the rest of the frame still
+    // arriving, and the reset that follows often destroys the close frame before the peer reads
+    // it. Our close reads the peer's remaining bytes and its close frame first (DoClose).
+    ws_.read_message_max(0);
     ws_.auto_fragment(false);
     ws_.async_accept(request, boost::beast::bind_front_handler(&WebSocketTransport::OnAccept, this->shared_from_this()));
   }
@@ -106,13 +110,24 @@ class WebSocketTransport : public Transport,
     if (!failed_) DoRead();
   }
 
+  // Reads a message in pieces, never holding more than one byte over the limit.
   void DoRead() {
-    ws_.async_read(buffer_, boost::beast::bind_front_handler(&WebSocketTransport::OnRead, this->shared_from_this()));
+    const std::size_t room = hub_->options.maxPayload + 1 - buffer_.size();
+    ws_.async_read_some(buffer_, room,
+                        boost::beast::bind_front_handler(&WebSocketTransport::OnRead, this->shared_from_this()));
   }
 
   void OnRead(boost::beast::error_code ec, std::size_t) {
     if (ec) {
       Fail(ReasonFor(ec));
+      return;
+    }
+    if (buffer_.size() > hub_->options.maxPayload) {
+      TooBig();
+      return;
+    }
+    if (!ws_.is_message_done()) {
+      DoRead();
       return;
     }
     const auto data = buffer_.cdata();
@@ -145,10 +160,26 @@ class WebSocketTransport : public Transport,
     }
   }
 
+  // A message over the limit, as the official server meets it: the session ends (a transport
+  // error), nothing more is sent but the write in flight, and the close frame says 1009. The close
+  // reads and discards the rest of the message until the peer's close frame, so the socket is shut
+  // with nothing unread and the peer gets our close frame, not a reset.
+  void TooBig() {
+    buffer_.consume(buffer_.size());
+    closeCode_ = boost::beast::websocket::close_code::too_big;
+    if (session_) session_->OnTransportClosed(reason::kTransportError);
+    if (closing_) return;  // a close under way already sends its frame
+    while (queue_.size() > (writing_ ? 1u : 0u)) {
+      queuedBytes_ -= queue_.back().data.size();
+      queue_.pop_back();
+    }
+    Close();
+  }
+
   void DoClose() {
     if (closeSent_) return;
     closeSent_ = true;
-    ws_.async_close(boost::beast::websocket::close_code::normal,
+    ws_.async_close(closeCode_,
                     [self = this->shared_from_this()](boost::beast::error_code) {
                       // Done or failed, the socket is finished with; the read loop ends by itself.
                       self->closeTimer_.cancel();
@@ -181,6 +212,7 @@ class WebSocketTransport : public Transport,
   std::shared_ptr<EngineSession> session_;
   std::string remoteAddress_;
   std::string sid_;
+  boost::beast::websocket::close_code closeCode_ = boost::beast::websocket::close_code::normal;
   bool accepted_ = false;
   bool writing_ = false;
   bool closing_ = false;

@@ -22,6 +22,7 @@
 #include <nlohmann/json.hpp>
 
 #include "sio/client/Manager.hpp"
+#include "sio/codec/JsonText.hpp"
 
 namespace {
 
@@ -29,7 +30,8 @@ namespace asio = boost::asio;
 using Json = nlohmann::ordered_json;
 
 void PrintLine(const Json& line) {
-  std::cout << line.dump(-1, ' ', false, Json::error_handler_t::replace) << '\n' << std::flush;
+  // As the peers write JSON: a lone surrogate in a string comes out as its escape, not replaced.
+  std::cout << sio::DumpJson(line) << '\n' << std::flush;
 }
 
 void PrintError(const std::string& message) { std::cerr << "sio-cat: " << message << '\n' << std::flush; }
@@ -40,7 +42,10 @@ std::optional<std::string> ParseLine(const std::string& line, std::string& event
   if (start == std::string::npos) return std::nullopt;
   const std::size_t end = line.find_first_of(" \t\r", start);
   event = line.substr(start, end - start);
-  std::istringstream in(end == std::string::npos ? std::string() : line.substr(end));
+  std::string rest = end == std::string::npos ? std::string() : line.substr(end);
+  // nlohmann refuses a lone surrogate escape; masked here and restored in each value below.
+  const std::optional<std::string> masked = sio::MaskSurrogates(rest);
+  std::istringstream in(masked ? *masked : rest);
   while (true) {
     in >> std::ws;
     if (in.peek() == std::char_traits<char>::eof()) break;
@@ -50,6 +55,7 @@ std::optional<std::string> ParseLine(const std::string& line, std::string& event
     } catch (const Json::exception& e) {
       return std::string("bad JSON argument: ") + e.what();
     }
+    if (masked) sio::UnmaskSurrogates(value);
     args.push_back(std::move(value));
   }
   return std::nullopt;

@@ -47,6 +47,18 @@ TEST_F(SioCat, EmitsEachLineAndPrintsEachEventAsOneJsonLine) {
   EXPECT_EQ(cat_->Wait(kWait), 0);
 }
 
+TEST_F(SioCat, ALoneSurrogateGoesOutAndComesBackAsTheSameEscape) {
+  // Typed as JSON.stringify writes it; the server sees a lone U+D83D and echoes it.
+  ASSERT_TRUE(cat_->Write(R"(inspect "cut \ud83d" {"\udc00":1})" "\n"));
+  auto line = cat_->ReadLine(kWait);
+  ASSERT_TRUE(line);
+  EXPECT_EQ(*line, R"({"event":"inspected","args":["[\"cut \\ud83d\",{\"\\udc00\":1}]",["string","object"]]})");
+  ASSERT_TRUE(cat_->Write(R"(echo "cut \ud83d")" "\n"));
+  line = cat_->ReadLine(kWait);
+  ASSERT_TRUE(line);
+  EXPECT_EQ(*line, R"({"event":"echo","args":["cut \ud83d"]})");
+}
+
 TEST_F(SioCat, ServerDisconnectEndsTheProgram) {
   ASSERT_TRUE(cat_->Write("kick\n"));
   EXPECT_EQ(Next().dump(), R"({"event":"disconnect","reason":"io server disconnect"})");

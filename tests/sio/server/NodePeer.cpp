@@ -34,6 +34,8 @@ bool NodePeer::Gone() const { return reader_.Ended(); }
 
 void NodePeer::Command(const nlohmann::ordered_json& command) { process_.Write(command.dump() + "\n"); }
 
+void NodePeer::CommandLine(const std::string& line) { process_.Write(line + "\n"); }
+
 void NodePeer::Emit(const std::string& event, const nlohmann::ordered_json& args) {
   Command({{"op", "emit"}, {"event", event}, {"args", args}});
 }

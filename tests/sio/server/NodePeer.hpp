@@ -36,6 +36,8 @@ class NodePeer {
   bool Gone() const;
 
   void Command(const nlohmann::ordered_json& command);
+  // A command line as it stands: for JSON nlohmann cannot write (lone surrogate escapes).
+  void CommandLine(const std::string& line);
   void Emit(const std::string& event, const nlohmann::ordered_json& args);
   void Kill(int signal);
 
