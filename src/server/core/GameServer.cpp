@@ -378,7 +378,8 @@ void GameServer::FinishSignIn(const std::string& socketId, const std::string& ev
   if (!session) return;
   session->inFlight.erase(event);
   if (!result) {
-    log_.Warning("sign-in failed on socket " + socketId + ": the store did not answer");
+    // Debug only: a store outage is logged once by the store's worker, not once per sign-in.
+    log_.Debug("sign-in failed on socket " + socketId + ": the store did not answer");
     metrics_.CountRefusal(event, Refusal::BadData);
     return;
   }

@@ -96,6 +96,7 @@ struct EscrowOutcome {
 
 struct CloseOutcome {
   bool ok = false;
+  bool storeFailed = false;  // the store could not work at all; the same close may be tried again
   std::vector<std::pair<std::string, std::int64_t>> balances;  // humans only
   std::int64_t winCoins = 0;
   std::string reason;
