@@ -7,7 +7,8 @@
 //     the rate limit), so their replies pile up in the server until it drops them; they come back;
 //   - flooders: sign in and fire hundreds of requests and junk frames at once, past the rate
 //     limit, and reconnect as soon as the server drops them.
-// Prints one line of figures per phase.
+// Prints the move latency of each phase, and the time from "WR" to "PD" (a match start, which
+// waits for the store's escrow, as the abusers' sign-ins do).
 //
 //   node bench/abuse.js SOS_SERVER [PAIRS=40] [SECONDS=10]
 "use strict";
@@ -135,12 +136,20 @@ function start() {
 function play(c, sink) {
   let board = new Set();
   let sentAt = 0;
+  let waitingSince = 0;
   const enter = () => c.send("BTC", { coins: "100" });
   c.socket.on("res", (m) => {
     if (!m) return;
     switch (m.en) {
-      case "BTCR": c.send("WR", { coins: 100, boardSize: "[7,7]" }); break;
-      case "PD": board = new Set(); break;
+      case "BTCR":
+        waitingSince = performance.now();
+        c.send("WR", { coins: 100, boardSize: "[7,7]" });
+        break;
+      case "PD":
+        board = new Set();
+        if (waitingSince) sink.starts.push(performance.now() - waitingSince);
+        waitingSince = 0;
+        break;
       case "TST":
         if (String(m.data.tos) !== c.id) break;
         setTimeout(() => {
@@ -171,25 +180,29 @@ function play(c, sink) {
 function figures(label, samples) {
   const s = [...samples].sort((a, b) => a - b);
   const at = (q) => s[Math.min(s.length - 1, Math.floor(q * s.length))] || 0;
-  console.log(`  ${label}: ${s.length} moves, p50 ${at(0.5).toFixed(2)} ms, p99 ${at(0.99).toFixed(2)} ms, max ${(s[s.length - 1] || 0).toFixed(2)} ms`);
+  console.log(`  ${label}: ${s.length} samples, p50 ${at(0.5).toFixed(2)} ms, p99 ${at(0.99).toFixed(2)} ms, max ${(s[s.length - 1] || 0).toFixed(2)} ms`);
 }
 
 (async () => {
   const server = await start();
-  const sink = { samples: [] };
+  const sink = { samples: [], starts: [] };
   const players = [];
   for (let i = 0; i < pairs * 2; i++) players.push(signIn(client(server.port, `bench-${i}`), `P${i}`));
   for (const c of await Promise.all(players)) play(c, sink);
 
   await new Promise((r) => setTimeout(r, 2000));  // warm-up
   sink.samples = [];
+  sink.starts = [];
   await new Promise((r) => setTimeout(r, seconds * 1000));
   const calm = sink.samples;
+  const calmStarts = sink.starts;
 
   const abuser = fork(__filename, ["--abuse", String(server.port)]);
   sink.samples = [];
+  sink.starts = [];
   await new Promise((r) => setTimeout(r, seconds * 1000));
   const abused = sink.samples;
+  const abusedStarts = sink.starts;
   const counts = await new Promise((resolve) => {
     abuser.once("message", resolve);
     abuser.send("stop");
@@ -198,6 +211,9 @@ function figures(label, samples) {
   console.log(`move latency ("MOU" to "MOUR") of ${pairs} matches, ${seconds} s each, a move ${kMovePauseMs} ms after its "TST":`);
   figures("without abuse", calm);
   figures("with 4 slow readers and 4 flooders", abused);
+  console.log(`match start ("WR" to "PD", each player):`);
+  figures("without abuse", calmStarts);
+  figures("with 4 slow readers and 4 flooders", abusedStarts);
   console.log(`  abusers: ${counts.slowSessions} slow-reader sessions, ${counts.floodSessions} flood sessions, ${counts.floodRequests} flood requests sent`);
   const metrics = await new Promise((resolve) => {
     const token = fs.readFileSync(path.join(data, "db", "admin.token"), "utf8").trim();
