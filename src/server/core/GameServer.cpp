@@ -103,6 +103,7 @@ MetricsSnapshot GameServer::Snapshot() const {
   for (std::int64_t bet : config_.rooms) now.queueLengths.emplace_back(bet, desk_ ? desk_->QueueLength(bet) : 0);
   now.runningMatches = desk_ ? desk_->RunningMatches() : 0;
   now.storeQueue = accounts_.QueueLength();
+  now.storeAvailable = accounts_.StoreAvailable();
   now.maintenance = maintenance_.Running();
   if (desk_) now.matchCounters = desk_->Counters();
   return now;

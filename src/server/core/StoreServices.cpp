@@ -49,6 +49,8 @@ std::vector<std::string> StoreServices::VoidLeftoverMatches() {
 
 std::size_t StoreServices::QueueLength() const { return worker_.QueueLength(); }
 
+bool StoreServices::StoreAvailable() const { return worker_.Available(); }
+
 void StoreServices::SignIn(const SignInDetails& details, std::function<void(std::optional<SignedIn>)> done) {
   SignInForm form{details.loginType, details.loginKey, details.name, details.picture};
   worker_.Post<SignInResult>([form](Store& store) { return store.SignIn(form); },

@@ -49,6 +49,13 @@ TEST(StoreFault, AnOutageRefusesWhatNeedsTheStoreServesTheRestAndIsLoggedOnce) {
     Scenario during("storefault.js", env, {"during"});
     EXPECT_TRUE(during.Finish(40s));
   }
+  const auto metrics = [&] {
+    return RunToEnd({ServerProgram(), "admin", "--data", data.string(), "--admin-port", std::to_string(server.AdminPort()),
+                     "metrics"},
+                    20s)
+        .second;
+  };
+  EXPECT_NE(metrics().find("sos_store_available 0\n"), std::string::npos);
   ASSERT_EQ(sqlite3_exec(lock, "ROLLBACK", nullptr, nullptr, nullptr), SQLITE_OK);
   sqlite3_close(lock);
   {
@@ -58,6 +65,7 @@ TEST(StoreFault, AnOutageRefusesWhatNeedsTheStoreServesTheRestAndIsLoggedOnce) {
   const auto [code, report] = RunToEnd(
       {ServerProgram(), "admin", "--data", data.string(), "--admin-port", std::to_string(server.AdminPort()), "check"}, 20s);
   EXPECT_EQ(code, 0) << "sos-server admin check:\n" << report;
+  EXPECT_NE(metrics().find("sos_store_available 1\n"), std::string::npos);
   server.Signal(SIGTERM);
   EXPECT_EQ(server.Wait(10s), std::optional<int>(0));
 
