@@ -82,7 +82,14 @@ int Serve(const server::CommandLine& line) {
   boost::asio::io_context io;
   server::AsioTimers timers(io);
   server::StoreWorker worker(std::move(store), io);
-  worker.SetLog([&log](std::string_view line) { log.Error("store: " + std::string(line)); });
+  worker.SetLog([&log](std::string_view line) {
+    // The worker reports an outage's start and its end, once each.
+    if (line.starts_with("store working again")) {
+      log.Info(line);
+    } else {
+      log.Error(line);
+    }
+  });
   std::unique_ptr<server::StoreServices> services;
   try {
     services = std::make_unique<server::StoreServices>(worker, config.adSecret);

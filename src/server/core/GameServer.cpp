@@ -103,6 +103,7 @@ MetricsSnapshot GameServer::Snapshot() const {
   for (std::int64_t bet : config_.rooms) now.queueLengths.emplace_back(bet, desk_ ? desk_->QueueLength(bet) : 0);
   now.runningMatches = desk_ ? desk_->RunningMatches() : 0;
   now.storeQueue = accounts_.QueueLength();
+  now.storeAvailable = accounts_.StoreAvailable();
   now.maintenance = maintenance_.Running();
   if (desk_) now.matchCounters = desk_->Counters();
   return now;
@@ -378,7 +379,8 @@ void GameServer::FinishSignIn(const std::string& socketId, const std::string& ev
   if (!session) return;
   session->inFlight.erase(event);
   if (!result) {
-    log_.Warning("sign-in failed on socket " + socketId + ": the store did not answer");
+    // Debug only: a store outage is logged once by the store's worker, not once per sign-in.
+    log_.Debug("sign-in failed on socket " + socketId + ": the store did not answer");
     metrics_.CountRefusal(event, Refusal::BadData);
     return;
   }

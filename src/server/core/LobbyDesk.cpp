@@ -58,6 +58,7 @@ class Ports final : public MatchPorts {
     auto convert = [done = std::move(done)](CloseOutcome outcome) {
       SettlementResult result;
       result.ok = outcome.ok;
+      result.storeFailed = outcome.storeFailed;
       result.balances = std::move(outcome.balances);
       result.reason = std::move(outcome.reason);
       done(result);

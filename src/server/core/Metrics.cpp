@@ -48,6 +48,8 @@ std::string Metrics::Render(const MetricsSnapshot& now) const {
   gauge("sos_signed_in_users", "Users signed in on a connected socket.", now.signedInUsers);
   gauge("sos_running_matches", "Matches being refereed.", now.runningMatches);
   gauge("sos_store_queue", "Store jobs waiting for the store thread.", now.storeQueue);
+  gauge("sos_store_available", "0 while the store fails every job (read-only or full disk, lock held).",
+        now.storeAvailable ? 1 : 0);
   gauge("sos_maintenance", "1 while a maintenance window is running.", now.maintenance ? 1 : 0);
 
   out << "# HELP sos_queue_length Players waiting for an opponent, by room bet.\n# TYPE sos_queue_length gauge\n";

@@ -20,6 +20,7 @@ struct MetricsSnapshot {
   std::vector<std::pair<std::int64_t, std::size_t>> queueLengths;  // by bet
   std::size_t runningMatches = 0;
   std::size_t storeQueue = 0;
+  bool storeAvailable = true;
   bool maintenance = false;
   // The match desk's own counters, each shown as sos_<name>_total.
   std::vector<std::pair<std::string, std::uint64_t>> matchCounters;

@@ -77,6 +77,8 @@ class AccountService {
   virtual void ShowUser(const std::string& userId, std::function<void(nlohmann::ordered_json)> done) = 0;
   virtual void CheckLedger(std::function<void(nlohmann::ordered_json)> done) = 0;
   virtual std::size_t QueueLength() const = 0;
+  // False while the store fails every job (an outage), for the metrics page.
+  virtual bool StoreAvailable() const { return true; }
 };
 
 // A robot identity for the lobby.
@@ -96,6 +98,7 @@ struct EscrowOutcome {
 
 struct CloseOutcome {
   bool ok = false;
+  bool storeFailed = false;  // the store could not work at all; the same close may be tried again
   std::vector<std::pair<std::string, std::int64_t>> balances;  // humans only
   std::int64_t winCoins = 0;
   std::string reason;

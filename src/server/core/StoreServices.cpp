@@ -49,6 +49,8 @@ std::vector<std::string> StoreServices::VoidLeftoverMatches() {
 
 std::size_t StoreServices::QueueLength() const { return worker_.QueueLength(); }
 
+bool StoreServices::StoreAvailable() const { return worker_.Available(); }
+
 void StoreServices::SignIn(const SignInDetails& details, std::function<void(std::optional<SignedIn>)> done) {
   SignInForm form{details.loginType, details.loginKey, details.name, details.picture};
   worker_.Post<SignInResult>([form](Store& store) { return store.SignIn(form); },
@@ -230,6 +232,7 @@ namespace {
 CloseOutcome Outcome(const CloseResult& result, const std::set<std::string>& robots) {
   CloseOutcome outcome;
   outcome.ok = result.status == CloseStatus::Ok || result.status == CloseStatus::AlreadyClosed;
+  outcome.storeFailed = result.status == CloseStatus::Failed;
   outcome.winCoins = result.winCoins;
   if (result.status == CloseStatus::Ok) {
     for (const SeatBalance& seat : result.balances) {
@@ -237,7 +240,9 @@ CloseOutcome Outcome(const CloseResult& result, const std::set<std::string>& rob
       if (seat.user != 0 && !seat.isRobot && !robots.count(id)) outcome.balances.emplace_back(id, seat.coins);
     }
   }
-  if (!outcome.ok) outcome.reason = "the store refused to close the match";
+  if (!outcome.ok) {
+    outcome.reason = outcome.storeFailed ? "the store is unavailable" : "the store refused to close the match";
+  }
   return outcome;
 }
 

@@ -35,6 +35,7 @@ class StoreServices final : public AccountService, public WalletService {
   void ShowUser(const std::string& userId, std::function<void(nlohmann::ordered_json)> done) override;
   void CheckLedger(std::function<void(nlohmann::ordered_json)> done) override;
   std::size_t QueueLength() const override;
+  bool StoreAvailable() const override;
 
   void Escrow(const std::string& matchId, std::int64_t bet, const std::array<std::string, 2>& seats, int rakePercent,
               std::function<void(EscrowOutcome)> done) override;

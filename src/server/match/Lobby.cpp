@@ -9,6 +9,13 @@
 #include "server/match/Referee.hpp"
 
 namespace server {
+namespace {
+
+// Pauses between tries of a settlement the store could not take: 1 s, doubling, at most 30 s.
+constexpr Timers::Duration kSettleRetryFirst{1000};
+constexpr Timers::Duration kSettleRetryLongest{30000};
+
+}  // namespace
 
 // A human in a room's queue, with the robot that will take the seat if no human comes first.
 struct Lobby::Waiting {
@@ -318,12 +325,7 @@ void Lobby::EscrowDone(std::uint64_t pairingId, const EscrowResult& result) {
       refund.stakes[seat] = Stake{pairing->players[seat].id, pairing->players[seat].isRobot};
     }
     Log(MatchPorts::LogLevel::Info, "match " + pairing->matchId + " not started: a player left during escrow");
-    std::weak_ptr<Lobby*> self = self_;
-    ports_.Settle(refund, [self](const SettlementResult& settled) {
-      const auto lobby = self.lock();
-      if (!lobby || !*lobby) return;
-      for (const auto& [user, coins] : settled.balances) (*lobby)->ports_.PushBalance(user, coins);
-    });
+    Close(std::move(refund), 0);
     for (auto player = pairing->players.rbegin(); player != pairing->players.rend(); ++player) {
       if (!player->isRobot && !isGone(player->id) && open_) Enqueue(*player, pairing->bet, true);
     }
@@ -369,16 +371,38 @@ void Lobby::MatchEnded(const Settlement& settlement) {
       if (lobby && *lobby) (*lobby)->finished_.clear();
     });
   }
+  Close(settlement, 0);
+}
+
+void Lobby::Close(Settlement settlement, int attempt) {
   std::weak_ptr<Lobby*> self = self_;
-  const std::string matchId = settlement.matchId;
-  ports_.Settle(settlement, [self, matchId](const SettlementResult& settled) {
+  const Settlement sent = settlement;
+  ports_.Settle(sent, [self, settlement = std::move(settlement), attempt](const SettlementResult& settled) mutable {
     const auto lobby = self.lock();
     if (!lobby || !*lobby) return;
     Lobby& owner = **lobby;
+    const std::string& matchId = settlement.matchId;
     if (!settled.ok) {
-      ++owner.stats_.settlementFailures;
-      owner.Log(MatchPorts::LogLevel::Error, "match " + matchId + " not settled: " + settled.reason);
+      if (!settled.storeFailed) {
+        ++owner.stats_.settlementFailures;
+        owner.Log(MatchPorts::LogLevel::Error, "match " + matchId + " not settled: " + settled.reason);
+        return;
+      }
+      // The store is out: the escrow stays held, and the payout waits for it to come back. The
+      // store's outage itself is logged where it is noticed; here once per match.
+      if (attempt == 0) {
+        ++owner.stats_.settlementFailures;
+        owner.Log(MatchPorts::LogLevel::Error, "match " + matchId + " not settled: " + settled.reason + "; trying again");
+      }
+      const auto pause = std::min(kSettleRetryFirst * (1 << std::min(attempt, 5)), kSettleRetryLongest);
+      owner.timers_.After(pause, [self, settlement = std::move(settlement), attempt]() mutable {
+        const auto again = self.lock();
+        if (again && *again) (*again)->Close(std::move(settlement), attempt + 1);
+      });
       return;
+    }
+    if (attempt > 0) {
+      owner.Log(MatchPorts::LogLevel::Info, "match " + matchId + " settled after " + std::to_string(attempt + 1) + " tries");
     }
     for (const auto& [user, coins] : settled.balances) owner.ports_.PushBalance(user, coins);
   });

@@ -92,6 +92,10 @@ class Lobby {
   void Enqueue(const MatchPlayer& user, std::int64_t bet, bool front);
   bool RemoveFromQueue(const UserId& user);
   void MatchEnded(const Settlement& settlement);
+  // Hands a settlement to the store; one the store could not take (an outage) is tried again
+  // later, with a growing pause, until it goes through. A settlement is final and applied once
+  // per match id, so a retry never pays twice. `attempt` counts the tries so far.
+  void Close(Settlement settlement, int attempt);
   void Ignore(std::string_view what, const UserId& user, std::string_view why);
   void Log(MatchPorts::LogLevel level, const std::string& line);
 

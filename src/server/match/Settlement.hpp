@@ -58,9 +58,12 @@ struct Settlement {
   std::array<int, 2> scores{};
 };
 
-// The answer of a settlement: each human's balance afterwards, for the "UC" push.
+// The answer of a settlement: each human's balance afterwards, for the "UC" push. `storeFailed`
+// says the store could not work at all (nothing moved, and the same settlement may be tried
+// again), as against a refusal of this settlement.
 struct SettlementResult {
   bool ok = false;
+  bool storeFailed = false;
   std::vector<std::pair<UserId, std::int64_t>> balances;
   std::string reason;
 };

@@ -45,15 +45,32 @@ void StoreWorker::Enqueue(std::function<void(Store&)> task) {
   wake_.notify_one();
 }
 
-void StoreWorker::Report(std::string_view what) {
+void StoreWorker::Write(const std::string& line) {
   Log log;
   {
     std::lock_guard lock(mutex_);
     log = log_;
   }
   if (log) {
-    log(std::string("store: job failed: ") + std::string(what));
+    log(line);
   }
+}
+
+void StoreWorker::Report(std::string_view what) {
+  ++failedInOutage_;
+  if (!available_.exchange(false)) {
+    return;  // this outage was reported at its first failed job
+  }
+  Write("store unavailable: " + std::string(what) + "; refusing what needs the store until it works again");
+}
+
+void StoreWorker::Worked() {
+  if (available_.load()) {
+    return;
+  }
+  available_.store(true);
+  Write("store working again after " + std::to_string(failedInOutage_) + " failed job(s)");
+  failedInOutage_ = 0;
 }
 
 void StoreWorker::Run() {

@@ -1,6 +1,8 @@
 #pragma once
 
+#include <atomic>
 #include <condition_variable>
+#include <cstdint>
 #include <deque>
 #include <exception>
 #include <functional>
@@ -25,8 +27,10 @@ namespace server {
 // Runs a Store on its own thread so the game thread never waits for the disk. Jobs run one at a
 // time in the order posted; each job's completion is handed back to the game's io_context.
 //
-// A job that throws (a StoreError) is logged; its completion then gets a default-constructed
-// result, which every store result reads as Failed, so a waiting caller is never left hanging.
+// A job that throws (a StoreError) makes its completion get a default-constructed result, which
+// every store result reads as Failed, so a waiting caller is never left hanging. An outage is
+// logged once when the first job fails and once when a job works again (with the count of jobs
+// refused meanwhile), never once per job: a read-only or full disk must not flood the log.
 // The destructor runs every job already posted, then stops the thread; completions handed to an
 // io_context that no longer runs are simply never called. Destroy the worker before the
 // io_context it delivers to.
@@ -62,10 +66,15 @@ class StoreWorker {
   R Call(std::function<R(Store&)> job) {
     auto promise = std::make_shared<std::promise<R>>();
     std::future<R> future = promise->get_future();
-    Enqueue([job = std::move(job), promise](Store& store) {
+    Enqueue([this, job = std::move(job), promise](Store& store) {
       try {
         promise->set_value(job(store));
+        Worked();
+      } catch (const std::exception& e) {
+        Report(e.what());
+        promise->set_exception(std::current_exception());
       } catch (...) {
+        Report("unknown error");
         promise->set_exception(std::current_exception());
       }
     });
@@ -74,12 +83,16 @@ class StoreWorker {
 
   // Jobs posted and not yet started (for metrics).
   std::size_t QueueLength() const;
+  // False from a job that failed until one that worked (for metrics and tests).
+  bool Available() const { return available_.load(); }
 
  private:
   template <class R>
   std::optional<R> RunGuarded(std::function<R(Store&)>& job, Store& store) {
     try {
-      return job(store);
+      R result = job(store);
+      Worked();
+      return result;
     } catch (const std::exception& e) {
       Report(e.what());
     } catch (...) {
@@ -93,7 +106,10 @@ class StoreWorker {
   }
 
   void Enqueue(std::function<void(Store&)> task);
+  // Both run on the worker's thread only.
   void Report(std::string_view what);
+  void Worked();
+  void Write(const std::string& line);
   void Run();
 
   std::unique_ptr<Store> store_;
@@ -103,6 +119,8 @@ class StoreWorker {
   std::condition_variable wake_;
   std::deque<std::function<void(Store&)>> queue_;
   bool stopping_ = false;
+  std::atomic<bool> available_{true};
+  std::uint64_t failedInOutage_ = 0;  // worker thread only
   std::thread thread_;
 };
 

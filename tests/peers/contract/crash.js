@@ -9,7 +9,12 @@
 //                                   is settled, the others still playing or being settled;
 //   node crash.js ENV_JSON pairs READY_JSON
 //                                   each pair's balances are those of its match settled, or
-//                                   both refunded: never a bet lost without its payout.
+//                                   both refunded: never a bet lost without its payout;
+//   node crash.js ENV_JSON crowd    starts kCrowd matches at once (humans paired in one room, a
+//                                   robot for anyone left waiting), prints {"ready":{"users":[…]}}
+//                                   once every player has its "PD", and holds its sockets;
+//   node crash.js ENV_JSON refunded USERS_JSON
+//                                   every one of them signs in again to its whole balance.
 "use strict";
 
 const t = require("./lib");
@@ -125,5 +130,44 @@ async function verifyPairs() {
   t.note("pairs settled before the stop", pairs.filter((p) => p.settled).length);
 }
 
-const phases = { setup, verify, settling, pairs: verifyPairs };
+const kCrowd = 200;
+const kBatch = 50;  // sign-ins in flight at once
+
+// Runs `fn` over `items`, at most kBatch at a time.
+async function inBatches(items, fn) {
+  const out = [];
+  for (let i = 0; i < items.length; i += kBatch) out.push(...(await Promise.all(items.slice(i, i + kBatch).map(fn))));
+  return out;
+}
+
+async function crowd() {
+  const bet = t.rules.bets[0];
+  const names = Array.from({ length: 2 * kCrowd }, (_, i) => `C${i}`);
+  const players = await inBatches(names, (name) => t.signedIn(name));
+  await inBatches(players, (p) => t.enterRoom(p, bet));
+  const pds = await Promise.all(players.map((p) => p.next("PD", 20000)));
+  const robots = pds.filter((pd) => [pd.data.userInfo, pd.data.compInfo].some((i) => t.boolOf(i && i.is_robot))).length;
+  t.note("live matches", (players.length - robots) / 2 + robots);
+  process.stdout.write(JSON.stringify({ ready: { users: players.map((p) => ({ name: p.name, sno: p.sno, id: p.id })) } }) + "\n");
+  await new Promise((resolve) => {
+    process.stdin.on("end", resolve);
+    process.stdin.resume();
+  });
+}
+
+async function refunded() {
+  const users = JSON.parse(process.argv[4]);
+  const wrong = [];
+  await inBatches(users, async (u) => {
+    const c = new t.Client(u.name);
+    c.sno = u.sno;
+    await c.connect();
+    const record = await c.signIn("SP", { un: u.name });
+    if (c.id !== u.id || intOf(record.coins) !== t.rules.startCoins) wrong.push({ name: u.name, id: c.id, coins: record.coins });
+    c.close();
+  });
+  checkEqual(`all ${users.length} players are back with their bets refunded`, wrong, []);
+}
+
+const phases = { setup, verify, settling, pairs: verifyPairs, crowd, refunded };
 t.run(phases[phase], 60000);

@@ -1,6 +1,7 @@
 // Stopping the server in the middle of live matches loses no coin. After kill -9 the restarted
 // server answers again at once, voids the matches left running, refunds their escrow, and its
-// ledger checks out; SIGTERM and SIGINT do the same on the way down and exit 0.
+// ledger checks out; SIGTERM and SIGINT do the same on the way down and exit 0. Two hundred
+// matches under way are all voided and refunded at the restart.
 
 #include <gtest/gtest.h>
 
@@ -45,7 +46,7 @@ TEST_P(Crash, DuringLiveMatchesLosesNoCoin) {
     Scenario setup("crash.js", ScenarioEnv(server.Url(), server.AdminPort(), data.string(), rules), {stop.setup});
     const auto ready = setup.ReadUntil([](const nlohmann::json& r) { return r.contains("ready"); }, 60s);
     ASSERT_TRUE(ready) << "the matches did not get under way";
-    users = stop.verify == "verify" ? (*ready)["ready"]["users"] : (*ready)["ready"];
+    users = stop.verify == "pairs" ? (*ready)["ready"] : (*ready)["ready"]["users"];
     server.Signal(stop.signal);
     if (stop.signal == SIGKILL)
       EXPECT_EQ(server.Wait(5s), std::nullopt) << "the server was meant to die by the signal";
@@ -81,7 +82,9 @@ TEST_P(Crash, DuringLiveMatchesLosesNoCoin) {
 INSTANTIATE_TEST_SUITE_P(Server, Crash,
                          ::testing::Values(Stop{"Kill9", SIGKILL}, Stop{"Sigterm", SIGTERM}, Stop{"Sigint", SIGINT},
                                            // Killed while matches end and are being paid out.
-                                           Stop{"Kill9WhileSettling", SIGKILL, "settling", "pairs"}),
+                                           Stop{"Kill9WhileSettling", SIGKILL, "settling", "pairs"},
+                                           // Killed with 200 matches under way.
+                                           Stop{"Kill9With200Matches", SIGKILL, "crowd", "refunded"}),
                          [](const ::testing::TestParamInfo<Stop>& info) { return info.param.name; });
 
 }  // namespace

@@ -22,10 +22,11 @@ TEST(Metrics, RendersPrometheusText) {
   now.signedInUsers = 2;
   now.queueLengths = {{100, 1}, {500, 0}};
   now.runningMatches = 4;
+  now.storeAvailable = false;
   now.matchCounters = {{"matches_started", 7}, {"turn_timeouts", 2}};
   const std::string page = metrics.Render(now);
   for (const char* line : {
-           "sos_sockets 3\n", "sos_signed_in_users 2\n", "sos_running_matches 4\n",
+           "sos_sockets 3\n", "sos_signed_in_users 2\n", "sos_running_matches 4\n", "sos_store_available 0\n",
            "sos_queue_length{bet=\"100\"} 1\n", "sos_queue_length{bet=\"500\"} 0\n",
            "sos_requests_total{event=\"SP\"} 2\n",
            "sos_refusals_total{event=\"MOU\",reason=\"bad_data\"} 1\n",

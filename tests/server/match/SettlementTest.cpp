@@ -68,4 +68,49 @@ TEST_F(Settlement, AFailedSettlementIsCountedAndLoggedAsAnError) {
   EXPECT_EQ(ports.Last("bob", "RST")["win"]["_id"], "bob") << "the result stands; the escrow waits for recovery";
 }
 
+// Matches that end while the store is out keep their result; their payouts (a win, a void of a
+// pairing whose player left during escrow) go through once the store is back, each exactly once,
+// with one error line per match however long the outage lasts.
+TEST_F(Settlement, SettlementsTheStoreCouldNotTakeGoThroughOnceItIsBack) {
+  using namespace std::chrono_literals;
+  StartMatch();
+  ports.settlementsDown = true;
+  lobby.Leave("alice");  // bob wins
+  // A second pairing whose player is gone before the escrow answers: its refund also waits.
+  ASSERT_EQ(Join(Human("carol"), 100), server::LobbyVerdict::Taken);
+  ASSERT_EQ(Join(Human("dave"), 100), server::LobbyVerdict::Taken);
+  lobby.Disconnected("dave");
+  timers.RunDue();
+  ASSERT_EQ(ports.escrows.size(), 2u);
+  ASSERT_EQ(ports.wallet["carol"], 900) << "the escrow went through";
+  lobby.Leave("carol");  // back in the queue: out of it, so no robot match starts
+  const std::int64_t total = ports.Total();
+
+  timers.Advance(10min);  // a long outage: tried again and again
+  const std::size_t tries = ports.settlements.size();
+  EXPECT_GT(tries, 6u);
+  EXPECT_LT(tries, 2u * 40u) << "tried again with growing pauses, not in a loop";
+  EXPECT_EQ(lobby.Stats().settlementFailures, 2u);
+  std::size_t errors = 0;
+  for (const auto& [level, line] : ports.logs) errors += level == server::MatchPorts::LogLevel::Error ? 1 : 0;
+  EXPECT_EQ(errors, lobby.Stats().settlementFailures) << "one error line per match, not one per try";
+  EXPECT_EQ(ports.wallet["bob"], 900);
+
+  ports.settlementsDown = false;
+  timers.Advance(31s);
+  EXPECT_EQ(ports.wallet["bob"], 1000 - 100 + 180) << "the winner is paid once the store is back";
+  EXPECT_EQ(ports.wallet["alice"], 900);
+  EXPECT_EQ(ports.wallet["carol"], 1000) << "the pairing undone during the outage is refunded";
+  EXPECT_EQ(ports.wallet["dave"], 1000);
+  EXPECT_EQ(ports.escrowHeld, 0);
+  EXPECT_EQ(ports.Total(), total);
+  EXPECT_TRUE(ports.Logged(server::MatchPorts::LogLevel::Info, "match-1 settled after"));
+  EXPECT_NE(std::find(ports.pushes.begin(), ports.pushes.end(), std::pair<std::string, std::int64_t>{"bob", 1080}),
+            ports.pushes.end());
+
+  const std::size_t after = ports.settlements.size();
+  timers.Advance(10min);
+  EXPECT_EQ(ports.settlements.size(), after) << "nothing is tried again once it went through";
+}
+
 }  // namespace

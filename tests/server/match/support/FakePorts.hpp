@@ -69,7 +69,8 @@ class FakePorts final : public server::MatchPorts {
     settlements.push_back(settlement);
     timers_.After(server::Timers::Duration::zero(), [this, settlement, done] {
       server::SettlementResult result;
-      if (storeDown) {
+      if (storeDown || settlementsDown) {
+        result.storeFailed = true;
         result.reason = "store unavailable";
         done(result);
         return;
@@ -150,6 +151,7 @@ class FakePorts final : public server::MatchPorts {
   std::int64_t house = 100000;
   std::int64_t escrowHeld = 0;
   bool storeDown = false;
+  bool settlementsDown = false;  // the store fails settlements only (escrows still work)
   int matchCount = 0;
 
  private:
