@@ -85,7 +85,11 @@ class Grid {
 
   // With c just filled: whether some line through c now lacks only one letter, the right one,
   // so that the next player can complete it.
-  bool Opens(CellIndex c) const {
+  bool Opens(CellIndex c) const { return Openings(c, 1) > 0; }
+
+  // How many lines through the just filled c lack only their last letter, counting up to `enough`.
+  int Openings(CellIndex c, int enough) const {
+    int openings = 0;
     static constexpr std::array<Letter, 3> kWant = {Letter::S, Letter::O, Letter::S};
     for (CellIndex a : kAxes) {
       for (int offset = -2; offset <= 0; ++offset) {
@@ -102,10 +106,10 @@ class Grid {
             fits = false;
           }
         }
-        if (fits && empties == 1) return true;
+        if (fits && empties == 1 && ++openings >= enough) return openings;
       }
     }
-    return false;
+    return openings;
   }
 
   template <class Visit>
@@ -216,13 +220,41 @@ ComputerMove LeastGiveaway(Grid& grid) {
   return ToMove(*best);
 }
 
+// The letters worth searching where nothing scores: every safe one, then the few that open the
+// fewest lines, fewest first. A sacrifice can win back the parity of safe letters, so the search
+// weighs some; trying every unsafe letter would flood it.
+std::vector<Candidate> SafeThenLeastOpening(Grid& grid) {
+  constexpr std::size_t kSacrifices = 8;
+  std::vector<Candidate> safe;
+  std::vector<Candidate> unsafe;
+  std::vector<int> openings;
+  grid.ForEachEmpty([&](CellIndex c) {
+    for (Letter letter : kLetters) {
+      grid.Put(c, letter);
+      if (const int opened = grid.Openings(c, 8); opened == 0) {
+        safe.push_back({c, letter, 0});
+      } else {
+        unsafe.push_back({c, letter, 0});
+        openings.push_back(opened);
+      }
+      grid.Take(c);
+    }
+  });
+  std::vector<std::size_t> order(unsafe.size());
+  for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
+  std::stable_sort(order.begin(), order.end(),
+                   [&](std::size_t a, std::size_t b) { return openings[a] < openings[b]; });
+  for (std::size_t i = 0; i < order.size() && i < kSacrifices; ++i) safe.push_back(unsafe[order[i]]);
+  return safe;
+}
+
 // Negamax with alpha-beta to the end of the board. A position's value is the difference between
 // the points the player to move will still make and those the other will: it depends on the
 // letters alone, so one table serves both seats. Scoring keeps the turn, so after a scoring move
 // the same player's value is added rather than negated.
 //
 // To keep the tree small, where points are on offer only scoring moves are tried, else only safe
-// ones, and only a player with no safe letter left looks at every move.
+// ones and a few sacrifices (see SafeThenLeastOpening).
 class EndSearch {
  public:
   EndSearch(Grid& grid, int budget) : grid_(grid), budget_(budget), table_(kTableSize) {}
@@ -256,8 +288,7 @@ class EndSearch {
 
   std::vector<Candidate> MovesFor() {
     if (auto scoring = ScoringMoves(grid_); !scoring.empty()) return scoring;
-    if (auto safe = SafeMoves(grid_); !safe.empty()) return safe;
-    return AllMoves(grid_);
+    return SafeThenLeastOpening(grid_);
   }
 
   int Play(const Candidate& move, int alpha, int beta) {

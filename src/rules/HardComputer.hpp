@@ -12,10 +12,10 @@ namespace rules {
 // the largest board the device offers; tests shrink them to prove that the search always ends.
 struct HardComputerLimits {
   // The end-game search starts once this many cells (or fewer) are empty.
-  int searchFromEmpty = 14;
+  int searchFromEmpty = 16;
   // Positions the end-game search may visit for one move; beyond that it gives up and the move is
   // chosen by the rules of thumb below, as earlier in the match.
-  int nodeBudget = 40000;
+  int nodeBudget = 20000;
 };
 
 // The computer's stronger move. Unlike ChooseComputerMove it looks at what a move offers the other
