@@ -15,9 +15,6 @@ namespace {
 // The four axes a line can lie along; each line is seen once from its centre.
 constexpr std::array<CellIndex, 4> kAxes = {{{1, 0}, {0, 1}, {1, 1}, {-1, 1}}};
 
-// Points left to the greedy look at a run of scoring moves; a run is rarely longer than a few.
-constexpr int kChainBudget = 256;
-
 std::uint64_t Mix(std::uint64_t x) {
   x += 0x9e3779b97f4a7c15ull;
   x = (x ^ (x >> 30)) * 0xbf58476d1ce4e5b9ull;
@@ -172,28 +169,28 @@ std::vector<Candidate> AllMoves(const Grid& grid) {
   return moves;
 }
 
-// The most points the player to move can take in a row now, greedily explored; `budget` bounds
-// the positions looked at, after which each run is cut at what it has reached.
-int BestRun(Grid& grid, int& budget) {
-  int best = 0;
-  for (const Candidate& move : ScoringMoves(grid)) {
-    if (--budget < 0) return std::max(best, move.points);
-    grid.Put(move.cell, move.letter);
-    best = std::max(best, move.points + BestRun(grid, budget));
-    grid.Take(move.cell);
+// The points the player to move can take in a row now, taking the move with the most lines each
+// time: close enough to the best run, and linear where trying every order would not be.
+int GreedyRun(Grid& grid) {
+  std::vector<CellIndex> taken;
+  int points = 0;
+  for (auto moves = ScoringMoves(grid); !moves.empty(); moves = ScoringMoves(grid)) {
+    grid.Put(moves.front().cell, moves.front().letter);
+    taken.push_back(moves.front().cell);
+    points += moves.front().points;
   }
-  return best;
+  for (CellIndex cell : taken) grid.Take(cell);
+  return points;
 }
 
 ComputerMove ToMove(const Candidate& c) { return {c.cell, c.letter}; }
 
 ComputerMove LongestRun(Grid& grid, const std::vector<Candidate>& scoring) {
-  int budget = kChainBudget;
   const Candidate* best = &scoring.front();
   int bestRun = -1;
   for (const Candidate& move : scoring) {
     grid.Put(move.cell, move.letter);
-    const int run = move.points + BestRun(grid, budget);
+    const int run = move.points + GreedyRun(grid);
     grid.Take(move.cell);
     if (run > bestRun) {
       bestRun = run;
@@ -208,9 +205,8 @@ ComputerMove LeastGiveaway(Grid& grid) {
   const Candidate* best = &moves.front();
   int fewest = std::numeric_limits<int>::max();
   for (const Candidate& move : moves) {
-    int budget = kChainBudget;
     grid.Put(move.cell, move.letter);
-    const int given = BestRun(grid, budget);
+    const int given = GreedyRun(grid);
     grid.Take(move.cell);
     if (given < fewest) {
       fewest = given;
@@ -259,8 +255,12 @@ class EndSearch {
  public:
   EndSearch(Grid& grid, int budget) : grid_(grid), budget_(budget), table_(kTableSize) {}
 
+  // The move to make. Here a safe letter, when there is one, is never passed over for a sacrifice:
+  // deeper down either side may sacrifice, since the other side could.
   std::optional<ComputerMove> Best() {
-    const std::vector<Candidate> moves = MovesFor();
+    std::vector<Candidate> moves = ScoringMoves(grid_);
+    if (moves.empty()) moves = SafeMoves(grid_);
+    if (moves.empty()) moves = SafeThenLeastOpening(grid_);
     const Candidate* best = nullptr;
     int alpha = -kInfinity;
     for (const Candidate& move : moves) {
