@@ -216,11 +216,10 @@ ComputerMove LeastGiveaway(Grid& grid) {
   return ToMove(*best);
 }
 
-// The letters worth searching where nothing scores: every safe one, then the few that open the
-// fewest lines, fewest first. A sacrifice can win back the parity of safe letters, so the search
-// weighs some; trying every unsafe letter would flood it.
-std::vector<Candidate> SafeThenLeastOpening(Grid& grid) {
-  constexpr std::size_t kSacrifices = 8;
+// The letters worth searching where nothing scores: every safe one, then up to `sacrifices` of
+// the others, those that open the fewest lines first. A sacrifice can win back the parity of safe
+// letters, so the search weighs some; trying every unsafe letter at every depth would flood it.
+std::vector<Candidate> SafeThenLeastOpening(Grid& grid, std::size_t sacrifices) {
   std::vector<Candidate> safe;
   std::vector<Candidate> unsafe;
   std::vector<int> openings;
@@ -240,7 +239,7 @@ std::vector<Candidate> SafeThenLeastOpening(Grid& grid) {
   for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
   std::stable_sort(order.begin(), order.end(),
                    [&](std::size_t a, std::size_t b) { return openings[a] < openings[b]; });
-  for (std::size_t i = 0; i < order.size() && i < kSacrifices; ++i) safe.push_back(unsafe[order[i]]);
+  for (std::size_t i = 0; i < order.size() && i < sacrifices; ++i) safe.push_back(unsafe[order[i]]);
   return safe;
 }
 
@@ -255,12 +254,11 @@ class EndSearch {
  public:
   EndSearch(Grid& grid, int budget) : grid_(grid), budget_(budget), table_(kTableSize) {}
 
-  // The move to make. Here a safe letter, when there is one, is never passed over for a sacrifice:
-  // deeper down either side may sacrifice, since the other side could.
+  // The move to make. Safe letters come before sacrifices and only a strictly better value
+  // replaces the best so far, so a sacrifice is made only where the search proves that every
+  // safe letter does worse.
   std::optional<ComputerMove> Best() {
-    std::vector<Candidate> moves = ScoringMoves(grid_);
-    if (moves.empty()) moves = SafeMoves(grid_);
-    if (moves.empty()) moves = SafeThenLeastOpening(grid_);
+    const std::vector<Candidate> moves = MovesFor(kAllSacrifices);
     const Candidate* best = nullptr;
     int alpha = -kInfinity;
     for (const Candidate& move : moves) {
@@ -286,9 +284,13 @@ class EndSearch {
     Bound bound = Bound::None;
   };
 
-  std::vector<Candidate> MovesFor() {
+  // Below the root only the likeliest sacrifices; at the root every one, which costs little.
+  static constexpr std::size_t kInnerSacrifices = 8;
+  static constexpr std::size_t kAllSacrifices = 2 * Board::kMaxCells;
+
+  std::vector<Candidate> MovesFor(std::size_t sacrifices) {
     if (auto scoring = ScoringMoves(grid_); !scoring.empty()) return scoring;
-    return SafeThenLeastOpening(grid_);
+    return SafeThenLeastOpening(grid_, sacrifices);
   }
 
   int Play(const Candidate& move, int alpha, int beta) {
@@ -312,7 +314,7 @@ class EndSearch {
 
     const int alphaIn = alpha;
     int best = -kInfinity;
-    for (const Candidate& move : MovesFor()) {
+    for (const Candidate& move : MovesFor(kInnerSacrifices)) {
       const int value = Play(move, alpha, beta);
       if (aborted_) return 0;
       best = std::max(best, value);

@@ -24,9 +24,10 @@ struct HardComputerLimits {
 //  - otherwise it writes a letter that leaves no line for the other seat to complete (no S _ S,
 //    S O _ or _ O S in any direction), chosen at random among all such letters;
 //  - when every letter gives something away, the one that gives away the fewest points;
-//  - near the end of the board an alpha-beta search over the remaining cells chooses among those
-//    same moves (a scoring one, else a safe one, else the cheapest sacrifice) to win the race over
-//    who runs out of safe letters first.
+//  - near the end of the board an alpha-beta search over the remaining cells decides instead, to
+//    win the race over who runs out of safe letters first. It, too, scores where it can and prefers
+//    a safe letter; it gives a line away while a safe letter exists only when it has searched to
+//    the end and every safe letter loses more.
 // Deterministic for a given random source; nothing is returned, and nothing drawn, only on a full
 // board. Whether the computer should move at all is the caller's question, as for the other one.
 std::optional<ComputerMove> ChooseHardComputerMove(const Board& board, Random& random);

@@ -134,7 +134,10 @@ TEST(RulesHardComputer, WritesNoGiftWhereTheNormalComputerGivesAPointAway) {
 }
 
 TEST(RulesHardComputer, NeverLeavesAPointWhileASafeLetterExists) {
-  // Positions met in play: both sides write safe letters at random until few are left.
+  // Positions met in play: both sides write safe letters at random until none are left. Short of
+  // the end-game search the rule holds without exception; the search may sacrifice when it has
+  // proved that better (see the parity positions below), so near the end it is left out here.
+  const rules::HardComputerLimits noSearch{.searchFromEmpty = 0, .nodeBudget = 0};
   for (int side : {5, 7, 9}) {
     std::mt19937 engine(static_cast<unsigned>(side) * 31u);
     rules::EngineRandom random(engine);
@@ -155,7 +158,8 @@ TEST(RulesHardComputer, NeverLeavesAPointWhileASafeLetterExists) {
         safeExists = !safe.empty();
         if (!safeExists) break;
 
-        const auto hard = ChooseHardComputerMove(board, random);
+        const bool searches = board.EmptyCount() <= rules::HardComputerLimits{}.searchFromEmpty;
+        const auto hard = ChooseHardComputerMove(board, random, searches ? noSearch : rules::HardComputerLimits{});
         ASSERT_TRUE(IsLegal(board, hard));
         Board afterHard;
         PointsOf(board, *hard, &afterHard);
@@ -239,6 +243,38 @@ TEST(RulesHardComputer, EndGameSearchWinsTheRaceForTheLastSafeLetter) {
     EXPECT_EQ(ValueOf(board, *hard), best) << testing::PrintToString(*hard);
     EXPECT_TRUE(random.asked.empty());
   }
+}
+
+TEST(RulesHardComputer, EndGameSearchSacrificesOnlyWhenEverySafeLetterDoesWorse) {
+  // One safe letter is left here, and taking it loses the race; giving a line away wins it.
+  const Board board = Drawn({"SOOOS", "...SS", "...SO", "OOSSO", "OOOSS"});
+  ASSERT_FALSE(OffersAPoint(board));
+  const int best = BestDifference(board);
+  int safeLetters = 0;
+  for (CellIndex cell : board.EmptyCells()) {
+    for (Letter letter : kLetters) {
+      Board next;
+      PointsOf(board, {cell, letter}, &next);
+      if (OffersAPoint(next)) continue;
+      ++safeLetters;
+      ASSERT_LT(ValueOf(board, {cell, letter}), best) << "every safe letter must do worse";
+    }
+  }
+  ASSERT_GT(safeLetters, 0);
+
+  ScriptedRandom random;
+  const auto hard = ChooseHardComputerMove(board, random);
+  ASSERT_TRUE(IsLegal(board, hard));
+  EXPECT_EQ(ValueOf(board, *hard), best) << testing::PrintToString(*hard);
+
+  // Without the search the rule of thumb keeps to the safe letter.
+  const rules::HardComputerLimits noSearch{.searchFromEmpty = 0, .nodeBudget = 0};
+  ScriptedRandom oneSafe({0});
+  const auto plain = ChooseHardComputerMove(board, oneSafe, noSearch);
+  ASSERT_TRUE(IsLegal(board, plain));
+  Board afterPlain;
+  PointsOf(board, *plain, &afterPlain);
+  EXPECT_FALSE(OffersAPoint(afterPlain));
 }
 
 TEST(RulesHardComputer, AlwaysAnswersALegalMoveOnAFullOrNearlyFullBoard) {
