@@ -5,6 +5,7 @@
 #include <nlohmann/json.hpp>
 
 #include "sio/codec/Packet.hpp"
+#include "sio/server/DisconnectReason.hpp"
 #include "sio/server/BinaryPacket.hpp"
 #include "sio/server/EngineSession.hpp"
 #include "sio/server/SocketClient.hpp"
@@ -73,6 +74,10 @@ void ServerSocket::Emit(std::string_view event) { Emit(event, Args{}); }
 
 void ServerSocket::Emit(std::string_view event, const Args& args) {
   if (!connected_) return;
+  if (detachedSink_) {
+    if (!IsReservedEvent(event)) detachedSink_(event, args);
+    return;
+  }
   auto engine = engine_.lock();
   if (!engine) return;
   if (IsReservedEvent(event)) {
@@ -101,6 +106,7 @@ void ServerSocket::Emit(std::string_view event, const Args& args) {
 void ServerSocket::Disconnect() {
   if (!connected_) return;
   auto self = shared_from_this();  // closing drops the server's hold on this socket
+  if (detachedSink_) return Closed(reason::kServerDisconnect);
   if (auto engine = engine_.lock()) engine->Client().ServerDisconnect();
 }
 
