@@ -8,6 +8,8 @@
 //   c         the socket's connection ends; the slot's next step connects a new one
 //   d         the server takes the socket down (as its rate limit does)
 //   t<n>      n*100 ms of simulated time pass (turn timers, robots, the rate limit's refill)
+//   m<a> <b>  the admin schedules maintenance in a seconds for b seconds (a notice goes out first)
+//   x         the admin cancels the maintenance
 // Every store answer lands before the next step. Nothing may crash; every message the server
 // sends is a "res" envelope {"en": text, "data": ...}; and after the script the store's ledger
 // balances and no balance is negative. With SOS_FUZZ_ECHO set in the environment, every message
@@ -139,6 +141,18 @@ struct World {
         break;
       case 'd':
         Slot(index).Socket().Disconnect();
+        break;
+      case 'm': {
+        char* end = nullptr;
+        const long start = std::strtol(rest.c_str(), &end, 10);
+        const long length = std::strtol(end, nullptr, 10);
+        if (start < 0 || start > 600 || length <= 0 || length > 600) break;
+        game->MaintenanceWindow().Schedule(std::chrono::seconds(start), std::chrono::seconds(length),
+                                           std::chrono::seconds(start / 2), "maintenance");
+        break;
+      }
+      case 'x':
+        game->MaintenanceWindow().Cancel();
         break;
       case 't': {
         long tenths = std::strtol(rest.c_str(), nullptr, 10);
