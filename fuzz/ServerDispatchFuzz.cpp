@@ -10,10 +10,11 @@
 //   t<n>      n*100 ms of simulated time pass (turn timers, robots, the rate limit's refill)
 //   m<a> <b>  the admin schedules maintenance in a seconds for b seconds (a notice goes out first)
 //   x         the admin cancels the maintenance
-// Every store answer lands before the next step. Nothing may crash; every message the server
-// sends is a "res" envelope {"en": text, "data": ...}; and after the script the store's ledger
-// balances and no balance is negative. With SOS_FUZZ_ECHO set in the environment, every message
-// sent is also printed, one line each (the socket's id, then the JSON): what the game's dispatch fuzzer takes as seeds.
+// Every store answer lands before the next step. Nothing may crash and no handler may throw; every
+// message the server sends is a "res" envelope {"en": text, "data": ...}; and after the script the
+// store's ledger balances and no balance is negative. With SOS_FUZZ_ECHO set in the environment,
+// every message sent is also printed, one line each (the socket's id, then the JSON): what the
+// game's dispatch fuzzer takes as seeds.
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
@@ -114,6 +115,8 @@ struct World {
       const std::string id = "s" + std::to_string(nextSocket++);
       slot = std::make_unique<sio::DetachedSocket>(
           id, [id](std::string_view event, const sio::ServerSocket::Args& args) { CheckSent(id, event, args); });
+      // The server validates before it acts: a handler that throws left its work half done.
+      slot->OnLog([](const std::string& line) { Fault("socket " + line); });
       game->Connected(slot->Socket());
     }
     return *slot;

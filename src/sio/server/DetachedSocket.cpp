@@ -13,6 +13,8 @@ DetachedSocket::DetachedSocket(std::string id, Sent sent)
   socket_->detachedSink_ = sent ? std::move(sent) : [](std::string_view, const ServerSocket::Args&) {};
 }
 
+void DetachedSocket::OnLog(std::function<void(const std::string& line)> log) { socket_->detachedLog_ = std::move(log); }
+
 DetachedSocket::~DetachedSocket() { End(reason::kTransportClose); }
 
 void DetachedSocket::Deliver(const std::string& event, const ServerSocket::Args& args) {

@@ -27,6 +27,8 @@ class DetachedSocket {
   DetachedSocket& operator=(const DetachedSocket&) = delete;
 
   ServerSocket& Socket() { return *socket_; }
+  // Where the socket reports what a server would log: a handler that threw, a reserved emit.
+  void OnLog(std::function<void(const std::string& line)> log);
   // The client emitted `event`; ignored once the socket is closed.
   void Deliver(const std::string& event, const ServerSocket::Args& args);
   // The connection ended for `reason`: the disconnect handler runs once.

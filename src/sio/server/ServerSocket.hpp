@@ -78,6 +78,8 @@ class ServerSocket : public std::enable_shared_from_this<ServerSocket> {
   void SendAck(std::uint64_t ackId, const Args& args);
   // The connection ended: forget the handlers and tell the application, once.
   void Closed(const std::string& reason);
+  // To the server's log (a throwing handler, a reserved emit); a DetachedSocket's own log.
+  void Log(const std::string& line) const;
 
   std::string id_;
   std::unique_ptr<nlohmann::ordered_json> auth_;
@@ -90,6 +92,7 @@ class ServerSocket : public std::enable_shared_from_this<ServerSocket> {
   DisconnectHandler onDisconnect_;
   // Where emits go when no connection is behind the socket (DetachedSocket); null otherwise.
   std::function<void(std::string_view event, const Args& args)> detachedSink_;
+  std::function<void(const std::string& line)> detachedLog_;
 };
 
 }  // namespace sio

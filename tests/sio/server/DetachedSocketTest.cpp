@@ -22,6 +22,8 @@ TEST(DetachedSocketTest, DeliversToTheHandlersAndHandsEmitsToTheSink) {
   sio::DetachedSocket detached("s1", [&](std::string_view event, const sio::ServerSocket::Args& args) {
     sent.push_back({std::string(event), args});
   });
+  std::vector<std::string> logged;
+  detached.OnLog([&](const std::string& line) { logged.push_back(line); });
   sio::ServerSocket& socket = detached.Socket();
   std::vector<std::string> seen;
   socket.OnAny([&](const std::string& event, const sio::ServerSocket::Args&) { seen.push_back("any:" + event); });
@@ -32,8 +34,15 @@ TEST(DetachedSocketTest, DeliversToTheHandlersAndHandsEmitsToTheSink) {
   });
   detached.Deliver("req", {Json("x")});
   detached.Deliver("other", {});
+  socket.On("bad", [](const sio::ServerSocket::Args& args) { (void)args.at(0).get<std::string>(); });
+  detached.Deliver("bad", {Json(5)});
 
-  EXPECT_EQ(seen, (std::vector<std::string>{"any:req", "req", "any:other"}));
+  EXPECT_EQ(seen, (std::vector<std::string>{"any:req", "req", "any:other", "any:bad"}));
+  // The reserved emit and the throwing handler reach the log; the socket stays up.
+  ASSERT_EQ(logged.size(), 2u);
+  EXPECT_NE(logged[0].find("reserved event name 'disconnect'"), std::string::npos) << logged[0];
+  EXPECT_NE(logged[1].find("handler of 'bad' threw"), std::string::npos) << logged[1];
+  EXPECT_TRUE(socket.Connected());
   ASSERT_EQ(sent.size(), 1u);
   EXPECT_EQ(sent[0].event, "res");
   EXPECT_EQ(sent[0].args, (sio::ServerSocket::Args{Json{{"echo", "x"}}}));
