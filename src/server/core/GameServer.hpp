@@ -72,8 +72,11 @@ class GameServer final : public Outbox {
   // The answers of the plain HTTP requests on the public port.
   void Http(const sio::Server::Request& request, sio::Server::Respond respond);
 
- private:
+  // Takes on a socket that just connected: Listen()'s server hands it every one; an in-process
+  // driver may hand it a sio::DetachedSocket's.
   void Connected(sio::ServerSocket& socket);
+
+ private:
   void Disconnected(const std::string& socketId, const std::string& reason);
   void Request(const std::string& socketId, const sio::ServerSocket::Args& args);
   // The session a store answer is for, one answer fewer owed to it; null when it is gone.

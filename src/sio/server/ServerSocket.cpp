@@ -6,6 +6,7 @@
 
 #include "sio/codec/JsonText.hpp"
 #include "sio/codec/Packet.hpp"
+#include "sio/server/DisconnectReason.hpp"
 #include "sio/server/BinaryPacket.hpp"
 #include "sio/server/EngineSession.hpp"
 #include "sio/server/SocketClient.hpp"
@@ -21,14 +22,14 @@ std::string Dump(const nlohmann::ordered_json& value) {
 
 // One peer's odd input must not take the server down: a throwing handler (say, get<std::string>()
 // on a number the peer sent) is logged and the session goes on.
-template <class F>
-void Guarded(const std::weak_ptr<srv::EngineSession>& engine, const std::string& what, F&& f) {
+template <class Log, class F>
+void Guarded(const Log& log, const std::string& what, F&& f) {
   try {
     f();
   } catch (const std::exception& e) {
-    if (auto alive = engine.lock()) alive->Log(what + " threw: " + e.what());
+    log(what + " threw: " + e.what());
   } catch (...) {
-    if (auto alive = engine.lock()) alive->Log(what + " threw a non-standard exception");
+    log(what + " threw a non-standard exception");
   }
 }
 
@@ -75,6 +76,11 @@ void ServerSocket::Emit(std::string_view event) { Emit(event, Args{}); }
 
 void ServerSocket::Emit(std::string_view event, const Args& args) {
   if (!connected_) return;
+  if (detachedSink_) {
+    if (IsReservedEvent(event)) return Log("emit of reserved event name '" + std::string(event) + "' dropped");
+    detachedSink_(event, args);
+    return;
+  }
   auto engine = engine_.lock();
   if (!engine) return;
   if (IsReservedEvent(event)) {
@@ -103,13 +109,23 @@ void ServerSocket::Emit(std::string_view event, const Args& args) {
 void ServerSocket::Disconnect() {
   if (!connected_) return;
   auto self = shared_from_this();  // closing drops the server's hold on this socket
+  if (detachedSink_) return Closed(reason::kServerDisconnect);
   if (auto engine = engine_.lock()) engine->Client().ServerDisconnect();
 }
 
+void ServerSocket::Log(const std::string& line) const {
+  if (auto engine = engine_.lock()) {
+    engine->Log(line);
+  } else if (detachedLog_) {
+    detachedLog_(line);
+  }
+}
+
 void ServerSocket::Dispatch(const std::string& event, const Args& args, std::optional<std::uint64_t> ackId) {
+  const auto log = [this](const std::string& line) { Log(line); };
   auto self = shared_from_this();  // a handler may disconnect the socket
   // Copies: a handler may replace itself.
-  if (auto any = onAny_) Guarded(engine_, "event handler (any)", [&] { (*any)(event, args); });
+  if (auto any = onAny_) Guarded(log, "event handler (any)", [&] { (*any)(event, args); });
   if (!connected_) return;
   auto found = handlers_.find(event);
   if (found == handlers_.end()) return;
@@ -122,7 +138,7 @@ void ServerSocket::Dispatch(const std::string& event, const Args& args, std::opt
       if (auto socket = weak.lock()) socket->SendAck(id, replyArgs);
     };
   }
-  Guarded(engine_, "handler of '" + event + "'", [&] { (*handler)(args, reply); });
+  Guarded(log, "handler of '" + event + "'", [&] { (*handler)(args, reply); });
 }
 
 void ServerSocket::SendAck(std::uint64_t ackId, const Args& args) {
@@ -148,7 +164,8 @@ void ServerSocket::Closed(const std::string& reason) {
   onDisconnect_ = nullptr;
   if (!handler) return;
   auto self = shared_from_this();
-  Guarded(engine_, "disconnect handler", [&] { handler(reason); });
+  const auto log = [this](const std::string& line) { Log(line); };
+  Guarded(log, "disconnect handler", [&] { handler(reason); });
 }
 
 }  // namespace sio

@@ -19,6 +19,7 @@ namespace srv {
 class EngineSession;
 class SocketClient;
 }  // namespace srv
+class DetachedSocket;
 
 // One client's connection to the root namespace, as the application sees it: it sets its event
 // handlers here (once, in the server's connection handler) and emits to that client. The server
@@ -37,6 +38,7 @@ class ServerSocket : public std::enable_shared_from_this<ServerSocket> {
   // Only the server makes sockets.
   class Key {
     friend class srv::SocketClient;
+    friend class DetachedSocket;
     Key() = default;
   };
   ServerSocket(Key, std::string id, nlohmann::ordered_json auth, std::string remoteAddress,
@@ -71,10 +73,13 @@ class ServerSocket : public std::enable_shared_from_this<ServerSocket> {
 
  private:
   friend class srv::SocketClient;
+  friend class DetachedSocket;
   void Dispatch(const std::string& event, const Args& args, std::optional<std::uint64_t> ackId);
   void SendAck(std::uint64_t ackId, const Args& args);
   // The connection ended: forget the handlers and tell the application, once.
   void Closed(const std::string& reason);
+  // To the server's log (a throwing handler, a reserved emit); a DetachedSocket's own log.
+  void Log(const std::string& line) const;
 
   std::string id_;
   std::unique_ptr<nlohmann::ordered_json> auth_;
@@ -85,6 +90,9 @@ class ServerSocket : public std::enable_shared_from_this<ServerSocket> {
   std::unordered_map<std::string, std::shared_ptr<const AckEventHandler>> handlers_;
   std::shared_ptr<const AnyHandler> onAny_;
   DisconnectHandler onDisconnect_;
+  // Where emits go when no connection is behind the socket (DetachedSocket); null otherwise.
+  std::function<void(std::string_view event, const Args& args)> detachedSink_;
+  std::function<void(const std::string& line)> detachedLog_;
 };
 
 }  // namespace sio
