@@ -111,11 +111,15 @@ std::string Driver::Handle(std::string_view line) {
     const engine::GameObject* object = ScenePlaces::Resolve(engine.GetScene(), rest);
     if (!object) return Fail("no object at \"" + std::string(rest) + "\"");
     if (!object->ActiveInHierarchy()) return Fail("\"" + std::string(rest) + "\" is not active: nothing of it is on the screen");
-    const auto point = ScenePlaces::ScreenPoint(*object, target_.ScreenSize());
+    const engine::Vec2 screen = target_.ScreenSize();
+    const auto point = ScenePlaces::ScreenPoint(*object, screen);
     if (!point) return Fail("\"" + std::string(rest) + "\" has no place on the screen");
+    if (point->x < 0.f || point->y < 0.f || point->x >= screen.x || point->y >= screen.y)
+      return Fail("\"" + std::string(rest) + "\" is off the screen, at " + Number(point->x) + ", " + Number(point->y) +
+                  " on a " + Number(screen.x) + " x " + Number(screen.y) + " screen");
     // A tap goes to whatever the game finds on top at that point. When that is neither the object
     // nor part of it (nor what holds it), say so instead of tapping something else.
-    const engine::GameObject* receiver = ScenePlaces::TapReceiver(engine.GetScene(), *point, target_.ScreenSize());
+    const engine::GameObject* receiver = ScenePlaces::TapReceiver(engine.GetScene(), *point, screen);
     if (receiver && !receiver->IsChildOf(*object) && !object->IsChildOf(*receiver))
       return Fail("\"" + std::string(rest) + "\" is covered: a tap on it would go to \"" +
                   ScenePlaces::PathOf(*receiver) + "\"");
