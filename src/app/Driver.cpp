@@ -110,7 +110,8 @@ std::string Driver::Handle(std::string_view line) {
     if (rest.empty()) return Fail("tap needs a path");
     const engine::GameObject* object = ScenePlaces::Resolve(engine.GetScene(), rest);
     if (!object) return Fail("no object at \"" + std::string(rest) + "\"");
-    if (!object->ActiveInHierarchy()) return Fail("\"" + std::string(rest) + "\" is not active: nothing of it is on the screen");
+    if (!object->ActiveInHierarchy())
+      return Fail("\"" + std::string(rest) + "\" is not active: nothing of it is on the screen");
     const engine::Vec2 screen = target_.ScreenSize();
     const auto point = ScenePlaces::ScreenPoint(*object, screen);
     if (!point) return Fail("\"" + std::string(rest) + "\" has no place on the screen");
