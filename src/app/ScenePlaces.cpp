@@ -39,7 +39,7 @@ std::optional<engine::Vec2> ScenePlaces::ScreenPoint(const engine::GameObject& o
 }
 
 engine::GameObject* ScenePlaces::TapReceiver(const engine::Scene& scene, engine::Vec2 point, engine::Vec2 screen) {
-  if (engine::GameObject* interface = engine::PointerTarget(scene, point, screen)) return interface;
+  if (engine::GameObject* panel = engine::PointerTarget(scene, point, screen)) return panel;
   const engine::Camera* camera = engine::Camera::Main(scene);
   if (!camera) return nullptr;
   const engine::Vec3 world = camera->ScreenToWorld(point, screen);
