@@ -40,6 +40,9 @@ std::string Fail(std::string_view error) { return Text(Json{{"ok", false}, {"err
 // A report object from ObjectReport merged behind "ok".
 std::string OkWith(const std::string& report) { return Ok(Json::parse(report)); }
 
+// A space or a tab separates the words of a command.
+constexpr std::string_view kBlanks = " \t";
+
 std::string_view Trim(std::string_view text) {
   while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);
   while (!text.empty() && (text.back() == ' ' || text.back() == '\t' || text.back() == '\r')) text.remove_suffix(1);
@@ -91,7 +94,7 @@ void Driver::Run(std::istream& in, std::ostream& out) {
 
 std::string Driver::Handle(std::string_view line) {
   line = Trim(line);
-  const auto space = line.find(' ');
+  const auto space = line.find_first_of(kBlanks);
   const std::string_view command = line.substr(0, space);
   const std::string_view rest = space == std::string_view::npos ? std::string_view{} : Trim(line.substr(space + 1));
   engine::Engine& engine = target_.GetEngine();
@@ -107,14 +110,26 @@ std::string Driver::Handle(std::string_view line) {
     if (rest.empty()) return Fail("tap needs a path");
     const engine::GameObject* object = ScenePlaces::Resolve(engine.GetScene(), rest);
     if (!object) return Fail("no object at \"" + std::string(rest) + "\"");
-    const auto point = ScenePlaces::ScreenPoint(*object, target_.ScreenSize());
+    if (!object->ActiveInHierarchy())
+      return Fail("\"" + std::string(rest) + "\" is not active: nothing of it is on the screen");
+    const engine::Vec2 screen = target_.ScreenSize();
+    const auto point = ScenePlaces::ScreenPoint(*object, screen);
     if (!point) return Fail("\"" + std::string(rest) + "\" has no place on the screen");
+    if (point->x < 0.f || point->y < 0.f || point->x >= screen.x || point->y >= screen.y)
+      return Fail("\"" + std::string(rest) + "\" is off the screen, at " + Number(point->x) + ", " + Number(point->y) +
+                  " on a " + Number(screen.x) + " x " + Number(screen.y) + " screen");
+    // A tap goes to whatever the game finds on top at that point. When that is neither the object
+    // nor part of it (nor what holds it), say so instead of tapping something else.
+    const engine::GameObject* receiver = ScenePlaces::TapReceiver(engine.GetScene(), *point, screen);
+    if (receiver && !receiver->IsChildOf(*object) && !object->IsChildOf(*receiver))
+      return Fail("\"" + std::string(rest) + "\" is covered: a tap on it would go to \"" +
+                  ScenePlaces::PathOf(*receiver) + "\"");
     target_.TapScreen(*point);
     target_.Step();
     return Ok();
   }
   if (command == "tap-screen") {
-    const auto gap = rest.find(' ');
+    const auto gap = rest.find_first_of(kBlanks);
     double x = 0;
     double y = 0;
     if (gap == std::string_view::npos || !ParseNumber(Trim(rest.substr(0, gap)), x) ||
@@ -131,7 +146,7 @@ std::string Driver::Handle(std::string_view line) {
     return Ok();
   }
   if (command == "type") {
-    // Everything after the first space is the text, spaces inside it included.
+    // Everything after the first space or tab is the text, spaces inside it included.
     const std::string_view text = space == std::string_view::npos ? std::string_view{} : line.substr(space + 1);
     if (text.empty()) return Fail("type needs the text to type");
     target_.Type(std::string(text));
@@ -155,7 +170,7 @@ std::string Driver::Handle(std::string_view line) {
     // "PATH SECONDS" or just "PATH": a last word that reads as a number is the time limit.
     std::string_view path = rest;
     double seconds = kDefaultWait;
-    if (const auto gap = rest.rfind(' '); gap != std::string_view::npos) {
+    if (const auto gap = rest.find_last_of(kBlanks); gap != std::string_view::npos) {
       double limit = 0;
       if (ParseNumber(Trim(rest.substr(gap + 1)), limit)) {
         if (limit < 0 || limit > kLongestAdvance)

@@ -15,6 +15,10 @@ class LogBuffer;
 // `call` runs a bound operation as its button would. A bad command is answered and skipped.
 //   advance SECONDS | tap PATH | tap-screen X Y | key back | type TEXT | call OPERATION[:ARG]
 //   wait PATH [SECONDS] | get PATH | tree [PATH] | prefs | log | quit
+// Words are separated by spaces or tabs. `tap` taps the centre of PATH and fails, naming the
+// receiver, when something else is on top there (a panel over a button, a pop-up over the board)
+// or when PATH is not active or off the screen. `log` drains: it answers the lines logged since
+// the last `log`.
 // `wait` steps frames until PATH is active in the hierarchy (default limit 10 s of game time); its
 // frames run in real time, since what it waits for usually comes from the server.
 // PATH: "Root/Child/Leaf", a bare name, or "#TAG". `get` also tells where the object is on the

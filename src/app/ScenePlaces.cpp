@@ -1,9 +1,12 @@
 #include "ScenePlaces.hpp"
 
+#include "engine/physics/BoxCollider2D.hpp"
+#include "engine/physics/Physics2D.hpp"
 #include "engine/scene/Camera.hpp"
 #include "engine/scene/GameObject.hpp"
 #include "engine/scene/RectTransform.hpp"
 #include "engine/scene/Scene.hpp"
+#include "engine/ui/EventSystem.hpp"
 
 namespace app {
 
@@ -33,6 +36,21 @@ std::optional<engine::Vec2> ScenePlaces::ScreenPoint(const engine::GameObject& o
   const engine::Camera* camera = engine::Camera::Main(*scene);
   if (!camera) return std::nullopt;
   return camera->WorldToScreen(object.transform.Position(), screen);
+}
+
+engine::GameObject* ScenePlaces::TapReceiver(const engine::Scene& scene, engine::Vec2 point, engine::Vec2 screen) {
+  if (engine::GameObject* panel = engine::PointerTarget(scene, point, screen)) return panel;
+  const engine::Camera* camera = engine::Camera::Main(scene);
+  if (!camera) return nullptr;
+  const engine::Vec3 world = camera->ScreenToWorld(point, screen);
+  engine::BoxCollider2D* hit = engine::Physics2D::OverlapPoint(scene, {world.x, world.y});
+  return hit ? &hit->Owner() : nullptr;
+}
+
+std::string ScenePlaces::PathOf(const engine::GameObject& object) {
+  std::string path = object.Name();
+  for (const engine::GameObject* o = object.Parent(); o; o = o->Parent()) path = o->Name() + "/" + path;
+  return path;
 }
 
 }  // namespace app

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <optional>
+#include <string>
 #include <string_view>
 
 #include "engine/core/Math.hpp"
@@ -23,6 +24,12 @@ class ScenePlaces {
   static std::optional<engine::Rect> ScreenRect(const engine::GameObject& object, engine::Vec2 screen);
   // Where the centre of an object appears: its box's centre, or the camera's view of its position.
   static std::optional<engine::Vec2> ScreenPoint(const engine::GameObject& object, engine::Vec2 screen);
+  // What a tap at the screen point would reach, asked of the game's own dispatch order: the
+  // interface object the release lands on, else the topmost collider's object in the main camera's
+  // world beneath. Null when nothing takes it.
+  static engine::GameObject* TapReceiver(const engine::Scene& scene, engine::Vec2 point, engine::Vec2 screen);
+  // The object's absolute path of names, "Canvas/Panel/Button", as Resolve reads it.
+  static std::string PathOf(const engine::GameObject& object);
 };
 
 }  // namespace app

@@ -6,8 +6,11 @@
 
 namespace rules {
 
+// Built by appending: g++ 12 in Release warns falsely (-Wrestrict) on "literal" + std::string&&.
 std::string CellKey(CellIndex index) {
-  return "[" + std::to_string(index.x) + "," + std::to_string(index.y) + "]";
+  std::string key(1, '[');
+  key.append(std::to_string(index.x)).append(1, ',').append(std::to_string(index.y)).append(1, ']');
+  return key;
 }
 
 std::optional<CellIndex> ParseCellKey(std::string_view text) {

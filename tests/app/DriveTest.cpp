@@ -215,3 +215,77 @@ TEST(SosProgramTest, AServerAddressThatIsNotHttpIsRefusedWithTwo) {
 }
 
 }  // namespace
+
+namespace {
+
+// A tap goes to what is on top at the object's centre, as a player's finger would. When a panel
+// covers the object the driver refuses, names the receiver and taps nothing; once the panel is
+// gone the same tap goes through.
+TEST_F(DriveTest, ATapOnACoveredButtonFailsNamingWhatCoversItAndTapsNothing) {
+  Game game(dataDir, WithServer());
+  game.Ok("wait LoginCanvas/LoginPanel 5");
+  game.Ok("key back");
+  ASSERT_TRUE(game.Ok("get GameOverCanvas/QuitGamePanel")["active"].get<bool>());
+
+  const Json covered = game.Send("tap LoginCanvas/LoginPanel/GuestButton");
+  EXPECT_FALSE(covered["ok"].get<bool>());
+  const std::string error = covered["error"];
+  EXPECT_NE(error.find("covered"), std::string::npos) << error;
+  EXPECT_NE(error.find("\"GameOverCanvas/QuitGamePanel"), std::string::npos) << "names the receiver: " << error;
+  game.Ok("advance 0.5");
+  EXPECT_TRUE(game.Ok("get LoginCanvas/LoginPanel")["active"].get<bool>()) << "nothing was tapped";
+  EXPECT_FALSE(game.Ok("get LoginCanvas/ProfileEditPanel")["active"].get<bool>());
+  EXPECT_TRUE(game.Ok("get GameOverCanvas/QuitGamePanel")["active"].get<bool>());
+
+  game.Ok("call GameController.StayInGame");
+  game.Ok("tap LoginCanvas/LoginPanel/GuestButton");
+  EXPECT_TRUE(game.Ok("get LoginCanvas/ProfileEditPanel")["active"].get<bool>()) << "the uncovered tap went through";
+
+  const Json hidden = game.Send("tap GameOverCanvas/GameOverPanel/Bg/HomeButton");
+  EXPECT_FALSE(hidden["ok"].get<bool>()) << "an inactive object takes no tap";
+  EXPECT_NE(hidden["error"].get<std::string>().find("not active"), std::string::npos) << hidden.dump();
+  game.Ok("quit");
+  EXPECT_EQ(game.Finish(), 0);
+}
+
+// Board cells are world objects: a pop-up over the board takes their taps, and the driver says so.
+TEST_F(DriveTest, ATapOnACellUnderAPanelFailsNamingThePanel) {
+  Game game(dataDir, WithServer({"--seed", "3"}));
+  game.Ok("wait LoginCanvas/LoginPanel 5");
+  game.Ok("tap LoginCanvas/LoginPanel/GuestButton");
+  game.Ok("tap LoginCanvas/ProfileEditPanel/SafeArea/SaveButton");
+  game.Ok("advance 1.1");
+  game.Ok("tap MainCanvas/HomePanel/SafeArea/TwoPlayerButton");
+  game.Ok("tap #S_Selector");
+  game.Ok("tap Cell[3,3]");
+  EXPECT_NE(game.Ok("get Cell[3,3]")["tag"], "EmptyCell") << "an uncovered cell takes the tap";
+
+  game.Ok("key back");
+  const Json covered = game.Send("tap Cell[2,2]");
+  EXPECT_FALSE(covered["ok"].get<bool>());
+  EXPECT_NE(covered["error"].get<std::string>().find("covered"), std::string::npos) << covered.dump();
+  EXPECT_NE(covered["error"].get<std::string>().find("Canvas/"), std::string::npos) << "names the panel: " << covered.dump();
+  game.Ok("advance 0.5");
+  EXPECT_EQ(game.Ok("get Cell[2,2]")["tag"], "EmptyCell") << "the cell under the panel was not written";
+  game.Ok("quit");
+  EXPECT_EQ(game.Finish(), 0);
+}
+
+// Tabs separate the words of a command as spaces do.
+TEST_F(DriveTest, ATabBetweenWordsCountsAsASpace) {
+  Game game(dataDir, WithServer());
+  const Json waited = game.Ok("wait\tLoginCanvas/LoginPanel\t5");
+  EXPECT_GE(waited["time"].get<double>(), 3.0);
+  game.Ok("advance\t0.5");
+  game.Ok("tap \tLoginCanvas/LoginPanel/GuestButton");
+  EXPECT_TRUE(game.Ok("get\tLoginCanvas/ProfileEditPanel")["active"].get<bool>());
+  game.Ok("tap\tLoginCanvas/ProfileEditPanel/SafeArea/UsernameInputField");
+  game.Ok("type\tBo");
+  EXPECT_NE(game.Ok("get LoginCanvas/ProfileEditPanel/SafeArea/UsernameInputField").dump().find("Bo"),
+            std::string::npos);
+  game.Ok("tap-screen\t1\t1");
+  game.Ok("quit");
+  EXPECT_EQ(game.Finish(), 0);
+}
+
+}  // namespace

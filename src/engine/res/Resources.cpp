@@ -30,7 +30,8 @@ constexpr std::array<std::string_view, 1> kTemplateExtensions = {".json"};
 constexpr std::array<std::string_view, 7> kListedExtensions = {".png", ".svg", ".jpg", ".jpeg",
                                                                ".wav", ".ogg", ".json"};
 
-std::string Quoted(std::string_view text) { return "\"" + std::string(text) + "\""; }
+// Built by appending: g++ 12 in Release warns falsely (-Wrestrict) on "literal" + std::string&&.
+std::string Quoted(std::string_view text) { return std::string(1, '"').append(text).append(1, '"'); }
 
 bool EndsWith(std::string_view text, std::string_view end) {
   return text.size() >= end.size() && text.substr(text.size() - end.size()) == end;

@@ -27,7 +27,8 @@ constexpr int kMaxDepth = 128;
 constexpr std::string_view kObjectKeys[] = {"name", "tag", "active", "position", "rotation", "scale",
                                             "components", "children"};
 
-std::string Quoted(std::string_view text) { return "\"" + std::string(text) + "\""; }
+// Built by appending: g++ 12 in Release warns falsely (-Wrestrict) on "literal" + std::string&&.
+std::string Quoted(std::string_view text) { return std::string(1, '"').append(text).append(1, '"'); }
 
 // Where in the text a parse error happened, for people: "at byte 41 (line 3, column 7)".
 std::string ParseErrorText(const Json::parse_error& e, const std::string& text) {

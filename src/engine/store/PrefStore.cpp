@@ -34,7 +34,8 @@ const char* TypeName(const PrefStore::Value& value) {
   }
 }
 
-std::string Quoted(std::string_view text) { return "\"" + std::string(text) + "\""; }
+// Built by appending: g++ 12 in Release warns falsely (-Wrestrict) on "literal" + std::string&&.
+std::string Quoted(std::string_view text) { return std::string(1, '"').append(text).append(1, '"'); }
 
 std::string ErrnoText() { return std::strerror(errno); }
 

@@ -53,13 +53,23 @@ Selectable* Handler(GameObject& hit) {
   return nullptr;
 }
 
+std::optional<Hit> Topmost(const Scene& scene, Vec2 point, Vec2 screen) {
+  std::optional<Hit> top;
+  for (auto& root : scene.Roots()) FindTopmost(*root, nullptr, point, screen, top);
+  return top;
+}
+
 }  // namespace
+
+GameObject* PointerTarget(const Scene& scene, Vec2 point, Vec2 screen) {
+  const std::optional<Hit> top = Topmost(scene, point, screen);
+  return top ? top->object : nullptr;
+}
 
 bool DispatchPointer(Scene& scene, const Input& input, Vec2 screen) {
   if (!input.PointerReleasedThisFrame()) return false;
   const Vec2 point = input.PointerPosition();
-  std::optional<Hit> top;
-  for (auto& root : scene.Roots()) FindTopmost(*root, nullptr, point, screen, top);
+  const std::optional<Hit> top = Topmost(scene, point, screen);
   Selectable* found = top ? Handler(*top->object) : nullptr;
   const Ref<Selectable> handler(found);
   const Ref<GameObject> hit(top ? top->object : nullptr);

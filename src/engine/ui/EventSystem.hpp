@@ -4,6 +4,7 @@
 
 namespace engine {
 
+class GameObject;
 class Scene;
 class Input;
 
@@ -20,5 +21,10 @@ class Input;
 // Returns whether the release landed on the interface (clicked or stopped there), so the world
 // beneath should not react to it.
 bool DispatchPointer(Scene& scene, const Input& input, Vec2 screen);
+
+// The interface object a release at point would land on, found exactly as DispatchPointer finds
+// it (before any edit ends), or null when the release would pass to the world beneath. Tools use
+// it to tell what covers an object; it changes nothing.
+GameObject* PointerTarget(const Scene& scene, Vec2 point, Vec2 screen);
 
 }  // namespace engine

@@ -19,7 +19,8 @@ platform::ads::AdRequest AdManager::BuildRequest() {
   platform::ads::AdRequest request;
   request.testDevices.push_back(platform::ads::AdRequest::kTestDeviceSimulator);
   request.testDevices.insert(request.testDevices.end(), kTestDevices.begin(), kTestDevices.end());
-  request.extras["max_ad_content_rating"] = "G";
+  // Constructed in place: g++ 12 in Release warns falsely (-Wrestrict) on assigning "G" to a string.
+  request.extras.emplace("max_ad_content_rating", "G");
   return request;
 }
 

@@ -23,7 +23,9 @@ ProfileImage* ProfileWidgets::Picture(std::string_view panel) {
   auto* image = userImage ? userImage->Find("Image") : nullptr;
   auto* picture = image ? image->GetComponent<ProfileImage>() : nullptr;
   if (userImage && !picture)
-    engine::Log::Debug("\"" + std::string(panel) + "\" > \"UserImage/Image\" carries no ProfileImage; picture not shown");
+    // Appended: g++ 12 in Release warns falsely (-Wrestrict) on "literal" + std::string&&.
+    engine::Log::Debug(std::string(1, '"').append(panel).append(
+        "\" > \"UserImage/Image\" carries no ProfileImage; picture not shown"));
   return picture;
 }
 

@@ -97,7 +97,8 @@ bool HeadlessRunner::TapObject(std::string_view path, std::string* error) {
   }
   const auto point = ScreenPointOf(*object);
   if (!point) {
-    if (error) *error = "\"" + std::string(path) + "\" has no place on the screen";
+    // Appended: g++ 12 in Release warns falsely (-Wrestrict) on "literal" + std::string&&.
+    if (error) *error = std::string(1, '"').append(path).append("\" has no place on the screen");
     return false;
   }
   TapScreen(*point);

@@ -56,6 +56,22 @@ TEST_P(DispatchTest, ReleaseReachesOnlyTheTopmostWidget) {
   EXPECT_EQ(stage.clicks, c.clicked);
 }
 
+// What tools are told is under the pointer is what the release then reaches: an object exactly
+// when the release is taken, and the clicked button or a part of it.
+TEST_P(DispatchTest, PointerTargetIsWhereTheReleaseLands) {
+  const DispatchCase& c = GetParam();
+  Stage stage;
+  c.build(stage);
+  const GameObject* target = engine::PointerTarget(stage.world.scene, c.release, c.screen);
+  EXPECT_EQ(target != nullptr, c.taken);
+  if (target && c.clicked.size() == 1) {
+    bool partOfClicked = false;
+    for (const GameObject* o = target; o; o = o->Parent()) partOfClicked = partOfClicked || o->Name() == c.clicked[0];
+    EXPECT_TRUE(partOfClicked) << target->Name() << " is not part of " << c.clicked[0];
+  }
+  EXPECT_TRUE(stage.clicks.empty()) << "asking clicks nothing";
+}
+
 const Rect kBox{100, 100, 200, 200};
 
 INSTANTIATE_TEST_SUITE_P(
