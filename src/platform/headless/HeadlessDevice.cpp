@@ -3,12 +3,19 @@
 #include <filesystem>
 
 #include "engine/core/Log.hpp"
+#include "platform/identity/DeviceIdentifier.hpp"
 
 namespace platform {
 
 engine::Rect HeadlessDevice::SafeArea() const {
   if (safeArea.width <= 0.f || safeArea.height <= 0.f) return {0.f, 0.f, screenSize.x, screenSize.y};
   return safeArea;
+}
+
+std::string HeadlessDevice::DeviceUniqueIdentifier() const {
+  if (!deviceId.empty()) return deviceId;
+  if (dataPath.empty()) return kMemoryDeviceId;
+  return DeviceIdentifier::ForThisMachine(applicationId, dataPath);
 }
 
 std::string HeadlessDevice::PersistentDataPath() const {

@@ -22,7 +22,11 @@ class HeadlessDevice final : public engine::Device {
   engine::Vec2 screenSize{720.f, 1280.f};
   // Empty means the whole screen, so a test that only changes screenSize gets a matching area.
   engine::Rect safeArea{};
-  std::string deviceId = "headless-0000";
+  // Set: the answer as it stands. Empty: with no data folder the fixed kMemoryDeviceId, so runs in
+  // memory stay alike; with one, the installation's hash of machine, application and folder, so
+  // two headless games with two folders sign in as two players.
+  static constexpr const char* kMemoryDeviceId = "headless-0000";
+  std::string deviceId;
   std::string model = "Headless";
   std::string platformName = "LinuxPlayer";
   std::string applicationId = "com.quorvel.sos";
@@ -39,7 +43,7 @@ class HeadlessDevice final : public engine::Device {
   engine::Rect SafeArea() const override;
   void SetScreenSleepAllowed(bool allowed) override { screenSleepAllowed = allowed; }
 
-  std::string DeviceUniqueIdentifier() const override { return deviceId; }
+  std::string DeviceUniqueIdentifier() const override;
   std::string DeviceModel() const override { return model; }
   std::string PlatformName() const override { return platformName; }
   std::string ApplicationIdentifier() const override { return applicationId; }

@@ -8,7 +8,7 @@
 #include <fstream>
 
 #include "engine/core/Log.hpp"
-#include "platform/sdl/DeviceIdentifier.hpp"
+#include "platform/identity/DeviceIdentifier.hpp"
 #include "platform/sdl/MailtoUrl.hpp"
 
 namespace platform::sdl {
@@ -42,7 +42,11 @@ void SdlDevice::SetScreenSleepAllowed(bool allowed) {
 }
 
 std::string SdlDevice::DeviceUniqueIdentifier() const {
-  if (deviceId_.empty()) deviceId_ = DeviceIdentifier::ForThisMachine(options_.applicationId);
+  // One installation per data folder, so two windows with two folders are two players.
+  if (deviceId_.empty()) {
+    const std::string folder = options_.dataDir.empty() ? DefaultDataFolder() : options_.dataDir;
+    deviceId_ = platform::DeviceIdentifier::ForThisMachine(options_.applicationId, folder);
+  }
   return deviceId_;
 }
 

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/sdl/DeviceIdentifier.hpp"
+#include "platform/identity/DeviceIdentifier.hpp"
 #include "platform/sdl/MailtoUrl.hpp"
 #include "platform/sdl/SdlDevice.hpp"
 #include "engine/res/TempFolder.hpp"
@@ -111,6 +111,20 @@ TEST(SdlDeviceTest, TheDataFolderFollowsXdgThenHomeAndAGivenOneWins) {
   options.dataDir = (folder.Path() / "given").string();
   EXPECT_EQ(SdlDevice(options).PersistentDataPath(), options.dataDir);
   if (oldXdg) setenv("XDG_DATA_HOME", savedXdg.c_str(), 1);
+}
+
+TEST(SdlDeviceTest, EachDataFolderIsAnInstallationOfItsOwn) {
+  TempFolder folder;
+  SdlDevice::Options one;
+  one.dataDir = (folder.Path() / "one").string();
+  SdlDevice::Options two;
+  two.dataDir = (folder.Path() / "two").string();
+  EXPECT_NE(SdlDevice(one).DeviceUniqueIdentifier(), SdlDevice(two).DeviceUniqueIdentifier());
+  EXPECT_EQ(SdlDevice(one).DeviceUniqueIdentifier(),
+            platform::DeviceIdentifier::ForThisMachine(one.applicationId, one.dataDir));
+  // Without a folder of its own the window is the installation of the default folder.
+  EXPECT_EQ(SdlDevice({}).DeviceUniqueIdentifier(),
+            platform::DeviceIdentifier::ForThisMachine(SdlDevice::Options{}.applicationId, SdlDevice::DefaultDataFolder()));
 }
 
 TEST(SdlDeviceTest, AnswersAsADesktop) {

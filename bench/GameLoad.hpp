@@ -1,0 +1,59 @@
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+#include <string>
+
+namespace sos::bench {
+
+// What one game-server load run asks for. `bots` guests sign in, enter the room of `bet`, get
+// paired with each other and play random legal moves the moment a "TST" names them (after
+// `think` when set), for `duration` after `warmup`. `idle` more guests sign in first and then
+// only answer the server's pings while the bots play. Every guest has its own "sno", made from
+// `tag`, so runs against one data folder can pick fresh accounts or the same ones again.
+struct GameLoadPlan {
+  std::string url;
+  int bots = 200;
+  int idle = 0;
+  int threads = 2;  // io_contexts the sockets are spread over, one thread each
+  int bet = 100;
+  std::string tag = "load";
+  int serverPid = 0;  // read the server's CPU time and memory from /proc when set
+  std::chrono::milliseconds think{0};
+  std::chrono::milliseconds warmup{2000};
+  std::chrono::milliseconds duration{10000};
+  std::chrono::milliseconds replyTimeout{10000};  // a request not answered by then is an error
+  int openWindow = 256;                           // sockets of one thread connecting at once
+};
+
+struct ServerSample {
+  double cpuSeconds = 0;  // user + system
+  std::int64_t rssKb = 0;
+  bool valid = false;
+};
+
+struct GameLoadResult {
+  // Sign-in of every socket (idle and bots), before the clock starts.
+  std::uint64_t signIns = 0;
+  double signInSeconds = 0;
+  std::uint64_t idleHeld = 0;  // idle sockets still open at the end
+  std::int64_t rssBaseKb = 0;  // the server before any socket of this run
+  std::int64_t rssIdleKb = 0;  // with the idle sockets signed in
+  // The measured window.
+  double seconds = 0;
+  std::uint64_t matches = 0;  // results received, two per match between bots
+  std::uint64_t moves = 0;    // "MOUR" answers to the bots' own "MOU"
+  double p50Micros = 0, p99Micros = 0, p999Micros = 0, maxMicros = 0;
+  double serverCpuPercent = 0;  // of one core, over the window
+  std::int64_t rssEndKb = 0;
+  std::uint64_t refusals = 0;  // "OUC" answers
+  std::uint64_t errors = 0;    // failed connects, lost sockets, unanswered or wrong answers
+  std::string firstError;
+};
+
+GameLoadResult RunGameLoad(const GameLoadPlan& plan);
+
+// /proc/PID/stat and /proc/PID/status; invalid when the process cannot be read.
+ServerSample SampleServer(int pid);
+
+}  // namespace sos::bench
