@@ -1,0 +1,188 @@
+#include "OnlineE2eWorld.hpp"
+
+#include <csignal>
+#include <fstream>
+#include <regex>
+
+namespace e2e {
+namespace {
+
+using Json = nlohmann::json;
+using namespace std::chrono_literals;
+
+}  // namespace
+
+void OnlineE2eWorld::SetUp() {
+  // Short clocks: a turn of 3 s (time for a scripted player to answer), two time-outs lose, the
+  // robot steps in after a second. Tests that pair two people raise the robot's wait in `rules`.
+  Json config = {{"turnSeconds", 3},
+                 {"leadInSeconds", 0.5},
+                 {"robotWaitSeconds", robotWaitSeconds},
+                 {"robotPauseSeconds", {0.05, 0.1}},
+                 {"startCoins", HouseRules::kStartCoins},
+                 {"rooms", {HouseRules::kBet, 500, 1000}},
+                 {"rakePercent", 10},
+                 {"videoCoins", HouseRules::kVideoCoins},
+                 {"adSecret", "e2e-ad-secret"}};
+  std::ofstream(root_.Path() / "config.json") << config.dump(2) << "\n";
+  ASSERT_NO_FATAL_FAILURE(StartServer());
+}
+
+void OnlineE2eWorld::StartServer(std::uint16_t port) {
+  server::contract::ServerProcess::Options options;
+  options.data = root_.Path() / "server";
+  options.config = root_.Path() / "config.json";
+  options.logFile = root_.Path() / "server.log";
+  if (port != 0) options.extraArgs = {"--port", std::to_string(port)};
+  server_.reset();
+  server_ = std::make_unique<server::contract::ServerProcess>(options);
+  ASSERT_TRUE(server_->WaitReady(20s)) << server_->Error();
+}
+
+void OnlineE2eWorld::KillServer() {
+  server_->Signal(SIGKILL);
+  server_->Wait(5s);
+}
+
+std::unique_ptr<DriveClient> OnlineE2eWorld::NewClient(const std::string& name) {
+  return std::make_unique<DriveClient>(Url(), root_.Path() / ("client-" + name), nextSeed_++);
+}
+
+std::int64_t OnlineE2eWorld::SignInAsGuest(DriveClient& client) {
+  EXPECT_TRUE(client.TapWhenShown("LoginCanvas/LoginPanel/GuestButton"));
+  EXPECT_TRUE(client.TapWhenShown("LoginCanvas/ProfileEditPanel/SafeArea/SaveButton"));
+  std::int64_t bonus = -1;
+  if (client.Wait("DailyBonusCanvas/DBPanel", 15)) {
+    client.Send("advance 1");
+    bonus = std::stoll("0" + client.Text("DailyBonusCanvas/DBPanel/Bg/CoinText"));
+    client.Ok("tap DailyBonusCanvas/DBPanel/Bg/GetIt");
+    client.Send("advance 2");
+  } else {
+    ADD_FAILURE() << "no daily bonus at the first sign-in";
+  }
+  // The first start offers sharing or a rating over the home screen.
+  for (const char* offer : {"MainCanvas/iOSSharePanel", "MainCanvas/RateUsPanel"}) {
+    if (client.Shown(offer)) client.Ok(std::string("tap ") + offer + "/Bg/CloseButton");
+  }
+  EXPECT_TRUE(client.Wait("MainCanvas/HomePanel", 10));
+  userIds_.push_back(NewestUserId());
+  return bonus;
+}
+
+std::string OnlineE2eWorld::NewestUserId() {
+  // The server's log names each new account as it signs in.
+  static const std::regex kNew("sign-in: user ([0-9]+) \\(Guest, new account\\)");
+  const std::string log = server_->Log();
+  std::string id;
+  for (auto it = std::sregex_iterator(log.begin(), log.end(), kNew); it != std::sregex_iterator(); ++it) id = (*it)[1];
+  EXPECT_FALSE(id.empty()) << "no new account in the server's log";
+  return id;
+}
+
+void OnlineE2eWorld::EnterRoom(DriveClient& client) {
+  ASSERT_TRUE(client.TapWhenShown(kHome + "OnlineButton"));
+  ASSERT_TRUE(client.Wait("MainCanvas/ColorSelectionPanel", 15));
+  client.Send("advance 1");
+  client.Ok("tap " + kColours + "ToggleGroup/Green");
+  client.Ok("tap " + kColours + "ConfirmButton");
+  ASSERT_TRUE(client.TapWhenShown(kRooms + "Room100"));
+  ASSERT_TRUE(client.Wait("MainCanvas/MatchDetailsPanel", 10));
+}
+
+std::int64_t OnlineE2eWorld::HomeCoins(DriveClient& client) {
+  const std::string text = client.Text(kHome + "UserCoins");
+  if (text.empty() || text.find_first_not_of("0123456789") != std::string::npos) return -1;
+  return std::stoll(text);
+}
+
+std::pair<int, std::string> OnlineE2eWorld::Admin(const std::vector<std::string>& args) {
+  std::vector<std::string> argv = {server::contract::ServerProgram(), "admin", "--data",
+                                   (root_.Path() / "server").string(), "--admin-port",
+                                   std::to_string(server_->AdminPort())};
+  argv.insert(argv.end(), args.begin(), args.end());
+  return server::contract::RunToEnd(argv, 10s);
+}
+
+Json OnlineE2eWorld::LedgerUser(const std::string& id) {
+  const auto [code, out] = Admin({"user", id});
+  EXPECT_EQ(code, 0) << out;
+  Json answer = Json::parse(out, nullptr, false);
+  if (answer.is_discarded() || !answer.contains("user")) {
+    ADD_FAILURE() << "admin user " << id << ": " << out;
+    return Json::object();
+  }
+  return answer;
+}
+
+std::int64_t OnlineE2eWorld::LedgerCoins(const std::string& id) {
+  const Json user = LedgerUser(id);
+  return user.contains("user") ? user["user"].value("coins", std::int64_t{-1}) : -1;
+}
+
+void OnlineE2eWorld::ExpectLedgerConsistent() {
+  const auto [code, out] = Admin({"check"});
+  EXPECT_EQ(code, 0) << out;
+}
+
+}  // namespace e2e
+
+namespace e2e {
+namespace {
+
+constexpr int kBoardSide = 7;  // the rooms' board
+
+std::string CellPath(int x, int y) { return "Board/Cell[" + std::to_string(x) + "," + std::to_string(y) + "]"; }
+
+// The match driver's state as the game shows it.
+nlohmann::json Driver(DriveClient& client) {
+  const nlohmann::json answer = client.Send("get GameController");
+  if (!answer.value("ok", false) || !answer["components"].contains("PlayingController")) return nlohmann::json::object();
+  return answer["components"]["PlayingController"];
+}
+
+}  // namespace
+
+bool OnlineE2eWorld::WaitForBoard(DriveClient& client) {
+  return client.Wait("MainCanvas/MultiplayerPlayingScreenBg", 20) && client.Wait(CellPath(0, 0), 10);
+}
+
+std::vector<std::string> OnlineE2eWorld::Board(DriveClient& client) {
+  std::vector<std::string> cells;
+  for (int y = 0; y < kBoardSide; ++y)
+    for (int x = 0; x < kBoardSide; ++x) {
+      const nlohmann::json answer = client.Send("get " + CellPath(x, y));
+      cells.push_back(answer.value("ok", false) ? answer["components"]["Cell"].value("celltype", "?") : "?");
+    }
+  return cells;
+}
+
+bool OnlineE2eWorld::PlayToResults(const std::vector<DriveClient*>& players, double seconds) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+  std::vector<bool> done(players.size(), false);
+  while (std::chrono::steady_clock::now() < deadline) {
+    bool all = true;
+    for (std::size_t i = 0; i < players.size(); ++i) {
+      DriveClient& player = *players[i];
+      if (!done[i]) done[i] = player.Shown(kResult);
+      if (done[i]) continue;
+      all = false;
+      const nlohmann::json driver = Driver(player);
+      if (driver.value("isMyTurn", false) && !driver.value("isGameOver", false)) {
+        for (int cell = 0; cell < kBoardSide * kBoardSide; ++cell) {
+          const std::string path = CellPath(cell % kBoardSide, cell / kBoardSide);
+          const nlohmann::json answer = player.Send("get " + path);
+          if (answer.value("ok", false) && answer.value("tag", "") == "EmptyCell") {
+            player.Send("tap " + path);
+            break;
+          }
+        }
+      }
+      // A short real-time step: the server's messages arrive and the game acts on them.
+      player.Send("wait #no-such-tag-anywhere 0.05");
+    }
+    if (all) return true;
+  }
+  return false;
+}
+
+}  // namespace e2e

@@ -1,0 +1,2 @@
+// Two players on two installations against the real server.
+#include <gtest/gtest.h>
