@@ -13,10 +13,9 @@ using namespace std::chrono_literals;
 }  // namespace
 
 void OnlineE2eWorld::SetUp() {
-  // Short clocks: a turn of 3 s (time for a scripted player to answer), two time-outs lose, the
-  // robot steps in after a second. Tests that pair two people raise the robot's wait in `rules`.
-  Json config = {{"turnSeconds", 3},
-                 {"leadInSeconds", 0.5},
+  // Short clocks: two time-outs lose, the robot steps in after a second. The lead-in stays the
+  // game's own (5.5 s): the match screen must not start under the match panel.
+  Json config = {{"turnSeconds", turnSeconds},
                  {"robotWaitSeconds", robotWaitSeconds},
                  {"robotPauseSeconds", {0.05, 0.1}},
                  {"startCoins", HouseRules::kStartCoins},
@@ -143,7 +142,10 @@ nlohmann::json Driver(DriveClient& client) {
 }  // namespace
 
 bool OnlineE2eWorld::WaitForBoard(DriveClient& client) {
-  return client.Wait("MainCanvas/MultiplayerPlayingScreenBg", 20) && client.Wait(CellPath(0, 0), 10);
+  // The match screen comes up under the lead-in's waiting panel; the letter selector and the
+  // board come with the end of the lead-in, when the match panel has gone.
+  return client.Wait("MainCanvas/MultiplayerPlayingScreenBg", 20) && client.Wait("SelectionBox", 10) &&
+         client.Wait(CellPath(0, 0), 5);
 }
 
 std::vector<std::string> OnlineE2eWorld::Board(DriveClient& client) {

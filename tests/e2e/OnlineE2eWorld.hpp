@@ -56,7 +56,7 @@ class OnlineE2eWorld : public ::testing::Test {
   // Plays every client in `players` whose turn it is (the first empty cell, the preselected
   // letter) until each shows its result panel, or `seconds` of real time have passed.
   bool PlayToResults(const std::vector<DriveClient*>& players, double seconds);
-  // Steps `client` until the match screen is up and its board is laid out.
+  // Steps `client` until the lead-in is over: the match screen up, its board laid out.
   bool WaitForBoard(DriveClient& client);
   // Every cell's letter ("" when empty), row by row.
   static std::vector<std::string> Board(DriveClient& client);
@@ -80,6 +80,9 @@ class OnlineE2eWorld : public ::testing::Test {
   // Seconds before the robot takes the empty seat; a test that pairs two players sets it longer
   // in its constructor.
   double robotWaitSeconds = 1;
+  // The length of a turn: short enough for a time-out loss to take seconds, long enough for a
+  // scripted player to answer.
+  double turnSeconds = 3;
   // The accounts signed in by SignInAsGuest, in order.
   std::vector<std::string> userIds_;
 
