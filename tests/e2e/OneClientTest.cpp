@@ -89,9 +89,11 @@ TEST_F(OneClientTest, TheDailyBonusIsPaidOnceADay) {
   }
   // The same installation starts again the same day: no second bonus.
   auto again = NewClient("a");
-  ASSERT_TRUE(again->Wait("MainCanvas/HomePanel", 15));
-  EXPECT_TRUE(again->WaitForText(kHome + "UserCoins", std::to_string(HouseRules::kStartCoins + kFirstBonus)));
-  EXPECT_FALSE(again->Wait("DailyBonusCanvas/DBPanel", 3));
+  again->Send("advance 6");
+  // The reward-video button comes with the sign-in record, together with the bonus, if any.
+  ASSERT_TRUE(again->Wait(kHome + "RewardVideo", 15));
+  EXPECT_EQ(again->Text(kHome + "UserCoins"), std::to_string(HouseRules::kStartCoins + kFirstBonus));
+  EXPECT_FALSE(again->Shown("DailyBonusCanvas/DBPanel"));
   const std::string me = userIds_.at(0);
   EXPECT_EQ(LedgerCoins(me), HouseRules::kStartCoins + kFirstBonus);
   int bonuses = 0;

@@ -48,8 +48,13 @@ std::unique_ptr<DriveClient> OnlineE2eWorld::NewClient(const std::string& name) 
 }
 
 std::int64_t OnlineE2eWorld::SignInAsGuest(DriveClient& client) {
+  // The launch screen and the opening of the connection run on the game's own clock: `advance`
+  // skips them (frames take real time only while the network is busy); the server's answers
+  // are waited for.
+  client.Send("advance 3");
   EXPECT_TRUE(client.TapWhenShown("LoginCanvas/LoginPanel/GuestButton"));
   EXPECT_TRUE(client.TapWhenShown("LoginCanvas/ProfileEditPanel/SafeArea/SaveButton"));
+  client.Send("advance 3");
   std::int64_t bonus = -1;
   if (client.Wait("DailyBonusCanvas/DBPanel", 15)) {
     client.Send("advance 1");
@@ -142,9 +147,12 @@ nlohmann::json Driver(DriveClient& client) {
 }  // namespace
 
 bool OnlineE2eWorld::WaitForBoard(DriveClient& client) {
-  // The match screen comes up under the lead-in's waiting panel; the letter selector and the
-  // board come with the end of the lead-in, when the match panel has gone.
-  return client.Wait("MainCanvas/MultiplayerPlayingScreenBg", 20) && client.Wait("SelectionBox", 10) &&
+  // The pairing comes from the server; the lead-in that follows ("GST": the coin flight, then
+  // the match screen under a waiting panel) runs on the game's clock. The letter selector and the
+  // board come with its end, when the match panel has gone.
+  if (!client.Wait(kMatch + "EmptyBox", 30)) return false;
+  client.Send("advance 6");
+  return client.Wait("MainCanvas/MultiplayerPlayingScreenBg", 5) && client.Wait("SelectionBox", 5) &&
          client.Wait(CellPath(0, 0), 5);
 }
 
@@ -161,6 +169,7 @@ std::vector<std::string> OnlineE2eWorld::Board(DriveClient& client) {
 bool OnlineE2eWorld::PlayToResults(const std::vector<DriveClient*>& players, double seconds) {
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
   std::vector<bool> done(players.size(), false);
+  int cursor = 0;
   while (std::chrono::steady_clock::now() < deadline) {
     bool all = true;
     for (std::size_t i = 0; i < players.size(); ++i) {
@@ -170,8 +179,10 @@ bool OnlineE2eWorld::PlayToResults(const std::vector<DriveClient*>& players, dou
       all = false;
       const nlohmann::json driver = Driver(player);
       if (driver.value("isMyTurn", false) && !driver.value("isGameOver", false)) {
-        for (int cell = 0; cell < kBoardSide * kBoardSide; ++cell) {
-          const std::string path = CellPath(cell % kBoardSide, cell / kBoardSide);
+        // The players share one board, filled from its first cell on: the first empty cell is
+        // never before the last one taken.
+        for (; cursor < kBoardSide * kBoardSide; ++cursor) {
+          const std::string path = CellPath(cursor % kBoardSide, cursor / kBoardSide);
           const nlohmann::json answer = player.Send("get " + path);
           if (answer.value("ok", false) && answer.value("tag", "") == "EmptyCell") {
             player.Send("tap " + path);
@@ -180,7 +191,7 @@ bool OnlineE2eWorld::PlayToResults(const std::vector<DriveClient*>& players, dou
         }
       }
       // A short real-time step: the server's messages arrive and the game acts on them.
-      player.Send("wait #no-such-tag-anywhere 0.05");
+      player.Send("wait #no-such-tag-anywhere 0.03");
     }
     if (all) return true;
   }
