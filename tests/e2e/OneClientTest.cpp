@@ -3,7 +3,9 @@
 // going away and coming back.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
+#include <vector>
 
 #include "OnlineE2eWorld.hpp"
 
@@ -21,6 +23,9 @@ TEST_F(OneClientTest, RobotMatchToTheResultPanelAndTheSettledBalance) {
   ASSERT_NO_FATAL_FAILURE(EnterRoom(*client));
   ASSERT_TRUE(WaitForBoard(*client));
   ASSERT_TRUE(PlayToResults({client.get()}, 40)) << "no result panel";
+  const std::vector<std::string> board = Board(*client);
+  EXPECT_GT(std::count_if(board.begin(), board.end(), [](const std::string& cell) { return !cell.empty(); }), 0);
+  EXPECT_EQ(client->Text(kWin + "LeftTxt").find("Time-Out"), std::string::npos) << "the match was played, not lost on time";
 
   const std::string headline = client->Text(kWin + "ParaText");
   const std::int64_t before = HouseRules::kStartCoins + kFirstBonus - HouseRules::kBet;

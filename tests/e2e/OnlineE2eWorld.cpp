@@ -144,6 +144,14 @@ nlohmann::json Driver(DriveClient& client) {
   return answer["components"]["PlayingController"];
 }
 
+// The local player's turn ring runs: the server has started their turn ("TST"). The local
+// player always sits on the green side of the match screen.
+bool MyTurnRunning(DriveClient& client) {
+  const nlohmann::json ring = client.Send("get " + kOnline + "MGreenDisplay/GreenAnim");
+  if (!ring.value("ok", false) || !ring["components"].contains("Timer")) return false;
+  return ring["components"]["Timer"].value("timeLeft", 0.0) > 0.0;
+}
+
 }  // namespace
 
 bool OnlineE2eWorld::WaitForBoard(DriveClient& client) {
@@ -178,7 +186,7 @@ bool OnlineE2eWorld::PlayToResults(const std::vector<DriveClient*>& players, dou
       if (done[i]) continue;
       all = false;
       const nlohmann::json driver = Driver(player);
-      if (driver.value("isMyTurn", false) && !driver.value("isGameOver", false)) {
+      if (driver.value("isMyTurn", false) && !driver.value("isGameOver", false) && MyTurnRunning(player)) {
         // The players share one board, filled from its first cell on: the first empty cell is
         // never before the last one taken.
         for (; cursor < kBoardSide * kBoardSide; ++cursor) {
@@ -186,6 +194,9 @@ bool OnlineE2eWorld::PlayToResults(const std::vector<DriveClient*>& players, dou
           const nlohmann::json answer = player.Send("get " + path);
           if (answer.value("ok", false) && answer.value("tag", "") == "EmptyCell") {
             player.Send("tap " + path);
+            // One tap a move: the letter lands with the server's answer.
+            for (int step = 0; step < 60 && player.Send("get " + path).value("tag", "") == "EmptyCell"; ++step)
+              player.Send("wait #no-such-tag-anywhere 0.03");
             break;
           }
         }
