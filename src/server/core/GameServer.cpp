@@ -131,8 +131,10 @@ void GameServer::Http(const sio::Server::Request& request, sio::Server::Respond 
       GameServer& me = **self;
       if (answer.credited) {
         me.log_.Info("reward video paid: user " + answer.userId);
-        me.SendToUser(answer.userId, "SVDR", answer.video);
+        // The balance first: "SVDR" opens the client's reward panel, which shows the balance
+        // the client holds at that moment.
         me.PushBalance(answer.userId, answer.coins);
+        me.SendToUser(answer.userId, "SVDR", answer.video);
       } else if (answer.status != 200) {
         me.log_.Info("ad callback refused (" + std::to_string(answer.status) + ")");
       }

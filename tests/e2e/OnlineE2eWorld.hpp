@@ -1,0 +1,94 @@
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "DriveClient.hpp"
+#include "ServerProcess.hpp"
+#include "TempDir.hpp"
+
+namespace e2e {
+
+inline const std::string kHome = "MainCanvas/HomePanel/SafeArea/";
+inline const std::string kColours = "MainCanvas/ColorSelectionPanel/BG/";
+inline const std::string kRooms = "MainCanvas/SelectRoomPanel/Bg/";
+inline const std::string kMatch = "MainCanvas/MatchDetailsPanel/MatchPanel/";
+inline const std::string kOnline = "MainCanvas/MultiplayerPlayingScreenBg/SafeArea/";
+inline const std::string kResult = "GameOverCanvas/MultiplayerGameOverPanel";
+inline const std::string kWin = kResult + "/WinPanel/";
+inline const std::string kLostPanel = "InternetConnectionCanvas/InternetConPanel";
+
+// The house rules of the suite: short clocks so that a match against the robot or a time-out takes
+// seconds, a known start balance and a known ad secret.
+struct HouseRules {
+  static constexpr std::int64_t kStartCoins = 5000;
+  static constexpr std::int64_t kBet = 100;
+  static constexpr std::int64_t kWinCoins = 180;  // the pot of two bets less the house's 10 %
+  static constexpr std::int64_t kVideoCoins = 50;
+};
+
+// A fixture with one real `sos-server` (fresh data folder, short clocks) and as many headless
+// clients as the test asks for, each with a data folder (so a device identifier) of its own.
+// Everything lives in one temporary folder that goes with the test.
+class OnlineE2eWorld : public ::testing::Test {
+ protected:
+  void SetUp() override;
+
+  // Starts the server on `port` (0: any free one) over the same data folder as before.
+  void StartServer(std::uint16_t port = 0);
+  void KillServer();
+  std::string Url() const { return server_->Url(); }
+  std::uint16_t Port() const { return server_->Port(); }
+
+  // A new player's game; `name` picks its data folder (a second call with the same name is the
+  // same installation).
+  std::unique_ptr<DriveClient> NewClient(const std::string& name);
+
+  // A fresh guest's first start, to the home screen: the guest button, the daily bonus taken (the
+  // bonus it showed, or -1), the share or rating offer closed. Leaves the client at home.
+  std::int64_t SignInAsGuest(DriveClient& client);
+  // Plays every client in `players` whose turn it is (the first empty cell, the preselected
+  // letter) until each shows its result panel, or `seconds` of real time have passed.
+  bool PlayToResults(const std::vector<DriveClient*>& players, double seconds);
+  // Steps `client` until the lead-in is over: the match screen up, its board laid out.
+  bool WaitForBoard(DriveClient& client);
+  // Every cell's letter ("" when empty), row by row.
+  static std::vector<std::string> Board(DriveClient& client);
+
+  // Home → Online → Green → Confirm → the 100 room: the match panel seeks an opponent.
+  void EnterRoom(DriveClient& client);
+  // The newest guest account the server made (its log names each as it signs in for the
+  // first time): how a test learns the id of the guest it just signed in.
+  std::string NewestUserId();
+  // The home screen's balance as a number (-1 when it is not one).
+  static std::int64_t HomeCoins(DriveClient& client);
+
+  // `sos-server admin … ARGS` against the running server: {exit code, standard output}.
+  std::pair<int, std::string> Admin(const std::vector<std::string>& args);
+  // The ledger's view of one account (`admin user ID`), parsed.
+  nlohmann::json LedgerUser(const std::string& id);
+  std::int64_t LedgerCoins(const std::string& id);
+  // `admin check` passes: every balance equals its ledger sum.
+  void ExpectLedgerConsistent();
+
+  // Seconds before the robot takes the empty seat; a test that pairs two players sets it longer
+  // in its constructor.
+  double robotWaitSeconds = 1;
+  // The length of a turn: short enough for a time-out loss to take seconds, long enough for a
+  // scripted player to answer.
+  double turnSeconds = 3;
+  // The accounts signed in by SignInAsGuest, in order.
+  std::vector<std::string> userIds_;
+
+  server::contract::TempDir root_;
+  std::unique_ptr<server::contract::ServerProcess> server_;
+  int nextSeed_ = 1;
+};
+
+}  // namespace e2e
