@@ -242,9 +242,11 @@ TEST_F(GameServerTest, AdCallbackPaysAndPushesToTheViewer) {
   ASSERT_TRUE(paid);
   EXPECT_EQ(paid->status, 200u);
   EXPECT_EQ(paid->body, "ok");
-  ASSERT_TRUE(Wait([&] { return client->Of("UC").size() == 1; }));
-  EXPECT_EQ(client->Of("SVDR").size(), 1u);
+  // The balance comes first, so the reward panel that "SVDR" opens shows the new one.
+  ASSERT_TRUE(Wait([&] { return client->Of("SVDR").size() == 1; }));
+  ASSERT_EQ(client->Of("UC").size(), 1u);
   EXPECT_EQ(client->Of("UC")[0], (Json{{"coins", 5050}}));
+  EXPECT_LT(client->IndexOf("UC"), client->IndexOf("SVDR"));
 
   auto replay = request("/adcallback?user=" + id + "&event=e1&sig=good");
   ASSERT_TRUE(replay);

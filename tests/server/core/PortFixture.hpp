@@ -42,6 +42,12 @@ struct Client {
     }
     return out;
   }
+  // Where the first message of this event arrived among all of them (got.size() when none did).
+  std::size_t IndexOf(const std::string& event) const {
+    for (std::size_t i = 0; i < got.size(); ++i)
+      if (got[i].value("en", "") == event) return i;
+    return got.size();
+  }
   sio::Manager manager;
   std::vector<Json> got;
   bool dropped = false;
