@@ -193,6 +193,8 @@ bool OnlineE2eWorld::PlayToResults(const std::vector<DriveClient*>& players, dou
           const std::string path = CellPath(cursor % kBoardSide, cursor / kBoardSide);
           const nlohmann::json answer = player.Send("get " + path);
           if (answer.value("ok", false) && answer.value("tag", "") == "EmptyCell") {
+            // A letter first, as a player picks one: S O S along the rows, so lines are scored.
+            player.Send(cursor % 3 == 1 ? "tap #O_Selector" : "tap #S_Selector");
             player.Send("tap " + path);
             // One tap a move: the letter lands with the server's answer.
             for (int step = 0; step < 60 && player.Send("get " + path).value("tag", "") == "EmptyCell"; ++step)
