@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Takes the screenshots of the online screens in docs/screenshots/: the real window (405 x 720, SDL's
+# Takes the screenshots of the online screens, docs/screenshots/online-*.png: the real window (405 x 720, SDL's
 # software renderer) on a private Xvfb, against a real local sos-server with a fresh data folder.
 # Each shot is a fresh guest (its own data folder, so its own device identifier) driven by the
 # drive files next to this script; the results (win, loss, draw) are played against a second,
@@ -126,7 +126,7 @@ window() {
   DISPLAY=$display SDL_VIDEODRIVER=x11 SDL_AUDIODRIVER=dummy SDL_RENDER_DRIVER=software \
     SDL_FRAMEBUFFER_ACCELERATION=0 \
     "$sos" --seed 3 --data-dir "$work/client-$name" --server "$url" --drive-file "$work/$name.drive" \
-    --screenshot "$out/$name.png" --after "$after" > "$work/$name.answers" 2> "$work/$name.log" &
+    --screenshot "$out/online-$name.png" --after "$after" > "$work/$name.answers" 2> "$work/$name.log" &
   window_pid=$!
 }
 window_done() {
@@ -136,12 +136,20 @@ window_done() {
     failed=1
   fi
   check "$name"
-  echo "$out/$name.png"
+  echo "$out/online-$name.png"
 }
-# shot NAME AFTER: window and window_done.
+# shot NAME AFTER: window and window_done, once more when the first try was spoiled (a busy
+# machine can make the game miss its own deadlines).
 shot() {
+  local before=$failed
   window "$1" "$2"
   window_done "$1"
+  if [ "$failed" != "$before" ]; then
+    echo "online.sh: $1: once more" >&2
+    failed=$before
+    window "$1" "$2"
+    window_done "$1"
+  fi
 }
 
 # answered NAME PATTERN: waits (at most a minute) until the game has answered the first line of its
@@ -194,18 +202,18 @@ selected=("$@")
 
 start_server "$work/robots.json"
 
-if wanted daily-bonus; then drive daily-bonus daily-bonus; shot daily-bonus 0.3; fi
-if wanted colour; then drive colour signin colour; shot colour 0.5; fi
-if wanted rooms; then drive rooms signin rooms; shot rooms 0.5; fi
-if wanted match-panel; then drive match-panel signin rooms match-panel; shot match-panel 0.2; fi
-if wanted online-match; then drive online-match signin rooms match-panel online-match; shot online-match 0.2; fi
-if wanted leaderboard; then drive leaderboard signin leaderboard; shot leaderboard 0.3; fi
+if wanted daily-bonus; then drive daily-bonus login daily-bonus; shot daily-bonus 0.3; fi
+if wanted colour; then drive colour login signin colour; shot colour 0.5; fi
+if wanted rooms; then drive rooms login signin rooms; shot rooms 0.5; fi
+if wanted match-panel; then drive match-panel login signin rooms match-panel; shot match-panel 0.2; fi
+if wanted online-match; then drive online-match login signin rooms match-panel online-match; shot online-match 0.2; fi
+if wanted leaderboard; then drive leaderboard login signin leaderboard; shot leaderboard 0.3; fi
 if wanted user-profile; then
-  drive user-profile signin rooms match-panel online-match user-profile
+  drive user-profile login signin rooms match-panel online-match user-profile
   shot user-profile 0.3
 fi
 if wanted reward; then
-  drive reward signin reward
+  drive reward login signin reward
   window reward 0.5
   answered reward "RewardVideo"
   # The video plays for 5 seconds; then the ad network's signed callback pays the view.
@@ -217,18 +225,18 @@ fi
 if wanted version; then
   # An update is advised (1.1 is out), not forced (1.0 still allowed).
   admin version 1.1 1.0
-  drive version version
+  drive version login signin version
   shot version 0.3
   admin version 1.0 1.0
 fi
 if wanted maintenance; then
   admin maintenance 0 600
-  drive maintenance maintenance
+  drive maintenance login maintenance
   shot maintenance 0.3
   admin maintenance cancel
 fi
 if wanted connection-lost; then
-  drive connection-lost signin connection-lost
+  drive connection-lost login signin connection-lost
   window connection-lost 0.3
   answered connection-lost "RateUsPanel"
   # Killed mid-session: no goodbye, the socket just drops.
@@ -247,21 +255,21 @@ if wanted win || wanted loss || wanted draw; then
 fi
 # The window wins: the opponent never moves and loses on time-outs.
 if wanted win; then
-  opponent win-opponent signin rooms people-room result
-  drive win signin rooms people-room sweep-slow result
+  opponent win-opponent login signin rooms people-room result
+  drive win login signin rooms people-room sweep-slow result
   shot win 1
   opponent_done win-opponent
 fi
 # The window loses: it never moves.
 if wanted loss; then
-  opponent loss-opponent signin rooms people-room sweep-slow result
-  drive loss signin rooms people-room result
+  opponent loss-opponent login signin rooms people-room sweep-slow result
+  drive loss login signin rooms people-room result
   shot loss 1
   opponent_done loss-opponent
 fi
 if wanted draw; then
-  opponent draw-opponent signin rooms people-room sweep-fast result
-  drive draw signin rooms people-room sweep-fast result
+  opponent draw-opponent login signin rooms people-room sweep-fast result
+  drive draw login signin rooms people-room sweep-fast result
   shot draw 1
   opponent_done draw-opponent
 fi
