@@ -206,7 +206,7 @@ if wanted daily-bonus; then drive daily-bonus login daily-bonus; shot daily-bonu
 if wanted colour; then drive colour login signin colour; shot colour 0.5; fi
 if wanted rooms; then drive rooms login signin rooms; shot rooms 0.5; fi
 if wanted match-panel; then drive match-panel login signin rooms match-panel; shot match-panel 0.2; fi
-if wanted online-match; then drive online-match login signin rooms match-panel online-match; shot online-match 0.2; fi
+if wanted match; then drive match login signin rooms match-panel online-match; shot match 0.2; fi
 if wanted leaderboard; then drive leaderboard login signin leaderboard; shot leaderboard 0.3; fi
 if wanted user-profile; then
   drive user-profile login signin rooms match-panel online-match user-profile
