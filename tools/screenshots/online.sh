@@ -1,0 +1,277 @@
+#!/usr/bin/env bash
+# Takes the screenshots of the online screens, docs/screenshots/online-*.png: the real window (405 x 720, SDL's
+# software renderer) on a private Xvfb, against a real local sos-server with a fresh data folder.
+# Each shot is a fresh guest (its own data folder, so its own device identifier) driven by the
+# drive files next to this script; the results (win, loss, draw) are played against a second,
+# headless game as the opponent.
+#
+#   tools/screenshots/online.sh                 build (Release, build-release/) and take every shot
+#   tools/screenshots/online.sh rooms leaderboard   only these shots
+#
+# SOS_BUILD_DIR names another build folder with bin/sos and bin/sos-server (nothing is built then);
+# SOS_SHOTS_DIR another output folder. The work folder (server data, answers, logs) is kept when a
+# shot fails and its path printed.
+set -euo pipefail
+cd "$(dirname "$0")/../.."
+root=$PWD
+here=$root/tools/screenshots
+drives=$here/drive
+out=${SOS_SHOTS_DIR:-$root/docs/screenshots}
+
+if [ -n "${SOS_BUILD_DIR:-}" ]; then
+  build=$SOS_BUILD_DIR
+else
+  build=$root/build-release
+  cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release -DSOS_TESTS=OFF > /dev/null
+  cmake --build "$build" -j6 --target sos sos-server > /dev/null
+fi
+sos=$build/bin/sos
+server=$build/bin/sos-server
+for program in "$sos" "$server"; do
+  [ -x "$program" ] || { echo "online.sh: $program is missing" >&2; exit 2; }
+done
+command -v Xvfb > /dev/null || { echo "online.sh: Xvfb is missing (scripts/setup installs it)" >&2; exit 2; }
+mkdir -p "$out"
+
+work=$(mktemp -d)
+xvfb_pid=""
+server_pid=""
+opponent_pid=""
+failed=0
+
+stop_server() {
+  if [ -n "$server_pid" ]; then
+    kill -TERM "$server_pid" 2> /dev/null || true
+    wait "$server_pid" 2> /dev/null || true
+  fi
+  server_pid=""
+}
+cleanup() {
+  [ -n "$opponent_pid" ] && kill "$opponent_pid" 2> /dev/null || true
+  stop_server
+  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2> /dev/null || true
+  if [ "$failed" = 0 ]; then rm -rf "$work"; else echo "online.sh: the work folder is kept: $work" >&2; fi
+}
+trap cleanup EXIT
+
+# ---------------------------------------------------------------- the display
+
+Xvfb -displayfd 5 -screen 0 405x720x24 -nolisten tcp -noreset 5> "$work/display" 2> "$work/xvfb.log" &
+xvfb_pid=$!
+for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.1; done
+[ -s "$work/display" ] || { echo "online.sh: Xvfb did not start" >&2; failed=1; exit 1; }
+display=":$(head -n1 "$work/display")"
+
+# ---------------------------------------------------------------- the server
+
+data=$work/server
+# start_server CONFIG: a server on free ports with that config (its data folder is kept across restarts).
+start_server() {
+  : > "$work/server.out"
+  "$server" --port 0 --admin-port 0 --data "$data" --config "$1" > "$work/server.out" 2>> "$work/server.log" &
+  server_pid=$!
+  for _ in $(seq 100); do grep -q '^admin on ' "$work/server.out" && break; sleep 0.1; done
+  port=$(sed -n 's/^listening on 127\.0\.0\.1:\([0-9]*\)$/\1/p' "$work/server.out")
+  [ -n "$port" ] || { echo "online.sh: sos-server did not start (see $work/server.log)" >&2; failed=1; exit 1; }
+  url="http://127.0.0.1:$port/"
+}
+admin() { "$server" admin --data "$data" "$@" > /dev/null; }
+# The id of the guest that signed in last (the server logs every sign-in).
+last_user() { sed -n 's/.* sign-in: user \([0-9]*\) .*/\1/p' "$work/server.log" | tail -n1; }
+
+# Lobby and robots: a robot takes the seat after 2 seconds and thinks briefly.
+cat > "$work/robots.json" << 'EOF'
+{"robotWaitSeconds": 2, "robotPauseSeconds": [0.6, 1.2]}
+EOF
+# Two people: nobody waits for a robot; short turns so the time-outs come soon.
+cat > "$work/people.json" << 'EOF'
+{"robotWaitSeconds": 120, "turnSeconds": 10}
+EOF
+
+# ---------------------------------------------------------------- the shots
+
+# drive NAME PART...: the drive file of a shot, made of those parts. "pause SECONDS" in a part is a
+# wait of that many real seconds (for something that never shows), which the headless clock
+# would otherwise jump over; "hidden PATH" a get of PATH that must find it hidden (the first
+# sign-in may offer sharing or rating at random, over the screen: the seed keeps it away).
+kPause="GameOverCanvas/MoreGamePanel"
+drive() {
+  local name=$1
+  shift
+  local parts=()
+  for part in "$@"; do
+    if [ -f "$work/$part.drive" ]; then parts+=("$work/$part.drive"); else parts+=("$drives/$part.drive"); fi
+  done
+  sed -e "s|^pause \(.*\)|wait $kPause \1|" -e "s|^hidden \(.*\)|get \1|" "${parts[@]}" > "$work/$name.drive"
+}
+
+# check NAME: every wait of a drive file (other than a pause) is for something the shot needs; a
+# wait that ran out spoils it.
+check() {
+  local name=$1 spoiled
+  spoiled=$(paste -d' ' "$work/$name.drive" "$work/$name.answers" |
+    grep -e '^wait .*"ok":false' -e '^get .*"activeInHierarchy":true' | grep -v "^wait $kPause " || true)
+  if [ -n "$spoiled" ]; then
+    echo "online.sh: $name: a wait ran out or something covers the screen:" >&2
+    echo "$spoiled" >&2
+    failed=1
+  fi
+}
+
+# window NAME AFTER: starts the window on the shot's drive file in the background; it saves
+# OUT/NAME.png after AFTER more seconds of game time. window_done NAME waits for it.
+window() {
+  local name=$1 after=$2
+  : > "$work/$name.answers"
+  DISPLAY=$display SDL_VIDEODRIVER=x11 SDL_AUDIODRIVER=dummy SDL_RENDER_DRIVER=software \
+    SDL_FRAMEBUFFER_ACCELERATION=0 \
+    "$sos" --seed 3 --data-dir "$work/client-$name" --server "$url" --drive-file "$work/$name.drive" \
+    --screenshot "$out/online-$name.png" --after "$after" > "$work/$name.answers" 2> "$work/$name.log" &
+  window_pid=$!
+}
+window_done() {
+  local name=$1
+  if ! wait "$window_pid"; then
+    echo "online.sh: $name: the window failed (see $work/$name.log)" >&2
+    failed=1
+  fi
+  check "$name"
+  echo "$out/online-$name.png"
+}
+# shot NAME AFTER: window and window_done, once more when the first try was spoiled (a busy
+# machine can make the game miss its own deadlines).
+shot() {
+  local before=$failed
+  window "$1" "$2"
+  window_done "$1"
+  if [ "$failed" != "$before" ]; then
+    echo "online.sh: $1: once more" >&2
+    failed=$before
+    window "$1" "$2"
+    window_done "$1"
+  fi
+}
+
+# answered NAME PATTERN: waits (at most a minute) until the game has answered the first line of its
+# drive file that matches PATTERN.
+answered() {
+  local name=$1 line
+  line=$(grep -n -m1 -- "$2" "$work/$name.drive" | cut -d: -f1)
+  for _ in $(seq 600); do
+    [ "$(wc -l < "$work/$name.answers")" -ge "$line" ] && return 0
+    sleep 0.1
+  done
+  echo "online.sh: $name: no answer to \"$2\"" >&2
+  failed=1
+}
+
+# opponent NAME PART...: a headless game as the other player, on its own data folder, in the background.
+opponent() {
+  local name=$1
+  shift
+  drive "$name" "$@"
+  "$sos" --headless --drive --seed 5 --data-dir "$work/client-$name" --server "$url" \
+    < "$work/$name.drive" > "$work/$name.answers" 2> "$work/$name.log" &
+  opponent_pid=$!
+}
+opponent_done() {
+  wait "$opponent_pid" 2> /dev/null || true
+  opponent_pid=""
+  check "$1"
+}
+
+# sweep NAME ROUNDS SECONDS: a part that taps an S into every cell, row by row, ROUNDS times, a
+# pause of SECONDS after each; taps out of turn or on a taken cell change nothing. Two players
+# sweeping the board with S only fill it without a single S-O-S: a draw at 0 : 0.
+sweep() {
+  local name=$1 rounds=$2 seconds=$3
+  : > "$work/$name.drive"
+  for _ in $(seq "$rounds"); do
+    for x in 0 1 2 3 4 5 6; do
+      for y in 0 1 2 3 4 5 6; do
+        printf 'tap SelectionBox/SButton\ntap Board/Cell[%s,%s]\npause %s\n' "$x" "$y" "$seconds" >> "$work/$name.drive"
+      done
+    done
+  done
+}
+sweep sweep-slow 1 0.7
+sweep sweep-fast 3 0.15
+
+wanted() { [ "${#selected[@]}" = 0 ] || [[ " ${selected[*]} " == *" $1 "* ]]; }
+selected=("$@")
+
+start_server "$work/robots.json"
+
+if wanted daily-bonus; then drive daily-bonus login daily-bonus; shot daily-bonus 0.3; fi
+if wanted colour; then drive colour login signin colour; shot colour 0.5; fi
+if wanted rooms; then drive rooms login signin rooms; shot rooms 0.5; fi
+if wanted match-panel; then drive match-panel login signin rooms match-panel; shot match-panel 0.2; fi
+if wanted match; then drive match login signin rooms match-panel online-match; shot match 0.2; fi
+if wanted leaderboard; then drive leaderboard login signin leaderboard; shot leaderboard 0.3; fi
+if wanted user-profile; then
+  drive user-profile login signin rooms match-panel online-match user-profile
+  shot user-profile 0.3
+fi
+if wanted reward; then
+  drive reward login signin reward
+  window reward 0.5
+  answered reward "RewardVideo"
+  # The video plays for 5 seconds; then the ad network's signed callback pays the view.
+  sleep 5.5
+  node "$root/tools/adsim/adsim.js" --user "$(last_user)" --data "$data" --url "$url" > "$work/adsim.out" 2>&1 ||
+    { echo "online.sh: the ad network's callback failed (see $work/adsim.out)" >&2; failed=1; }
+  window_done reward
+fi
+if wanted version; then
+  # An update is advised (1.1 is out), not forced (1.0 still allowed).
+  admin version 1.1 1.0
+  drive version login signin version
+  shot version 0.3
+  admin version 1.0 1.0
+fi
+if wanted maintenance; then
+  admin maintenance 0 600
+  drive maintenance login maintenance
+  shot maintenance 0.3
+  admin maintenance cancel
+fi
+if wanted connection-lost; then
+  drive connection-lost login signin connection-lost
+  window connection-lost 0.3
+  answered connection-lost "RateUsPanel"
+  # Killed mid-session: no goodbye, the socket just drops.
+  kill -KILL "$server_pid"
+  wait "$server_pid" 2> /dev/null || true
+  server_pid=""
+  window_done connection-lost
+  start_server "$work/robots.json"
+fi
+
+# ---------------------------------------------------------------- two people: win, loss, draw
+
+if wanted win || wanted loss || wanted draw; then
+  stop_server
+  start_server "$work/people.json"
+fi
+# The window wins: the opponent never moves and loses on time-outs.
+if wanted win; then
+  opponent win-opponent login signin rooms people-room result
+  drive win login signin rooms people-room sweep-slow result
+  shot win 1
+  opponent_done win-opponent
+fi
+# The window loses: it never moves.
+if wanted loss; then
+  opponent loss-opponent login signin rooms people-room sweep-slow result
+  drive loss login signin rooms people-room result
+  shot loss 1
+  opponent_done loss-opponent
+fi
+if wanted draw; then
+  opponent draw-opponent login signin rooms people-room sweep-fast result
+  drive draw login signin rooms people-room sweep-fast result
+  shot draw 1
+  opponent_done draw-opponent
+fi
+
+exit "$failed"
