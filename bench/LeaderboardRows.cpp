@@ -14,6 +14,7 @@
 #include "engine/scene/Scene.hpp"
 #include "game/GameRegistration.hpp"
 #include "game/net/ResHandlers.hpp"
+#include "HeadlessGame.hpp"
 #include "platform/headless/HeadlessRunner.hpp"
 
 namespace {
@@ -32,16 +33,9 @@ void Report(const char* what, std::vector<double>& micros) {
 
 int main(int argc, char** argv) {
   const int rounds = argc > 1 ? std::max(50, std::atoi(argv[1])) : 2000;
-  engine::Log::SetSink([](engine::LogLevel, std::string_view) {});
-  platform::HeadlessRunner::Options options;
-  options.assetsDir = SOS_ASSETS_DIR;
-  platform::HeadlessRunner runner(options);
-  game::RegisterGame(runner.GetEngine());
-  std::string error;
-  if (!runner.GetEngine().LoadSceneFolder("scene", &error)) {
-    std::fprintf(stderr, "leaderboard-rows: the scene did not load: %s\n", error.c_str());
-    return 1;
-  }
+  std::unique_ptr<platform::HeadlessRunner> headless = bench::StartHeadlessGame("leaderboard-rows");
+  if (!headless) return 1;
+  platform::HeadlessRunner& runner = *headless;
   runner.Step();
 
   Json rows = Json::array();

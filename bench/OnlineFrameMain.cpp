@@ -24,6 +24,7 @@
 #include "game/online/TurnStartTimer.hpp"
 #include "game/profile/PlayerData.hpp"
 #include "game/shell/GameController.hpp"
+#include "HeadlessGame.hpp"
 #include "platform/headless/HeadlessRunner.hpp"
 
 namespace {
@@ -39,16 +40,9 @@ int main(int argc, char** argv) {
   int frames = 20000;
   if (argc > 1) frames = std::max(100, std::atoi(argv[1]));
   engine::ProcessState::ResetAll();
-  engine::Log::SetSink([](engine::LogLevel, std::string_view) {});
-  platform::HeadlessRunner::Options options;
-  options.assetsDir = SOS_ASSETS_DIR;
-  platform::HeadlessRunner runner(options);
-  game::RegisterGame(runner.GetEngine());
-  std::string error;
-  if (!runner.GetEngine().LoadSceneFolder("scene", &error)) {
-    std::fprintf(stderr, "online-frame: scene not loaded: %s\n", error.c_str());
-    return 1;
-  }
+  std::unique_ptr<platform::HeadlessRunner> headless = bench::StartHeadlessGame("online-frame");
+  if (!headless) return 1;
+  platform::HeadlessRunner& runner = *headless;
   runner.Advance(3.5);
   game::PlayerData::_myid = "me";
   game::GameController::gcInstance->myColor = "Red";

@@ -16,6 +16,7 @@
 #include "game/net/MessageError.hpp"
 #include "game/net/NetworkManager.hpp"
 #include "game/net/ResHandlers.hpp"
+#include "HeadlessGame.hpp"
 #include "platform/headless/HeadlessRunner.hpp"
 #include "sio/codec/Packet.hpp"
 
@@ -83,16 +84,9 @@ void Report(const char* what, std::vector<double>& micros) {
 
 int main(int argc, char** argv) {
   const int rounds = argc > 1 ? std::max(100, std::atoi(argv[1])) : 20000;
-  engine::Log::SetSink([](engine::LogLevel, std::string_view) {});
-  platform::HeadlessRunner::Options options;
-  options.assetsDir = SOS_ASSETS_DIR;
-  platform::HeadlessRunner runner(options);
-  game::RegisterGame(runner.GetEngine());
-  std::string error;
-  if (!runner.GetEngine().LoadSceneFolder("scene", &error)) {
-    std::fprintf(stderr, "res-dispatch: the scene did not load: %s\n", error.c_str());
-    return 1;
-  }
+  std::unique_ptr<platform::HeadlessRunner> headless = bench::StartHeadlessGame("res-dispatch");
+  if (!headless) return 1;
+  platform::HeadlessRunner& runner = *headless;
   runner.Step();
   game::NetworkManager* net = game::NetworkManager::instance.Get();
   if (!net) return 1;
