@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -284,6 +285,173 @@ TEST_F(DriveTest, ATabBetweenWordsCountsAsASpace) {
   EXPECT_NE(game.Ok("get LoginCanvas/ProfileEditPanel/SafeArea/UsernameInputField").dump().find("Bo"),
             std::string::npos);
   game.Ok("tap-screen\t1\t1");
+  game.Ok("quit");
+  EXPECT_EQ(game.Finish(), 0);
+}
+
+}  // namespace
+
+namespace {
+
+const std::string kSizePanel = "MainCanvas/BoardSizePanel/Bg/";
+
+// Through the launch and login screens (a guest, the name as offered) to home.
+void ReachHome(Game& game) {
+  game.Ok("wait LoginCanvas/LoginPanel 5");
+  game.Ok("tap LoginCanvas/LoginPanel/GuestButton");
+  game.Ok("tap LoginCanvas/ProfileEditPanel/SafeArea/SaveButton");
+  game.Ok("advance 1.1");
+  ASSERT_TRUE(game.Ok("get MainCanvas/HomePanel")["active"].get<bool>());
+}
+
+bool Active(Game& game, const std::string& path) { return game.Ok("get " + path)["active"].get<bool>(); }
+
+// Home's Size panel: an optional computer level, then the size, which closes the panel.
+void PickOnSizePanel(Game& game, int size, const char* level) {
+  game.Ok("tap MainCanvas/HomePanel/SafeArea/BoardSizeButton");
+  ASSERT_TRUE(Active(game, "MainCanvas/BoardSizePanel"));
+  if (level) {
+    game.Ok(std::string("tap ") + kSizePanel + "Level/" + level);
+    EXPECT_TRUE(Active(game, kSizePanel + "Level/" + level + "/Selected"));
+    EXPECT_TRUE(Active(game, "MainCanvas/BoardSizePanel")) << "a level pick leaves the panel open for the size";
+  }
+  game.Ok("tap " + kSizePanel + "Size" + std::to_string(size));
+  EXPECT_FALSE(Active(game, "MainCanvas/BoardSizePanel")) << "a size pick closes the panel";
+  for (int offered : {5, 7, 9})
+    EXPECT_EQ(Active(game, kSizePanel + "Size" + std::to_string(offered) + "/Selected"), offered == size) << offered;
+}
+
+std::string CellPath(int x, int y) { return "Cell[" + std::to_string(x) + "," + std::to_string(y) + "]"; }
+
+// The board of the match just started is size x size: its far corner exists, nothing beyond it.
+void ExpectBoardOfSide(Game& game, int size) {
+  EXPECT_TRUE(game.Send("get " + CellPath(size - 1, size - 1))["ok"].get<bool>()) << size;
+  EXPECT_FALSE(game.Send("get " + CellPath(size, 0))["ok"].get<bool>()) << size;
+  EXPECT_FALSE(game.Send("get " + CellPath(0, size))["ok"].get<bool>()) << size;
+  EXPECT_EQ(game.Ok("get GameController")["components"]["PlayingController"]["allCells"], size * size);
+}
+
+struct SizedMatch {
+  const char* name;
+  int size;
+  const char* modeButton;
+  const char* level;  // against the computer: the level picked; else null
+  // On one device every move writes S on even moves and O on odd ones into the first empty cell;
+  // the points that pattern makes, counted by hand on the board (a chequerboard of S and O:
+  // horizontal and vertical lines only), and so the result line.
+  int redPoints;
+  int greenPoints;
+  const char* result;
+};
+
+const SizedMatch kSizedMatches[] = {
+    {"FiveByFiveOnOneDevice", 5, "TwoPlayerButton", nullptr, 8, 8, "Match Draw..."},
+    {"NineByNineOnOneDevice", 9, "TwoPlayerButton", nullptr, 32, 32, "Match Draw..."},
+    {"NineByNineAgainstTheComputer", 9, "CompButton", "Normal", -1, -1, nullptr},
+    {"FiveByFiveAgainstTheHardComputer", 5, "CompButton", "Hard", -1, -1, nullptr},
+};
+
+void PrintTo(const SizedMatch& c, std::ostream* os) { *os << c.name; }
+
+class SizedMatchTest : public DriveTest, public ::testing::WithParamInterface<SizedMatch> {};
+
+// The whole match on the picked size through real taps: the panel, the start, every move, the
+// result at a full board.
+TEST_P(SizedMatchTest, APickedSizeIsPlayedToTheResultAtAFullBoard) {
+  const SizedMatch& c = GetParam();
+  Game game(dataDir, WithServer({"--seed", "11"}));
+  ReachHome(game);
+  PickOnSizePanel(game, c.size, c.level);
+  game.Ok(std::string("tap MainCanvas/HomePanel/SafeArea/") + c.modeButton);
+  ExpectBoardOfSide(game, c.size);
+  const Json driver = game.Ok("get GameController")["components"]["PlayingController"];
+  if (c.level) {
+    EXPECT_EQ(driver["computerLevel"], c.level);
+  }
+
+  const int cells = c.size * c.size;
+  int moves = 0;
+  double waited = 0;
+  while (!Active(game, "GameOverCanvas/GameOverPanel") && waited < 900 && moves <= cells) {
+    const Json state = game.Ok("get GameController")["components"]["PlayingController"];
+    const bool myMove = state["isMyTurn"].get<bool>() && (!c.level || state["currentPlayer"] == "PlayerOne");
+    if (myMove && state["emptyCells"].get<int>() > 0) {
+      game.Ok(!c.level && moves % 2 == 1 ? "tap #O_Selector" : "tap #S_Selector");
+      game.Ok("tap #EmptyCell");
+      ++moves;
+    } else {
+      game.Ok("advance 0.25");
+      waited += 0.25;
+    }
+  }
+  ASSERT_TRUE(Active(game, "GameOverCanvas/GameOverPanel"));
+  EXPECT_FALSE(game.Send("get #EmptyCell")["ok"].get<bool>()) << "the match ends at a full board";
+  if (!c.level) {
+    EXPECT_EQ(moves, cells);
+  }
+
+  const int red = std::stoi(game.Ok("get GameOverCanvas/GameOverPanel/Bg/RedSOSTxt")["text"].get<std::string>());
+  const int green = std::stoi(game.Ok("get GameOverCanvas/GameOverPanel/Bg/GreenSOSTxt")["text"].get<std::string>());
+  const std::string result = game.Ok("get GameOverCanvas/GameOverPanel/Bg/WinText")["text"];
+  if (c.result) {
+    EXPECT_EQ(red, c.redPoints);
+    EXPECT_EQ(green, c.greenPoints);
+    EXPECT_EQ(result, c.result);
+  } else {
+    EXPECT_EQ(result, red > green ? "You Win!!!" : green > red ? "Computer Win!!!" : "Match Draw...");
+    EXPECT_GT(red + green, 0) << "on a full board the S-first person and the computer make lines";
+  }
+  game.Ok("quit");
+  EXPECT_EQ(game.Finish(), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Sizes, SizedMatchTest, ::testing::ValuesIn(kSizedMatches),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// The picks are kept in the preference store: the next start shows them highlighted and plays them.
+TEST_F(DriveTest, TheSizeAndLevelPicksOutliveTheProgram) {
+  {
+    Game first(dataDir, WithServer());
+    ReachHome(first);
+    PickOnSizePanel(first, 5, "Hard");
+    const Json prefs = first.Ok("prefs")["prefs"];
+    EXPECT_EQ(prefs["BoardSize"], 5);
+    EXPECT_EQ(prefs["ComputerLevel"], "Hard");
+    first.Ok("quit");
+    EXPECT_EQ(first.Finish(), 0);
+  }
+  Game second(dataDir, WithServer());
+  second.Ok("wait MainCanvas/HomePanel 5");
+  second.Ok("tap MainCanvas/HomePanel/SafeArea/BoardSizeButton");
+  EXPECT_TRUE(Active(second, kSizePanel + "Size5/Selected"));
+  EXPECT_FALSE(Active(second, kSizePanel + "Size7/Selected"));
+  EXPECT_TRUE(Active(second, kSizePanel + "Level/Hard/Selected"));
+  EXPECT_FALSE(Active(second, kSizePanel + "Level/Normal/Selected"));
+  second.Ok("tap " + kSizePanel + "CloseButton");
+  second.Ok("advance 1.1");  // closing a panel runs the interstitial's preloader
+  second.Ok("tap MainCanvas/HomePanel/SafeArea/CompButton");
+  ExpectBoardOfSide(second, 5);
+  EXPECT_EQ(second.Ok("get GameController")["components"]["PlayingController"]["computerLevel"], "Hard");
+  second.Ok("quit");
+  EXPECT_EQ(second.Finish(), 0);
+}
+
+// Until the user picks, the panel shows 7 x 7 and Normal and every match is 7 x 7.
+TEST_F(DriveTest, WithoutAPickMatchesAreSevenBySevenAgainstTheNormalComputer) {
+  Game game(dataDir, WithServer());
+  ReachHome(game);
+  game.Ok("tap MainCanvas/HomePanel/SafeArea/BoardSizeButton");
+  EXPECT_TRUE(Active(game, kSizePanel + "Size7/Selected"));
+  EXPECT_FALSE(Active(game, kSizePanel + "Size5/Selected"));
+  EXPECT_FALSE(Active(game, kSizePanel + "Size9/Selected"));
+  EXPECT_TRUE(Active(game, kSizePanel + "Level/Normal/Selected"));
+  EXPECT_FALSE(Active(game, kSizePanel + "Level/Hard/Selected"));
+  game.Ok("tap " + kSizePanel + "CloseButton");
+  game.Ok("advance 1.1");  // closing a panel runs the interstitial's preloader
+  game.Ok("tap MainCanvas/HomePanel/SafeArea/CompButton");
+  ExpectBoardOfSide(game, 7);
+  EXPECT_EQ(game.Ok("get GameController")["components"]["PlayingController"]["computerLevel"], "Normal");
+  EXPECT_FALSE(game.Ok("prefs")["prefs"].contains("BoardSize"));
   game.Ok("quit");
   EXPECT_EQ(game.Finish(), 0);
 }

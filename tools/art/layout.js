@@ -403,15 +403,29 @@ for (const [screenName, red, green] of [['PlayingScreenBg', 'RedDisplay', 'Green
   button(child(vbg, 'UpdateNow'), 'blue', -136, -168, 240, 96);
   button(child(vbg, 'UpdateLatter'), 'white', 136, -168, 240, 96);
 
+  // ---- the Size panel: board size and computer level -------------------------------------------
+  // Every choice is a blue button; the one in force wears its "Selected" badge (the game switches
+  // the badges), a gold disc with a check over the button's top right corner.
+  const selected = (b, w, h) => {
+    const badge = box(child(b, 'Selected'), w / 2 - 16, h / 2 - 16, 48, 48);
+    image(badge, { sprite: sizedSprite('Round_gold_48'), color: C.white, raycastTarget: false });
+    deco(badge, 'DecoIcon', { x: 0, y: 0, w: 32, h: 32, sprite: 'Sprites/UI/Icon/Check', color: C.brown });
+  };
   const size = m('BoardSizePanel');
   backdrop(size);
-  const sbg = card(child(size, 'Bg'), 0, 0, 600, 528);
-  emblem(sbg, 0, 272, 'blue', 'Size');
-  title(child(sbg, 'Title'), 0, 168, 544, 72, 40);
-  button(child(sbg, 'Size5'), 'blue', -184, 24, 160, 128, { size: 34 });
-  button(child(sbg, 'Size7'), 'gold', 0, 24, 160, 128, { size: 34 });
-  button(child(sbg, 'Size9'), 'blue', 184, 24, 160, 128, { size: 34 });
-  button(child(sbg, 'CloseButton'), 'white', 0, -176, 264, 96);
+  const sbg = card(child(size, 'Bg'), 0, 0, 600, 720);
+  emblem(sbg, 0, 368, 'blue', 'Size');
+  title(child(sbg, 'Title'), 0, 264, 544, 72, 40);
+  for (const [n, x] of [['Size5', -184], ['Size7', 0], ['Size9', 184]]) {
+    selected(button(child(sbg, n), 'blue', x, 128, 160, 128, { size: 34 }), 160, 128);
+  }
+  const level = box(child(sbg, 'Level'), 0, -80, 544, 200);
+  title(child(level, 'Title'), 0, 64, 544, 56, 34);
+  for (const [n, x] of [['Normal', -120], ['Hard', 120]]) {
+    selected(button(child(level, n), 'blue', x, -32, 208, 112, { size: 34 }), 208, 112);
+  }
+  button(child(sbg, 'CloseButton'), 'white', 0, -280, 264, 96);
+  // ---- end of the Size panel ----------------------------------------------------------------------
 
   const colours = m('ColorSelectionPanel');
   backdrop(colours);

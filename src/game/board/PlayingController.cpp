@@ -202,6 +202,7 @@ void PlayingController::Inspect(InspectWriter& out) const {
   out.Field("oppSelector", std::string_view(oppSelector));
   out.Field("sosSelector", std::string_view(sosSelector));
   out.Field("totalWin", totalWin);
+  out.Field("computerLevel", computerLevel == rules::ComputerLevel::Hard ? "Hard" : "Normal");
   out.Field("allCells", static_cast<int>(allCells.Size()));
   out.Field("emptyCells", static_cast<int>(emptyCells.Size()));
   out.Field("filledCells", static_cast<int>(filledCells.Size()));

@@ -9,6 +9,7 @@
 #include "game/Inspectable.hpp"
 #include "game/board/CellMap.hpp"
 #include "game/board/CubeIndex.hpp"
+#include "rules/ComputerLevel.hpp"
 
 namespace engine {
 class GameObject;
@@ -88,6 +89,8 @@ class PlayingController final : public engine::BehaviourOf<PlayingController>, p
   std::string mySelector;   // letter of the PlayerOne seat ("S_Selector", "O_Selector" or empty)
   std::string oppSelector;  // letter of the PlayerTwo seat or of the computer
   std::string sosSelector;  // letter of the move being placed
+  // Which computer plays PlayerTwo; the shell sets it before each match against the computer.
+  rules::ComputerLevel computerLevel = rules::ComputerLevel::Normal;
 
   // Templates, owned by Resources.
   const engine::GameObject* playeroneS = nullptr;
@@ -140,7 +143,8 @@ class PlayingController final : public engine::BehaviourOf<PlayingController>, p
   void SwitchSelectionBox(std::string_view selector);
   void SetSelectionBoxInit();
   void SwitchOfflinePlayerTurnAnim();
-  // The computer's move (PlayerTwo): the first completing move of its scan, else a random one.
+  // The computer's move (PlayerTwo). Normal: the first completing move of its scan, else a random
+  // one. Hard: the stronger computer of the rules, which also looks at what a move gives away.
   void StartCompTurn();
   // Ends a match on the device: the result panel with the points and the winner.
   void GameOver();

@@ -16,7 +16,7 @@
 #include "game/present/AdManager.hpp"
 #include "game/profile/PrefKeys.hpp"
 #include "game/shell/GameController.hpp"
-#include "rules/ComputerOpponent.hpp"
+#include "rules/ComputerLevel.hpp"
 
 namespace game {
 
@@ -83,7 +83,7 @@ void PlayingController::StartCompTurn() {
   }
   // The random move is allowed only while a match runs; the completing scan needs no draw.
   GameRandomSource random(!currentPlayer.empty() && !isGameOver);
-  const auto move = rules::ChooseComputerMove(*board, random);
+  const auto move = rules::ChooseComputerMove(*board, random, computerLevel);
   if (!move || random.Refused()) return;
   Cell* cell = allCells.Find(CubeIndex::FromRules(move->cell).ToString());
   if (!cell) return;

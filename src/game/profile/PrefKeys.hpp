@@ -14,6 +14,8 @@ struct PrefKeys {
   static constexpr std::string_view kIsFirstTime = "isFirstTime";        // "False"; only presence counts
   static constexpr std::string_view kIsSoundOn = "IsSoundOn";            // integer: 1 on, 0 off, absent on
   static constexpr std::string_view kTotalWin = "TotalWin";              // integer: wins against the computer
+  static constexpr std::string_view kBoardSize = "BoardSize";            // integer: 5, 7 or 9; absent 7
+  static constexpr std::string_view kComputerLevel = "ComputerLevel";    // "Normal" or "Hard"; absent Normal
 
   static constexpr std::string_view kLoginGuest = "Guest";
   static constexpr std::string_view kLoginSocial = "FB";

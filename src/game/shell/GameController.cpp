@@ -122,6 +122,7 @@ void GameController::Awake() {
   if (engine::Scene* scene = Owner().GetScene()) adManagerIns = scene->FindObjectOfType<AdManager>(true);
   ResolveSceneReferences();
   GetObjectVar();
+  LoadMatchChoices();
   HideSocialWithoutProvider();
   InitPushMessaging();
 }
@@ -250,6 +251,7 @@ void GameController::CloseConnectingPanel() { Hide(connectingPanel); }
 
 void GameController::Inspect(InspectWriter& out) const {
   out.Field("bSize", bSize);
+  out.Field("computerLevel", computerLevel == rules::ComputerLevel::Hard ? kLevelHard : kLevelNormal);
   out.Field("boardSize", boardSize);
   out.Field("myClr", myClr);
   out.Field("myColor", myColor);

@@ -11,6 +11,7 @@
 #include "engine/scene/GameObject.hpp"
 #include "engine/scene/Object.hpp"
 #include "game/Inspectable.hpp"
+#include "rules/ComputerLevel.hpp"
 
 namespace engine {
 class PropertyBag;
@@ -99,7 +100,11 @@ class GameController final : public engine::BehaviourOf<GameController>, public 
   engine::Ref<AdManager> adManagerIns;               // found by type at creation
 
   // ---- Shell state ----
-  int bSize = 5;                // board size picked on the board-size panel
+  // Rows and columns of the next match on the device: the last pick on the Size panel, kept in the
+  // preference store; 7 until the user picks.
+  int bSize = kDefaultBoardSize;
+  // The computer of the next match against it: the last pick on the Size panel, kept like bSize.
+  rules::ComputerLevel computerLevel = rules::ComputerLevel::Normal;
   int boardSize = 0;            // board size sent when asking for an online opponent
   std::string myClr = "Red";    // colour picked on the colour panel
   std::string myColor;          // colour confirmed for the online match (unset: empty)
@@ -148,7 +153,15 @@ class GameController final : public engine::BehaviourOf<GameController>, public 
   void TwoPlayerOffline();
   void SetProfileImageOfflinePlayingScreen();
   void OpenSelectBoardSizePanel();
+  // Takes 5, 7 or 9: highlights it, keeps it for the next matches on the device and closes the
+  // panel. Any other size is dropped.
   void ChangeBoardSize(int size);
+  // Takes "Normal" or "Hard": highlights it and keeps it for the next matches against the computer.
+  // The panel stays open for the size.
+  void ChangeComputerLevel(std::string_view level);
+  static constexpr int kDefaultBoardSize = 7;
+  static constexpr std::string_view kLevelNormal = "Normal";
+  static constexpr std::string_view kLevelHard = "Hard";
   void ChangePlayerColor(std::string_view clr);
   void ResetBoardColorSelectionMenu();
 
@@ -264,6 +277,11 @@ class GameController final : public engine::BehaviourOf<GameController>, public 
   engine::GameObject* FindBelow(const engine::Ref<engine::GameObject>& parent, std::string_view path,
                                 std::string_view field) const;
   void SetChildText(const engine::Ref<engine::GameObject>& parent, std::string_view path, std::string_view text) const;
+  // bSize and computerLevel from the preference store; a stored value the panel does not offer is
+  // ignored.
+  void LoadMatchChoices();
+  // The "Selected" badges of the Size panel follow bSize and computerLevel.
+  void ShowMatchChoices();
 
   // Scene paths of the references set with the scene, as the scene file names them.
   std::string selectionBoxPath_;

@@ -1,7 +1,9 @@
 #include <string>
 #include <vector>
 
+#include "engine/Engine.hpp"
 #include "engine/core/Log.hpp"
+#include "engine/store/PrefStore.hpp"
 #include "engine/ui/SpriteRenderer.hpp"
 #include "engine/ui/Text.hpp"
 #include "engine/ui/Toggle.hpp"
@@ -10,14 +12,25 @@
 #include "game/board/RectGrid.hpp"
 #include "game/present/AdManager.hpp"
 #include "game/profile/PlayerData.hpp"
+#include "game/profile/PrefKeys.hpp"
 #include "game/profile/ProfileImage.hpp"
 #include "game/shell/GameController.hpp"
 
 namespace game {
 namespace {
 
-constexpr int kBoardRows = 7;
-constexpr int kBoardColumns = 7;
+// The sizes the Size panel offers, each with its button below the panel's "Bg".
+constexpr int kOfferedSizes[] = {5, 7, 9};
+
+bool IsOfferedSize(int size) {
+  for (int offered : kOfferedSizes)
+    if (offered == size) return true;
+  return false;
+}
+
+std::string_view LevelName(rules::ComputerLevel level) {
+  return level == rules::ComputerLevel::Hard ? GameController::kLevelHard : GameController::kLevelNormal;
+}
 constexpr int kAvatarCount = 30;
 
 void SetLabel(const engine::Ref<engine::Text>& label, std::string_view text, std::string_view seat) {
@@ -64,7 +77,8 @@ void GameController::GameWithComp() {
   SetProfileImageOfflinePlayingScreen();
   Hide(homePanel);
   PlayingController::isMyTurn = true;
-  if (auto* grid = board ? board->GetComponent<RectGrid>() : nullptr) grid->GenrateBoard(kBoardRows, kBoardColumns);
+  if (driver) driver->computerLevel = computerLevel;
+  if (auto* grid = board ? board->GetComponent<RectGrid>() : nullptr) grid->GenrateBoard(bSize, bSize);
   else engine::Log::Debug("shell: no board to build; the match does not start");
 }
 
@@ -79,7 +93,7 @@ void GameController::TwoPlayerOffline() {
   Show(playingScreen);
   Hide(homePanel);
   PlayingController::isMyTurn = true;
-  if (auto* grid = board ? board->GetComponent<RectGrid>() : nullptr) grid->GenrateBoard(kBoardRows, kBoardColumns);
+  if (auto* grid = board ? board->GetComponent<RectGrid>() : nullptr) grid->GenrateBoard(bSize, bSize);
   else engine::Log::Debug("shell: no board to build; the match does not start");
   if (PlayingController* driver = PlayingController::instance.Get()) {
     SetLabel(driver->playerOneLabel, "Player 1", "playerOneLabel");
@@ -98,10 +112,66 @@ void GameController::SetProfileImageOfflinePlayingScreen() {
   ShowSeatPicture(driver->playerTwoImage, std::to_string(GameRandom::Range(1, kAvatarCount + 1)));
 }
 
-void GameController::OpenSelectBoardSizePanel() { Show(SelectBoardSizePanel); }
+void GameController::OpenSelectBoardSizePanel() {
+  ShowMatchChoices();
+  Show(SelectBoardSizePanel);
+}
 
-// Recorded only: matches on the device are always 7 x 7 and the online request asks for 7.
-void GameController::ChangeBoardSize(int size) { bSize = size; }
+// Online matches keep their own size: the lobby asks the server for 7 x 7 whatever is picked here.
+void GameController::ChangeBoardSize(int size) {
+  if (!IsOfferedSize(size)) {
+    engine::Log::Debug("shell: board size " + std::to_string(size) + " dropped: the panel offers 5, 7 and 9");
+    return;
+  }
+  bSize = size;
+  if (auto* engine = engine::Engine::Current()) engine->GetPrefs().SetInt(PrefKeys::kBoardSize, size);
+  ShowMatchChoices();
+  Hide(SelectBoardSizePanel);
+}
+
+void GameController::ChangeComputerLevel(std::string_view level) {
+  if (level == kLevelNormal) {
+    computerLevel = rules::ComputerLevel::Normal;
+  } else if (level == kLevelHard) {
+    computerLevel = rules::ComputerLevel::Hard;
+  } else {
+    engine::Log::Debug("shell: computer level \"" + std::string(level) + "\" dropped: the panel offers Normal and Hard");
+    return;
+  }
+  if (auto* engine = engine::Engine::Current())
+    engine->GetPrefs().SetString(PrefKeys::kComputerLevel, LevelName(computerLevel));
+  ShowMatchChoices();
+}
+
+void GameController::LoadMatchChoices() {
+  auto* engine = engine::Engine::Current();
+  if (!engine) return;
+  auto& prefs = engine->GetPrefs();
+  if (prefs.HasKey(PrefKeys::kBoardSize)) {
+    const int stored = prefs.GetInt(PrefKeys::kBoardSize, kDefaultBoardSize);
+    if (IsOfferedSize(stored)) bSize = stored;
+    else engine::Log::Debug("shell: stored board size " + std::to_string(stored) + " ignored; 7 x 7 it is");
+  }
+  if (prefs.HasKey(PrefKeys::kComputerLevel)) {
+    const std::string stored = prefs.GetString(PrefKeys::kComputerLevel);
+    if (stored == kLevelHard) computerLevel = rules::ComputerLevel::Hard;
+    else if (stored != kLevelNormal) engine::Log::Debug("shell: stored computer level \"" + stored + "\" ignored");
+  }
+  ShowMatchChoices();
+}
+
+void GameController::ShowMatchChoices() {
+  for (int size : kOfferedSizes) {
+    if (engine::GameObject* badge = FindBelow(SelectBoardSizePanel, "Bg/Size" + std::to_string(size) + "/Selected",
+                                              "board size badge"))
+      badge->SetActive(size == bSize);
+  }
+  for (rules::ComputerLevel level : {rules::ComputerLevel::Normal, rules::ComputerLevel::Hard}) {
+    if (engine::GameObject* badge =
+            FindBelow(SelectBoardSizePanel, "Bg/Level/" + std::string(LevelName(level)) + "/Selected", "level badge"))
+      badge->SetActive(level == computerLevel);
+  }
+}
 
 void GameController::ChangePlayerColor(std::string_view clr) { myClr = std::string(clr); }
 

@@ -95,6 +95,7 @@ void RegisterShell(engine::Engine& engine) {
     }
     OnShell("ChangeBoardSize", [size](GameController& shell) { shell.ChangeBoardSize(size); });
   });
+  AddText(engine, "ChangeComputerLevel", &GameController::ChangeComputerLevel);
   // A colour toggle reports every change; only the one switched on names the colour: its fixed
   // argument, or else its object's name.
   engine.bindings.Add("GameController.ChangePlayerColor", [](engine::GameObject& sender, std::string_view argument) {

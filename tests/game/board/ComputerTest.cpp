@@ -1,11 +1,14 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
 #include "BoardWorld.hpp"
 #include "engine/store/PrefStore.hpp"
 #include "game/GameRandom.hpp"
+#include "game/board/BoardSnapshot.hpp"
+#include "rules/LineSearch.hpp"
 
 namespace game::test {
 namespace {
@@ -80,6 +83,62 @@ TEST_F(ComputerTest, TheCompletingScanMakesTheFirstMoveItMeets) {
     EXPECT_EQ(cell.Owner().Tag(), "PlayerTwo");
     EXPECT_EQ(world.Driver().oppSelector, c.expectedLetter);
     EXPECT_EQ(PlayingController::PlayerTwoSOS, c.expectedPoints);
+  }
+}
+
+// The most points the person could take with one letter on the board as it stands, counted by the
+// rules' line search over every empty cell and both letters.
+int BestReply(PlayingController& driver) {
+  const RectGrid& grid = *driver.gridInstace;
+  const auto board = SnapshotBoard(grid.cols, grid.rows, driver.allCells, driver.filledCells);
+  if (!board) return -1;
+  int best = 0;
+  for (rules::CellIndex cell : board->EmptyCells()) {
+    for (rules::Letter letter : {rules::Letter::S, rules::Letter::O}) {
+      rules::Board next = *board;
+      next.Place(cell, letter, rules::Seat::PlayerOne);
+      best = std::max(best, static_cast<int>(rules::FindLines(next, cell).Size()));
+    }
+  }
+  return best;
+}
+
+struct LevelCase {
+  const char* name;
+  rules::ComputerLevel level;
+  bool givesAPointAway;
+};
+
+// O at [3,3] (oldest), O at [3,4], O at [4,2], nothing to complete. The normal computer's scan
+// meets [3,3] first and writes S at [3,2], so S [3,2] O [4,2] _ [5,2] hands the person a point;
+// the hard one leaves no line open.
+TEST_F(ComputerTest, OnlyTheHardComputerKeepsFromGivingAPointAway) {
+  const LevelCase cases[] = {
+      {"normal", rules::ComputerLevel::Normal, true},
+      {"hard", rules::ComputerLevel::Hard, false},
+  };
+  for (const LevelCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    world.StartMatch(true);
+    world.Driver().computerLevel = c.level;
+    world.Put(3, 3, O, "PlayerOne");
+    world.Put(3, 4, O, "PlayerOne");
+    world.Put(4, 2, O, "PlayerOne");
+    ComputersTurn();
+    ASSERT_EQ(BestReply(world.Driver()), 0) << "nothing to take before the computer moves";
+
+    world.Driver().StartCompTurn();
+
+    ASSERT_EQ(FilledSince(3).size(), 1u);
+    EXPECT_EQ(PlayingController::PlayerTwoSOS, 0);
+    EXPECT_EQ(PlayingController::currentPlayer, "PlayerOne") << "a move that scores nothing passes the turn";
+    if (c.givesAPointAway) {
+      EXPECT_EQ(FilledSince(3)[0], "[3,2]");
+      EXPECT_EQ(world.CellAt(3, 2).celltype, S);
+      EXPECT_EQ(BestReply(world.Driver()), 1);
+    } else {
+      EXPECT_EQ(BestReply(world.Driver()), 0) << "the hard computer wrote " << FilledSince(3)[0];
+    }
   }
 }
 

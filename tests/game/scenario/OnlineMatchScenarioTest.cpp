@@ -394,3 +394,25 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
+
+namespace {
+
+// The Size panel sizes matches on the device only: after a 5 x 5 pick the lobby still asks the
+// server for 7 x 7 and the online board is the one the server sends.
+TEST_F(OnlineScenarioTest, AFiveByFivePickLeavesTheOnlineRoomAndBoardSevenBySeven) {
+  world.Tap(kHome + "BoardSizeButton");
+  world.Tap("MainCanvas/BoardSizePanel/Bg/Size5");
+  ASSERT_EQ(world.Shell().bSize, 5);
+  ASSERT_NO_FATAL_FAILURE(EnterRoom("Room500"));
+  EXPECT_EQ(Raw("WR"), R"({"en":"WR","data":{"coins":500,"boardSize":"[7,7]"}})");
+  ASSERT_TRUE(StepUntil([this] { return world.TextOf(kMatch + "OpponentName") == "Them"; }, "the paired match panel"));
+  Push("GST", {{"timer", 5}});
+  ASSERT_TRUE(StepUntil([] { return game::PlayerDetails::gsttimer == 5; }, "GST"));
+  world.Advance(5.6);
+  ASSERT_TRUE(world.Shown("MainCanvas/MultiplayerPlayingScreenBg"));
+  EXPECT_NE(world.CellAt(6, 6), nullptr);
+  EXPECT_EQ(world.CellAt(7, 0), nullptr);
+  EXPECT_EQ(PlayingController::instance->allCells.Size(), 49u);
+}
+
+}  // namespace

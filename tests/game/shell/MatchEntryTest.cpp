@@ -141,17 +141,19 @@ TEST_F(MatchEntryTest, ContinueGameAbandonsTheMatchForAFreshHome) {
   EXPECT_EQ(PlayingController::currentPlayer, "PlayerOne");
 }
 
-TEST_F(MatchEntryTest, BoardSizePanelRecordsTheSizeButMatchesStaySevenBySeven) {
+TEST_F(MatchEntryTest, ABoardSizePickIsHighlightedClosesThePanelAndSizesTheNextMatch) {
   world.Tap("MainCanvas/HomePanel/SafeArea/BoardSizeButton");
   ASSERT_TRUE(world.Shown("MainCanvas/BoardSizePanel"));
-  EXPECT_EQ(world.Shell().bSize, 5);
+  EXPECT_EQ(world.Shell().bSize, 7) << "7 x 7 until the user picks";
+  EXPECT_TRUE(world.Shown("MainCanvas/BoardSizePanel/Bg/Size7/Selected"));
   world.Tap("MainCanvas/BoardSizePanel/Bg/Size9");
   EXPECT_EQ(world.Shell().bSize, 9);
-  world.Tap("MainCanvas/BoardSizePanel/Bg/CloseButton");
   EXPECT_FALSE(world.Shown("MainCanvas/BoardSizePanel"));
+  EXPECT_TRUE(world.Shown("MainCanvas/BoardSizePanel/Bg/Size9/Selected"));
+  EXPECT_FALSE(world.Shown("MainCanvas/BoardSizePanel/Bg/Size7/Selected"));
   world.Advance(1.1);
   world.Tap("MainCanvas/HomePanel/SafeArea/CompButton");
-  EXPECT_EQ(Cells(), 49u);
+  EXPECT_EQ(Cells(), 81u);
 }
 
 }  // namespace
