@@ -7,6 +7,11 @@ namespace rules {
 Match::Match(Board board, Seat firstToMove)
     : board_(board), toMove_(firstToMove == Seat::None ? Seat::PlayerOne : firstToMove) {}
 
+Match::Match(Board board, Seat toMove, int playerOnePoints, int playerTwoPoints) : Match(board, toMove) {
+  playerOneScore_ = playerOnePoints > 0 ? playerOnePoints : 0;
+  playerTwoScore_ = playerTwoPoints > 0 ? playerTwoPoints : 0;
+}
+
 MoveReport Match::Play(CellIndex index, Letter letter) {
   MoveReport report;
   report.mover = toMove_;
@@ -36,9 +41,7 @@ int Match::Score(Seat seat) const {
 
 Outcome Match::Result() const {
   if (!Over()) return Outcome::InProgress;
-  if (playerOneScore_ > playerTwoScore_) return Outcome::PlayerOneWins;
-  if (playerTwoScore_ > playerOneScore_) return Outcome::PlayerTwoWins;
-  return Outcome::Draw;
+  return OutcomeOfPoints(playerOneScore_, playerTwoScore_);
 }
 
 }  // namespace rules

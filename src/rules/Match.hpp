@@ -33,6 +33,9 @@ class Match {
   // A board with letters already on it is taken as it is; points start at zero. A first mover of
   // Seat::None means PlayerOne.
   explicit Match(Board board, Seat firstToMove = Seat::PlayerOne);
+  // A match taken up where it stands: the board, the seat to move and the points so far (a
+  // negative count is taken as zero). For a driver whose own state is the board on screen.
+  Match(Board board, Seat toMove, int playerOnePoints, int playerTwoPoints);
 
   // The move of the seat whose turn it is.
   MoveReport Play(CellIndex index, Letter letter);

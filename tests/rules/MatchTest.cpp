@@ -151,4 +151,43 @@ TEST(RulesMatch, AScoringLastMoveEndsTheMatchWithTheMoverAhead) {
   EXPECT_EQ(match.Score(kTwo), 3);
 }
 
+// A match taken up mid-way keeps counting from the points it was given, for the seat it was given.
+TEST(RulesMatch, AMatchTakenUpWhereItStandsCountsOnFromItsPoints) {
+  struct Case {
+    const char* what;
+    Seat toMove;
+    int one, two;  // points given
+    CellIndex at;
+    Letter letter;
+    int expectOne, expectTwo;
+    Seat expectToMove;
+  };
+  // S [0,0], O [1,0] already written; [2,0] takes the line.
+  const Case cases[] = {
+      {"the second seat closes the row", kTwo, 4, 2, {2, 0}, S, 4, 3, kTwo},
+      {"the first seat closes the row", kOne, 4, 2, {2, 0}, S, 5, 2, kOne},
+      {"a move without a line passes the turn", kOne, 4, 2, {3, 3}, S, 4, 2, kTwo},
+      {"negative points count as none", kOne, -3, -1, {2, 0}, S, 1, 0, kOne},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    rules::Board board;
+    rulestest::Write(board, {{{0, 0}, S}, {{1, 0}, O}});
+    Match match(board, c.toMove, c.one, c.two);
+    const auto report = match.Play(c.at, c.letter);
+    ASSERT_TRUE(report.Accepted());
+    EXPECT_EQ(report.mover, c.toMove);
+    EXPECT_EQ(match.Score(kOne), c.expectOne);
+    EXPECT_EQ(match.Score(kTwo), c.expectTwo);
+    EXPECT_EQ(match.ToMove(), c.expectToMove);
+  }
+}
+
+TEST(RulesMatch, PointsAloneDecideTheResult) {
+  EXPECT_EQ(rules::OutcomeOfPoints(3, 2), Outcome::PlayerOneWins);
+  EXPECT_EQ(rules::OutcomeOfPoints(0, 1), Outcome::PlayerTwoWins);
+  EXPECT_EQ(rules::OutcomeOfPoints(5, 5), Outcome::Draw);
+  EXPECT_EQ(rules::OutcomeOfPoints(0, 0), Outcome::Draw);
+}
+
 }  // namespace

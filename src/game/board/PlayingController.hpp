@@ -1,5 +1,6 @@
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -10,6 +11,7 @@
 #include "game/board/CellMap.hpp"
 #include "game/board/CubeIndex.hpp"
 #include "rules/ComputerLevel.hpp"
+#include "rules/Match.hpp"
 
 namespace engine {
 class GameObject;
@@ -25,10 +27,11 @@ class Cell;
 class GameController;
 class RectGrid;
 
-// The match driver: turns taps into letter choices and moves, places letters, finds the S-O-S
-// lines a letter completes, scores and draws them in the scorer's colour, passes or keeps the
-// turn, lets the computer move after a pause, and ends a match on the device after 3 s with a
-// winner or a draw. It also binds the playing screen's and the game-over panel's widgets and
+// The match driver: turns taps into letter choices and moves, places letters, has the rules
+// (rules::Match) play each move for the S-O-S lines it completes, the points and whether the turn
+// stays, draws the lines in the scorer's colour, passes or keeps the turn, lets the computer move
+// after a pause, and ends a match on the device after 3 s with the rules' winner or a draw. The
+// rules are the one place the game's rules live; the driver holds no rule of its own. It also binds the playing screen's and the game-over panel's widgets and
 // prepares each match.
 //
 // It is not the shell: it never opens screens of its own accord except the result panel at the end
@@ -190,6 +193,10 @@ class PlayingController final : public engine::BehaviourOf<PlayingController>, p
   void ChooseLetter(engine::GameObject& button);
   // The template of sosSelector for the current seat.
   const engine::GameObject* LetterTemplate() const;
+  // The move just placed in `cell`, played by the rules on the position before it: the lines, and
+  // playerOneSOS / PlayerTwoSOS updated. Nothing (and no points) when the board or the move is not
+  // one the rules play.
+  std::optional<rules::MoveReport> PlayByTheRules(const Cell& cell);
   void ScoreLine(Cell& centre, CubeIndex dir);
   void SetSelectorSprites(std::string_view sPath, std::string_view oPath);
   engine::GameObject* FindBelow(engine::GameObject* parent, std::string_view name, std::string_view field) const;

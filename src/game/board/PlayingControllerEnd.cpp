@@ -17,6 +17,7 @@
 #include "game/profile/PrefKeys.hpp"
 #include "game/shell/GameController.hpp"
 #include "rules/ComputerLevel.hpp"
+#include "rules/Outcome.hpp"
 
 namespace game {
 
@@ -113,16 +114,21 @@ void PlayingController::GameOver() {
   auto& prefs = engine.GetPrefs();
   const std::string one = LabelOf(playerOneLabel);
   const std::string two = LabelOf(playerTwoLabel);
-  if (playerOneSOS > PlayerTwoSOS) {
-    if (isComputer) {
-      ++totalWin;
-      prefs.SetInt(PrefKeys::kTotalWin, totalWin);
-    }
-    SetText(winText, one + " Win!!!");
-  } else if (PlayerTwoSOS > playerOneSOS) {
-    SetText(winText, two + " Win!!!");
-  } else {
-    SetText(winText, "Match Draw...");
+  switch (rules::OutcomeOfPoints(playerOneSOS, PlayerTwoSOS)) {
+    case rules::Outcome::PlayerOneWins:
+      if (isComputer) {
+        ++totalWin;
+        prefs.SetInt(PrefKeys::kTotalWin, totalWin);
+      }
+      SetText(winText, one + " Win!!!");
+      break;
+    case rules::Outcome::PlayerTwoWins:
+      SetText(winText, two + " Win!!!");
+      break;
+    case rules::Outcome::Draw:
+    case rules::Outcome::InProgress:
+      SetText(winText, "Match Draw...");
+      break;
   }
   SetText(redSOSLabel, one);
   SetText(greenSOSLabel, two);

@@ -1,5 +1,6 @@
-// The match driver's moves: tap handling, placement, the line search and scoring, line drawing and
-// the turn switch of the two modes on the device.
+// The match driver's moves: tap handling, placement, the move played by the rules (lines, points,
+// turn kept or passed, board full), line drawing and the turn switch of the two modes on the device.
+#include <optional>
 #include <string>
 
 #include "engine/Engine.hpp"
@@ -21,7 +22,7 @@
 #include "game/online/OnlineRequests.hpp"
 #include "game/present/AudioManager.hpp"
 #include "rules/Line.hpp"
-#include "rules/LineSearch.hpp"
+#include "rules/Match.hpp"
 
 namespace game {
 
@@ -137,46 +138,67 @@ void PlayingController::SelectCell(Cell& selectedcell) {
   CheckSOSoccure(selectedcell);
 }
 
+// The rules play the move on the position before it (points and seat as the driver holds them):
+// they find the lines, count the points and say whether the turn stays and the board is full. The
+// driver sounds and draws each line, shows the points and carries out the turn decision.
 void PlayingController::CheckSOSoccure(Cell& cell) {
-  RectGrid* grid = gridInstace.Get();
-  const int cols = grid ? grid->cols : 0;
-  const int rows = grid ? grid->rows : 0;
-  if (auto board = SnapshotBoard(cols, rows, allCells, filledCells)) {
-    for (const rules::Line& line : rules::FindLines(*board, cell.index.ToRules())) {
+  const bool online = !isComputer && !isLocalPlayer;
+  std::optional<rules::MoveReport> report = PlayByTheRules(cell);
+  if (report && !report->lines.Empty()) {
+    for (const rules::Line& line : report->lines) {
       Cell* centre = allCells.Find(CubeIndex::FromRules(line.centre).ToString());
       if (centre) ScoreLine(*centre, CubeIndex::FromRules(line.dir));
     }
-  } else {
-    engine::Log::Debug("PlayingController: lines of " + cell.Key() + " not checked: board of " + std::to_string(cols) +
-                       " x " + std::to_string(rows) + " is not playable");
+    if (report->mover == rules::Seat::PlayerOne) {
+      if (auto* text = playerOneCntTxt.Get()) text->text = std::to_string(playerOneSOS);
+    } else if (auto* text = playerTwoCntTxt.Get()) {
+      text->text = std::to_string(PlayerTwoSOS);
+    }
   }
 
-  const bool online = !isComputer && !isLocalPlayer;
   if (online) return;  // the server decides turns and scores
-  if (!issosoccure) {
+  issosoccure = false;
+  if (!report || !report->keepsTurn) {
     Switchplayerturn();
     return;
   }
-  issosoccure = false;
-  if (emptyCells.Empty()) {
+  if (report->boardFull) {
     StartCoroutine(DelayBeforeGameOver());
   } else if (isComputer && currentPlayer == AllTags::PlayerTwo) {
     StartCoroutine(DelaybeforeTurn());
   }
 }
 
+std::optional<rules::MoveReport> PlayingController::PlayByTheRules(const Cell& cell) {
+  RectGrid* grid = gridInstace.Get();
+  const int cols = grid ? grid->cols : 0;
+  const int rows = grid ? grid->rows : 0;
+  auto before = SnapshotBoard(cols, rows, allCells, filledCells, &cell);
+  if (!before) {
+    engine::Log::Debug("PlayingController: lines of " + cell.Key() + " not checked: board of " + std::to_string(cols) +
+                       " x " + std::to_string(rows) + " is not playable");
+    return std::nullopt;
+  }
+  rules::Match match(*before, SeatOfTag(currentPlayer), playerOneSOS, PlayerTwoSOS);
+  const rules::MoveReport report = match.Play(cell.index.ToRules(), LetterOfSelector(cell.celltype));
+  if (!report.Accepted()) {
+    engine::Log::Debug("PlayingController: lines of " + cell.Key() + " not checked: the rules refuse the move");
+    return std::nullopt;
+  }
+  playerOneSOS = match.Score(rules::Seat::PlayerOne);
+  PlayerTwoSOS = match.Score(rules::Seat::PlayerTwo);
+  return report;
+}
+
+// One line of the move: sounded and drawn in the scorer's colour. The points are the rules'.
 void PlayingController::ScoreLine(Cell& centre, CubeIndex dir) {
   issosoccure = true;
   if (currentPlayer == AllTags::PlayerOne) {
-    ++playerOneSOS;
     if (auto* audio = audioManagerIns.Get()) audio->LineDrawSound();
     DrawSOSLine(centre, dir, kRedLine);
-    if (auto* text = playerOneCntTxt.Get()) text->text = std::to_string(playerOneSOS);
   } else if (currentPlayer == AllTags::PlayerTwo) {
-    ++PlayerTwoSOS;
     if (auto* audio = audioManagerIns.Get()) audio->LineDrawSound();
     DrawSOSLine(centre, dir, kGreenLine);
-    if (auto* text = playerTwoCntTxt.Get()) text->text = std::to_string(PlayerTwoSOS);
   }
 }
 

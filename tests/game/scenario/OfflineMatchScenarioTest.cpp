@@ -1,31 +1,48 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <string_view>
 
 #include "../shell/GameWorld.hpp"
+#include "engine/scene/GameObject.hpp"
+#include "engine/ui/SpriteRenderer.hpp"
+#include "game/board/Cell.hpp"
 #include "game/board/PlayingController.hpp"
+#include "game/board/RectGrid.hpp"
 
 namespace {
 
 using gametest::GameWorld;
 using game::PlayingController;
 
-// The result line the panel must show for the final points.
-std::string ExpectedResult(const std::string& first, const std::string& second) {
-  if (PlayingController::playerOneSOS > PlayingController::PlayerTwoSOS) return first + " Win!!!";
-  if (PlayingController::PlayerTwoSOS > PlayingController::playerOneSOS) return second + " Win!!!";
+// The result line for the final points, by the rule: more points win, equal points draw.
+std::string ResultLine(int red, int green, const std::string& first, const std::string& second) {
+  if (red > green) return first + " Win!!!";
+  if (green > red) return second + " Win!!!";
   return "Match Draw...";
 }
 
-void ExpectResultPanel(GameWorld& world, const std::string& first, const std::string& second) {
+// The result panel shows these points, names and result line, with the playing screen gone.
+void ExpectResultPanel(GameWorld& world, const std::string& first, const std::string& second, int red, int green,
+                       const std::string& result) {
   EXPECT_TRUE(world.Shown("GameOverCanvas/GameOverPanel"));
   EXPECT_FALSE(world.Shown("MainCanvas/PlayingScreenBg"));
-  EXPECT_EQ(world.TextOf("GameOverCanvas/GameOverPanel/Bg/WinText"), ExpectedResult(first, second));
+  EXPECT_EQ(world.TextOf("GameOverCanvas/GameOverPanel/Bg/WinText"), result);
   EXPECT_EQ(world.TextOf("GameOverCanvas/GameOverPanel/Bg/RedSOSLabel"), first);
   EXPECT_EQ(world.TextOf("GameOverCanvas/GameOverPanel/Bg/GreenSOSLabel"), second);
-  EXPECT_EQ(world.TextOf("GameOverCanvas/GameOverPanel/Bg/RedSOSTxt"), std::to_string(PlayingController::playerOneSOS));
-  EXPECT_EQ(world.TextOf("GameOverCanvas/GameOverPanel/Bg/GreenSOSTxt"),
-            std::to_string(PlayingController::PlayerTwoSOS));
+  EXPECT_EQ(world.TextOf("GameOverCanvas/GameOverPanel/Bg/RedSOSTxt"), std::to_string(red));
+  EXPECT_EQ(world.TextOf("GameOverCanvas/GameOverPanel/Bg/GreenSOSTxt"), std::to_string(green));
+}
+
+// The line pictures on the board in one colour ("Sprites/RedLine" or "Sprites/GreenLine"): one
+// for every point scored, drawn apart from the counters.
+int LinesDrawn(std::string_view sprite) {
+  int count = 0;
+  for (const auto& [key, cell] : game::RectGrid::inst->cells())
+    for (const auto& child : cell->Owner().Children())
+      if (auto* renderer = child->GetComponent<engine::SpriteRenderer>(); renderer && renderer->sprite.Path() == sprite)
+        ++count;
+  return count;
 }
 
 // From a clean device: through the launch screen and the login screen (guest, save) to home.
@@ -52,11 +69,14 @@ TEST(OfflineMatchScenarioTest, TwoPlayersOnOneDevicePlayAWholeMatchToTheResult) 
     ++moves;
   }
   ASSERT_EQ(moves, 49);
-  EXPECT_GT(PlayingController::playerOneSOS + PlayingController::PlayerTwoSOS, 0) << "the pattern makes lines";
+  // The pattern is a chequerboard of S and O: 36 horizontal and vertical lines, none diagonal.
+  // Played out by hand, turn by turn, the first seat takes 19 of them and the second 17.
+  EXPECT_EQ(LinesDrawn("Sprites/RedLine"), 19);
+  EXPECT_EQ(LinesDrawn("Sprites/GreenLine"), 17);
   world.Advance(2.9);
   EXPECT_FALSE(world.Shown("GameOverCanvas/GameOverPanel")) << "the result waits 3 s";
   world.Advance(0.2);
-  ExpectResultPanel(world, "Player 1", "Player 2");
+  ExpectResultPanel(world, "Player 1", "Player 2", 19, 17, "Player 1 Win!!!");
   EXPECT_FALSE(world.Shown("GameOverCanvas/GameOverPanel/Bg/WinDisplay")) << "wins are counted against the computer only";
 
   world.Advance(1.1);
@@ -87,9 +107,13 @@ TEST(OfflineMatchScenarioTest, AMatchAgainstTheComputerIsPlayedToTheResult) {
   }
   ASSERT_TRUE(world.Shown("GameOverCanvas/GameOverPanel"));
   EXPECT_EQ(world.Engine().GetScene().FindWithTag("EmptyCell"), nullptr);
-  ExpectResultPanel(world, "You", "Computer");
+  // The computer's letters are random: the points expected are the lines drawn in each colour.
+  const int red = LinesDrawn("Sprites/RedLine");
+  const int green = LinesDrawn("Sprites/GreenLine");
+  EXPECT_GT(red + green, 0) << "a full board of mostly S makes lines";
+  ExpectResultPanel(world, "You", "Computer", red, green, ResultLine(red, green, "You", "Computer"));
   EXPECT_TRUE(world.Shown("GameOverCanvas/GameOverPanel/Bg/WinDisplay"));
-  const int won = PlayingController::playerOneSOS > PlayingController::PlayerTwoSOS ? 1 : 0;
+  const int won = red > green ? 1 : 0;
   EXPECT_EQ(world.Prefs().GetInt("TotalWin"), winsBefore + won);
   EXPECT_EQ(world.TextOf("GameOverCanvas/GameOverPanel/Bg/WinDisplay/TotalWInTxt"),
             std::to_string(winsBefore + won));
