@@ -73,6 +73,29 @@ TEST_F(RectGridTest, SizesAndPlacesCellsToFillTheBoardArea) {
   EXPECT_NEAR(grid.CellAt(0, 0)->Owner().transform.LossyScale().x, cell, 1e-5f);
 }
 
+// Whatever the side, the cells share the board area: the far corners touch its edges (within the
+// thin spacing gaps), every cell is drawn one cell large and the last cell is the far corner.
+TEST_F(RectGridTest, EverySideTheSizePanelOffersFillsTheSameBoardArea) {
+  auto& grid = world.Grid();
+  const engine::Vec3 board = grid.Owner().transform.Position();
+  for (int side : {5, 7, 9}) {
+    SCOPED_TRACE(side);
+    grid.GenrateBoard(side, side);
+    ASSERT_EQ(grid.cells().Size(), static_cast<std::size_t>(side * side));
+    EXPECT_EQ(world.Driver().emptyCells.Size(), static_cast<std::size_t>(side * side));
+    EXPECT_EQ(grid.CellAt(side, 0), nullptr);
+    const float cell = grid.gridSize.x / static_cast<float>(side);
+    EXPECT_FLOAT_EQ(grid.cellSize.x, cell);
+    const engine::Vec3 first = grid.CellAt(0, 0)->Owner().transform.Position();
+    const engine::Vec3 last = grid.CellAt(side - 1, side - 1)->Owner().transform.Position();
+    // Centres 1.02 cell apart; the board centre scaled by the same factor.
+    EXPECT_NEAR(first.x - cell / 2, 1.02f * (board.x - grid.gridSize.x / 2) + 0.02f * cell / 2, 1e-3f);
+    EXPECT_NEAR(last.y + cell / 2, 1.02f * (board.y + grid.gridSize.y / 2) - 0.02f * cell / 2, 1e-3f);
+    EXPECT_NEAR(last.x - first.x, 1.02f * cell * static_cast<float>(side - 1), 1e-3f);
+    EXPECT_NEAR(grid.CellAt(side - 1, side - 1)->Owner().transform.LossyScale().x, cell, 1e-5f);
+  }
+}
+
 struct NeighbourCase {
   CubeIndex at;
   std::vector<std::string> expected;  // in directions order
