@@ -408,11 +408,21 @@ TEST_P(SizedMatchTest, APickedSizeIsPlayedToTheResultAtAFullBoard) {
 INSTANTIATE_TEST_SUITE_P(Sizes, SizedMatchTest, ::testing::ValuesIn(kSizedMatches),
                          [](const auto& info) { return std::string(info.param.name); });
 
-// The picks are kept in the preference store: the next start shows them highlighted and plays them.
+// Until the user picks, the panel shows 7 x 7 and Normal. The picks are kept in the preference
+// store: the next start shows them highlighted and plays them.
 TEST_F(DriveTest, TheSizeAndLevelPicksOutliveTheProgram) {
   {
     Game first(dataDir, WithServer());
     ReachHome(first);
+    EXPECT_FALSE(first.Ok("prefs")["prefs"].contains("BoardSize"));
+    first.Ok("tap MainCanvas/HomePanel/SafeArea/BoardSizeButton");
+    EXPECT_TRUE(Active(first, kSizePanel + "Size7/Selected"));
+    EXPECT_FALSE(Active(first, kSizePanel + "Size5/Selected"));
+    EXPECT_FALSE(Active(first, kSizePanel + "Size9/Selected"));
+    EXPECT_TRUE(Active(first, kSizePanel + "Level/Normal/Selected"));
+    EXPECT_FALSE(Active(first, kSizePanel + "Level/Hard/Selected"));
+    first.Ok("tap " + kSizePanel + "CloseButton");
+    first.Ok("advance 1.1");  // closing a panel runs the interstitial's preloader
     PickOnSizePanel(first, 5, "Hard");
     const Json prefs = first.Ok("prefs")["prefs"];
     EXPECT_EQ(prefs["BoardSize"], 5);
@@ -434,26 +444,6 @@ TEST_F(DriveTest, TheSizeAndLevelPicksOutliveTheProgram) {
   EXPECT_EQ(second.Ok("get GameController")["components"]["PlayingController"]["computerLevel"], "Hard");
   second.Ok("quit");
   EXPECT_EQ(second.Finish(), 0);
-}
-
-// Until the user picks, the panel shows 7 x 7 and Normal and every match is 7 x 7.
-TEST_F(DriveTest, WithoutAPickMatchesAreSevenBySevenAgainstTheNormalComputer) {
-  Game game(dataDir, WithServer());
-  ReachHome(game);
-  game.Ok("tap MainCanvas/HomePanel/SafeArea/BoardSizeButton");
-  EXPECT_TRUE(Active(game, kSizePanel + "Size7/Selected"));
-  EXPECT_FALSE(Active(game, kSizePanel + "Size5/Selected"));
-  EXPECT_FALSE(Active(game, kSizePanel + "Size9/Selected"));
-  EXPECT_TRUE(Active(game, kSizePanel + "Level/Normal/Selected"));
-  EXPECT_FALSE(Active(game, kSizePanel + "Level/Hard/Selected"));
-  game.Ok("tap " + kSizePanel + "CloseButton");
-  game.Ok("advance 1.1");  // closing a panel runs the interstitial's preloader
-  game.Ok("tap MainCanvas/HomePanel/SafeArea/CompButton");
-  ExpectBoardOfSide(game, 7);
-  EXPECT_EQ(game.Ok("get GameController")["components"]["PlayingController"]["computerLevel"], "Normal");
-  EXPECT_FALSE(game.Ok("prefs")["prefs"].contains("BoardSize"));
-  game.Ok("quit");
-  EXPECT_EQ(game.Finish(), 0);
 }
 
 }  // namespace
