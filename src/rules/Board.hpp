@@ -31,7 +31,8 @@ class Board {
   static constexpr int kMaxSide = 15;
   static constexpr int kMaxCells = kMaxSide * kMaxSide;
 
-  // An empty 7 x 7 board, the size of every match played on the device.
+  // An empty 7 x 7 board: the size of online matches, and of matches on the device until the user
+  // picks another.
   Board();
 
   // An empty board of the given size, or nothing when a side lies outside kMinSide..kMaxSide (an
