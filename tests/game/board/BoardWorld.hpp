@@ -131,6 +131,17 @@ class BoardWorld {
     return lines;
   }
 
+  // The line pictures on the board in one colour ("Sprites/RedLine" or "Sprites/GreenLine"): one
+  // per point scored, drawn apart from the counters, so a test can count the points without them.
+  int LinesDrawn(std::string_view sprite) {
+    int count = 0;
+    for (const auto& [key, cell] : Grid().cells())
+      for (engine::GameObject* line : LinesOn(*cell))
+        if (auto* renderer = line->GetComponent<engine::SpriteRenderer>(); renderer && renderer->sprite.Path() == sprite)
+          ++count;
+    return count;
+  }
+
   std::unique_ptr<platform::HeadlessRunner> runner;
   bool loaded = false;
 };

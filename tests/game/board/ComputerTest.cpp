@@ -278,8 +278,10 @@ void PlayToTheEnd(BoardWorld& world) {
 
 TEST_F(ComputerTest, AWholeMatchEndsWithTheResultOfThePoints) {
   PlayToTheEnd(world);
-  const int you = PlayingController::playerOneSOS;
-  const int computer = PlayingController::PlayerTwoSOS;
+  // The points are the lines drawn in each colour, not the counters the driver keeps.
+  const int you = world.LinesDrawn("Sprites/RedLine");
+  const int computer = world.LinesDrawn("Sprites/GreenLine");
+  EXPECT_GT(you + computer, 0);
   world.runner->Advance(2.9);
   EXPECT_FALSE(world.Shell().gameoverPanel->ActiveSelf());
   world.runner->Advance(0.15);
