@@ -156,4 +156,34 @@ TEST_F(MatchEntryTest, ABoardSizePickIsHighlightedClosesThePanelAndSizesTheNextM
   EXPECT_EQ(Cells(), 81u);
 }
 
+// A size or level the panel does not offer changes nothing: not the pick, not the store, not the
+// panel; a stored value the panel does not offer is ignored at the next start.
+TEST_F(MatchEntryTest, AChoiceThePanelDoesNotOfferIsDropped) {
+  world.Tap("MainCanvas/HomePanel/SafeArea/BoardSizeButton");
+  const struct {
+    const char* operation;
+    const char* argument;
+  } offers[] = {{"GameController.ChangeBoardSize", "6"},
+                {"GameController.ChangeBoardSize", "15"},
+                {"GameController.ChangeBoardSize", "nine"},
+                {"GameController.ChangeComputerLevel", "Expert"},
+                {"GameController.ChangeComputerLevel", "hard"}};
+  for (const auto& offer : offers) {
+    SCOPED_TRACE(std::string(offer.operation) + " " + offer.argument);
+    world.Call(offer.operation, offer.argument);
+    EXPECT_EQ(world.Shell().bSize, 7);
+    EXPECT_EQ(world.Shell().computerLevel, rules::ComputerLevel::Normal);
+    EXPECT_TRUE(world.Shown("MainCanvas/BoardSizePanel"));
+    EXPECT_TRUE(world.Shown("MainCanvas/BoardSizePanel/Bg/Size7/Selected"));
+    EXPECT_FALSE(world.Prefs().HasKey("BoardSize"));
+    EXPECT_FALSE(world.Prefs().HasKey("ComputerLevel"));
+  }
+
+  world.Prefs().SetInt("BoardSize", 100);
+  world.Prefs().SetString("ComputerLevel", "Expert");
+  world.LaunchToFirstScreen();
+  EXPECT_EQ(world.Shell().bSize, 7);
+  EXPECT_EQ(world.Shell().computerLevel, rules::ComputerLevel::Normal);
+}
+
 }  // namespace
