@@ -1,6 +1,7 @@
 #include "engine/routine/Routine.hpp"
 
 #include <exception>
+#include <string>
 
 #include "engine/core/Log.hpp"
 #include "engine/routine/Scheduler.hpp"
@@ -8,13 +9,15 @@
 namespace engine {
 
 void Routine::promise_type::unhandled_exception() {
-  // Game code fails quietly: the routine ends, the frame goes on.
+  // The routine ends and the frame goes on, but whatever it was doing is left undone: that is a
+  // fault in the game, so it is logged as an error naming the routine.
+  const std::string who = core && !core->Label().empty() ? core->Label() : std::string("routine");
   try {
     throw;
   } catch (const std::exception& e) {
-    Log::Debug(std::string("routine ended by exception: ") + e.what());
+    Log::Error(who + " ended by exception: " + e.what());
   } catch (...) {
-    Log::Debug("routine ended by an unknown exception");
+    Log::Error(who + " ended by an unknown exception");
   }
 }
 

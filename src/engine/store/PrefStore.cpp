@@ -299,7 +299,7 @@ bool PrefStore::Flush() {
     return true;
   }
   if (unreadablePending_ && !MoveAside("found at start-up")) {
-    Log::Debug("preferences not saved: " + Quoted(file_) + " is unreadable and still in the way");
+    Log::Warning("preferences not saved: " + Quoted(file_) + " is unreadable and still in the way");
     return false;
   }
   const std::string temp = file_ + kTempSuffix;
@@ -307,13 +307,13 @@ bool PrefStore::Flush() {
   if (!WriteDurably(temp, Encode(values_), why)) {
     std::error_code ec;
     fs::remove(temp, ec);
-    Log::Debug("preferences not saved: " + why);
+    Log::Warning("preferences not saved: " + why);
     return false;
   }
   std::error_code ec;
   fs::rename(temp, file_, ec);
   if (ec) {
-    Log::Debug("preferences not saved: cannot rename " + Quoted(temp) + " over " + Quoted(file_) + ": " +
+    Log::Warning("preferences not saved: cannot rename " + Quoted(temp) + " over " + Quoted(file_) + ": " +
                ec.message());
     fs::remove(temp, ec);
     return false;

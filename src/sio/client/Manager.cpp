@@ -1,6 +1,7 @@
 #include "sio/client/Manager.hpp"
 
 #include <algorithm>
+#include <exception>
 #include <map>
 #include <optional>
 
@@ -390,11 +391,29 @@ class Manager::Impl : public LinkListener, public std::enable_shared_from_this<M
     if (!event.is_array() || event.empty() || !event[0].is_string()) return Drop("parse error", "parse error", true);
     const std::string name = event[0].get<std::string>();
     Args args(std::make_move_iterator(event.begin() + 1), std::make_move_iterator(event.end()));
-    if (!Call([&](Manager& m) { Invoke(m.OnAny, name, args); })) return;
+    if (!Call([&](Manager& m) { Guarded(name, [&] { Invoke(m.OnAny, name, args); }); })) return;
     auto it = handlers_.find(name);
     if (it == handlers_.end()) return;
     Handler handler = it->second;
-    Call([&](Manager&) { handler(args); });
+    Call([&](Manager&) { Guarded(name, [&] { handler(args); }); });
+  }
+
+  // Application code is not ours to trust with the connection: a throwing handler (say, a
+  // get<std::string>() on a server's number) is reported through OnError naming the event, and
+  // the link goes on with the next packet.
+  template <class F>
+  void Guarded(const std::string& event, F&& f) {
+    std::string failure;
+    try {
+      f();
+      return;
+    } catch (const std::exception& e) {
+      failure = "handler of event '" + event + "' threw: " + e.what();
+    } catch (...) {
+      failure = "handler of event '" + event + "' threw a non-standard exception";
+    }
+    // The handler may have destroyed the Manager before it threw.
+    if (owner_) Invoke(owner_->OnError, failure);
   }
 
   bool SendEvent(const std::string& payload) {
