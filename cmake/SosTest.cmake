@@ -42,6 +42,8 @@ function(sos_add_test name)
   endif()
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gmock GTest::gtest_main nlohmann_json::nlohmann_json)
+  # The header-only helpers of tests/support ("support/TempDir.hpp") are there for every test.
+  target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/tests)
   # A deferred call reads its arguments when it runs: the name goes in now.
   cmake_language(EVAL CODE "cmake_language(DEFER CALL sos_test_pch_use [[${name}]])")
   gtest_discover_tests(${name}

@@ -11,6 +11,8 @@
 #include <nlohmann/json.hpp>
 #include <optional>
 
+#include "base/Ascii.hpp"
+#include "base/Quoted.hpp"
 #include "engine/core/Log.hpp"
 #include "engine/res/SceneLoader.hpp"
 #include "engine/scene/GameObject.hpp"
@@ -30,8 +32,7 @@ constexpr std::array<std::string_view, 1> kTemplateExtensions = {".json"};
 constexpr std::array<std::string_view, 7> kListedExtensions = {".png", ".svg", ".jpg", ".jpeg",
                                                                ".wav", ".ogg", ".json"};
 
-// Built by appending: g++ 12 in Release warns falsely (-Wrestrict) on "literal" + std::string&&.
-std::string Quoted(std::string_view text) { return std::string(1, '"').append(text).append(1, '"'); }
+using base::Quoted;
 
 bool EndsWith(std::string_view text, std::string_view end) {
   return text.size() >= end.size() && text.substr(text.size() - end.size()) == end;
@@ -263,7 +264,7 @@ float ReadPixelsPerUnit(const std::string& metaFile) {
   return kDefaultPixelsPerUnit;
 }
 
-bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+using base::IsDigit;
 
 // Compares names the way people count: digit runs by value, the rest character by character.
 // Runs of equal value ("7" and "007") are ordered by length only when nothing else differs.

@@ -9,6 +9,7 @@
 #include <optional>
 #include <string_view>
 
+#include "base/Quoted.hpp"
 #include "engine/core/Log.hpp"
 #include "engine/res/ComponentRegistry.hpp"
 #include "engine/res/JsonPropertyBag.hpp"
@@ -27,8 +28,7 @@ constexpr int kMaxDepth = 128;
 constexpr std::string_view kObjectKeys[] = {"name", "tag", "active", "position", "rotation", "scale",
                                             "components", "children"};
 
-// Built by appending: g++ 12 in Release warns falsely (-Wrestrict) on "literal" + std::string&&.
-std::string Quoted(std::string_view text) { return std::string(1, '"').append(text).append(1, '"'); }
+using base::Quoted;
 
 // Where in the text a parse error happened, for people: "at byte 41 (line 3, column 7)".
 std::string ParseErrorText(const Json::parse_error& e, const std::string& text) {

@@ -12,6 +12,7 @@
 #include <limits>
 #include <nlohmann/json.hpp>
 
+#include "base/Quoted.hpp"
 #include "engine/core/Log.hpp"
 
 namespace engine {
@@ -34,8 +35,7 @@ const char* TypeName(const PrefStore::Value& value) {
   }
 }
 
-// Built by appending: g++ 12 in Release warns falsely (-Wrestrict) on "literal" + std::string&&.
-std::string Quoted(std::string_view text) { return std::string(1, '"').append(text).append(1, '"'); }
+using base::Quoted;
 
 std::string ErrnoText() { return std::strerror(errno); }
 

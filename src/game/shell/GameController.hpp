@@ -264,6 +264,9 @@ class GameController final : public engine::BehaviourOf<GameController>, public 
   engine::GameObject* FindBelow(const engine::Ref<engine::GameObject>& parent, std::string_view path,
                                 std::string_view field) const;
   void SetChildText(const engine::Ref<engine::GameObject>& parent, std::string_view path, std::string_view text) const;
+  void DropMiddleBanner();
+  void EnterOfflineMatch(bool computer);
+  void BuildOfflineBoard();
 
   // Scene paths of the references set with the scene, as the scene file names them.
   std::string selectionBoxPath_;
