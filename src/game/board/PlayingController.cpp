@@ -1,4 +1,3 @@
-#include "game/SceneLookup.hpp"
 #include "game/board/PlayingController.hpp"
 
 #include <string>
@@ -12,6 +11,7 @@
 #include "engine/store/PrefStore.hpp"
 #include "engine/ui/SpriteRenderer.hpp"
 #include "engine/ui/Text.hpp"
+#include "game/SceneLookup.hpp"
 #include "game/board/AllTags.hpp"
 #include "game/board/RectGrid.hpp"
 #include "game/present/AdManager.hpp"

@@ -1,4 +1,3 @@
-#include "game/SceneLookup.hpp"
 #include "game/shell/GameController.hpp"
 
 #include <string>
@@ -10,6 +9,7 @@
 #include "engine/res/PropertyBag.hpp"
 #include "engine/scene/Scene.hpp"
 #include "engine/ui/Text.hpp"
+#include "game/SceneLookup.hpp"
 #include "game/present/AdManager.hpp"
 #include "game/shell/push/MainThreadLog.hpp"
 
