@@ -159,12 +159,12 @@ const GameObject* Resources::LoadTemplate(std::string_view path) {
     return nullptr;
   }
   LoadResult result = LoadTemplateFile(file, *registry_, *bindings_);
-  if (!result.Ok() || result.roots.size() != 1 || !result.roots.front()) {
-    Log::Error("template " + Quoted(path) + " not loaded: " + result.error);
+  if (!result || result->size() != 1 || !result->front()) {
+    Log::Error("template " + Quoted(path) + " not loaded: " + (result ? std::string("not one root object") : result.error()));
     missingTemplates_.emplace(path);
     return nullptr;
   }
-  return templates_.emplace(std::string(path), std::move(result.roots.front())).first->second.get();
+  return templates_.emplace(std::string(path), std::move(result->front())).first->second.get();
 }
 
 std::vector<std::string> Resources::List(std::string_view folder) const {

@@ -79,8 +79,8 @@ void Manager::Impl::OnLinkFrame(std::string frame, bool binary) {
     return Drop("parse error", "unexpected binary frame", true);
   }
   Decoded<EnginePacket> decoded = DecodeEngineText(frame);
-  if (auto* error = std::get_if<CodecError>(&decoded)) return Drop("parse error", "parse error: " + error->message, true);
-  EnginePacket& packet = std::get<EnginePacket>(decoded);
+  if (!decoded) return Drop("parse error", "parse error: " + decoded.error().message, true);
+  EnginePacket& packet = *decoded;
   switch (packet.type) {
     case EngineType::Open:
       return OnOpenPacket(packet.data);
@@ -240,8 +240,8 @@ void Manager::Impl::ArmPing() {
 void Manager::Impl::OnOpenPacket(const std::string& data) {
   if (phase_ != Phase::AwaitOpen) return Drop("parse error", "parse error: unexpected open packet", true);
   Decoded<Handshake> decoded = DecodeHandshake(data);
-  if (auto* error = std::get_if<CodecError>(&decoded)) return Drop("parse error", "parse error: " + error->message, true);
-  handshake_ = std::get<Handshake>(decoded);
+  if (!decoded) return Drop("parse error", "parse error: " + decoded.error().message, true);
+  handshake_ = *decoded;
   engineId_ = handshake_.sid;
   phase_ = Phase::AwaitConnect;
   ArmPing();
@@ -251,14 +251,15 @@ void Manager::Impl::OnOpenPacket(const std::string& data) {
 
 void Manager::Impl::OnMessage(const std::string& text) {
   Decoded<SocketPacket> decoded = DecodeSocket(text);
-  if (auto* error = std::get_if<CodecError>(&decoded)) {
+  if (!decoded) {
+    const CodecError* error = &decoded.error();
     if (!error->dropPacket) return Drop("parse error", "parse error: " + error->message, true);
     // Well-formed, and the official client would take it: only this packet goes.
     skipBinary_ = error->attachments;
     Call([&](Manager& m) { Invoke(m.OnError, "packet dropped: " + error->message); });
     return;
   }
-  SocketPacket& packet = std::get<SocketPacket>(decoded);
+  SocketPacket& packet = *decoded;
   if (packet.nsp != "/") return;  // we join the root namespace only
   switch (packet.type) {
     case SocketType::Connect:

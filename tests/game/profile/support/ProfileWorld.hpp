@@ -53,8 +53,8 @@ class ProfileWorld {
   // Adopts the objects of a scene text ({"objects": [...]}) as one batch; fails the test on error.
   void Load(const std::string& sceneText) {
     auto result = engine::LoadSceneText(sceneText, "test scene", Engine().components, Engine().bindings);
-    ASSERT_TRUE(result.Ok()) << result.error;
-    Scene().AdoptRoots(std::move(result.roots));
+    ASSERT_TRUE(result.has_value()) << result.error();
+    Scene().AdoptRoots(std::move(*result));
   }
 
   engine::GameObject* Find(std::string_view path) { return runner->Resolve(path); }
