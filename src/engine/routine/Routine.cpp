@@ -42,8 +42,8 @@ Routine::promise_type::Suspend Routine::promise_type::await_transform(EndOfFrame
   Record(WaitKind::EndOfFrame, 0, {});
   return {};
 }
-Routine::promise_type::Suspend Routine::promise_type::await_transform(Until until) {
-  Record(WaitKind::Until, 0, std::move(until.condition));
+Routine::promise_type::Suspend Routine::promise_type::await_transform(Until wait) {
+  Record(WaitKind::Until, 0, std::move(wait.condition));
   return {};
 }
 

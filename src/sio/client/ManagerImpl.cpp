@@ -297,7 +297,7 @@ void Manager::Impl::OnConnectAnswer(const std::string& payload) {
   // that emits or closes comes after it.
   std::vector<std::string> pending = std::move(pending_);
   pending_.clear();
-  for (const std::string& payload : pending) SendEvent(payload);
+  for (const std::string& event : pending) SendEvent(event);
   Call([](Manager& m) { Invoke(m.OnConnect); });
 }
 

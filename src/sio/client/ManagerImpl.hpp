@@ -25,7 +25,7 @@ namespace sio {
 // The Engine.IO and Socket.IO state machine behind a Manager. It owns the current Link and the
 // protocol timers; every asynchronous handler holds the Impl alive and carries the generation it
 // was started in, so anything started before a Close, a loss or a reconnect falls silent.
-class Manager::Impl : public LinkListener, public std::enable_shared_from_this<Manager::Impl> {
+class Manager::Impl final : public LinkListener, public std::enable_shared_from_this<Manager::Impl> {
  public:
   Impl(Manager& owner, boost::asio::io_context& io, std::string url, ManagerOptions options)
       : owner_(&owner),
