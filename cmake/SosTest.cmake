@@ -1,5 +1,7 @@
-# sos_add_test(NAME LABEL SOURCES... LIBS...)
+# sos_add_test(NAME LABEL label [TIMEOUT s] [TSAN [TSAN_FILTER gtest-filter]] SOURCES... LIBS...)
 # One GoogleTest executable; every test in it becomes its own ctest entry carrying LABEL.
+# TSAN marks the executables that exercise worker threads: with SOS_TSAN on, only those are built
+# and registered (just the tests TSAN_FILTER names, when given); the others stay out of the build.
 include(GoogleTest)
 
 # Precompiled for every test executable: GoogleTest, GoogleMock, nlohmann-json and the standard
@@ -33,7 +35,7 @@ function(sos_test_pch_use name)
 endfunction()
 
 function(sos_add_test name)
-  cmake_parse_arguments(ARG "" "LABEL;TIMEOUT" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(ARG "TSAN" "LABEL;TIMEOUT;TSAN_FILTER" "SOURCES;LIBS" ${ARGN})
   if(NOT ARG_LABEL)
     set(ARG_LABEL unit)
   endif()
@@ -42,9 +44,21 @@ function(sos_add_test name)
   endif()
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gmock GTest::gtest_main nlohmann_json::nlohmann_json)
+  # The header-only helpers of tests/support ("support/TempDir.hpp") are there for every test.
+  target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/tests)
   # A deferred call reads its arguments when it runs: the name goes in now.
   cmake_language(EVAL CODE "cmake_language(DEFER CALL sos_test_pch_use [[${name}]])")
-  gtest_discover_tests(${name}
+  set(filter)
+  if(SOS_TSAN)
+    if(NOT ARG_TSAN)
+      set_target_properties(${name} PROPERTIES EXCLUDE_FROM_ALL TRUE)
+      return()
+    endif()
+    if(ARG_TSAN_FILTER)
+      set(filter TEST_FILTER ${ARG_TSAN_FILTER})
+    endif()
+  endif()
+  gtest_discover_tests(${name} ${filter}
     PROPERTIES LABELS ${ARG_LABEL} TIMEOUT ${ARG_TIMEOUT}
     DISCOVERY_TIMEOUT 60)
 endfunction()

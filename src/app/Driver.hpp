@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <iosfwd>
 #include <string>
 #include <string_view>
@@ -35,6 +36,31 @@ class Driver {
   bool QuitAsked() const { return quit_; }
 
  private:
+  // One command's words: the whole line, where its first blank is, and what follows that blank.
+  struct Request {
+    std::string_view line;
+    std::size_t space;
+    std::string_view rest;
+  };
+  struct Command {
+    std::string_view name;
+    std::string (Driver::*run)(const Request&);
+  };
+  static const Command kCommands[];
+
+  std::string Advance(const Request& request);
+  std::string Tap(const Request& request);
+  std::string TapScreen(const Request& request);
+  std::string Key(const Request& request);
+  std::string Type(const Request& request);
+  std::string Call(const Request& request);
+  std::string Wait(const Request& request);
+  std::string Get(const Request& request);
+  std::string Tree(const Request& request);
+  std::string Prefs(const Request& request);
+  std::string Log(const Request& request);
+  std::string Quit(const Request& request);
+
   DriveTarget& target_;
   LogBuffer& log_;
   bool quit_ = false;

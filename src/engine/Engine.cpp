@@ -51,12 +51,12 @@ bool Engine::LoadScenes(const std::vector<std::string>& files, std::string* erro
   for (const auto& file : files) {
     const std::string path = (std::filesystem::path(resources_->AssetsDir()) / file).string();
     LoadResult result = LoadSceneFile(path, components, bindings);
-    if (!result.Ok()) {
-      Log::Error("scene not loaded: " + result.error);
-      if (error) *error = result.error;
+    if (!result) {
+      Log::Error("scene not loaded: " + result.error());
+      if (error) *error = result.error();
       return false;
     }
-    for (auto& root : result.roots) roots.push_back(std::move(root));
+    for (auto& root : *result) roots.push_back(std::move(root));
   }
   scene_->AdoptRoots(std::move(roots));
   return true;

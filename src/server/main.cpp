@@ -82,12 +82,12 @@ int Serve(const server::CommandLine& line) {
   boost::asio::io_context io;
   server::AsioTimers timers(io);
   server::StoreWorker worker(std::move(store), io);
-  worker.SetLog([&log](std::string_view line) {
+  worker.SetLog([&log](std::string_view text) {
     // The worker reports an outage's start and its end, once each.
-    if (line.starts_with("store working again")) {
-      log.Info(line);
+    if (text.starts_with("store working again")) {
+      log.Info(text);
     } else {
-      log.Error(line);
+      log.Error(text);
     }
   });
   std::unique_ptr<server::StoreServices> services;

@@ -16,6 +16,7 @@
 
 #include "support/ChildProcess.hpp"
 #include "support/ScriptedServer.hpp"
+#include "support/TempDir.hpp"
 
 namespace {
 
@@ -66,19 +67,15 @@ class Game {
 
 class DriveTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    static std::atomic<int> counter{0};
-    dataDir = std::filesystem::temp_directory_path() /
-              ("sos-drive-test-" + std::to_string(getpid()) + "-" + std::to_string(counter++));
-    std::filesystem::remove_all(dataDir);
-  }
-  void TearDown() override { std::filesystem::remove_all(dataDir); }
+  // The game makes its data folder itself: it does not exist before the test runs the game.
+  void SetUp() override { dataDir = scratch.Path() / "data"; }
   // The game's server for the test: answers reachability checks, records requests.
   std::vector<std::string> WithServer(std::vector<std::string> extra = {}) {
     extra.push_back("--server");
     extra.push_back(server.Url());
     return extra;
   }
+  sos::test::TempDir scratch{"sos-drive-test"};
   std::filesystem::path dataDir;
   sos::test::ScriptedServer server;
 };

@@ -18,6 +18,7 @@
 #include "Screenshot.hpp"
 #include "VirtualDisplay.hpp"
 #include "support/ScriptedServer.hpp"
+#include "support/TempDir.hpp"
 
 namespace visualtest {
 namespace {
@@ -37,16 +38,10 @@ class VisualTest : public ::testing::Test {
 
   void SetUp() override {
     if (!display->Running()) GTEST_SKIP() << display->Error();
-    static std::atomic<int> counter{0};
-    folder = std::filesystem::temp_directory_path() /
-             ("sos-visual-" + std::to_string(getpid()) + "-" + std::to_string(counter++) + "-" +
-              std::to_string(std::random_device{}()));
-    std::filesystem::create_directories(folder);
+    temp.emplace("sos-visual");
+    folder = temp->Path();
   }
-  void TearDown() override {
-    std::error_code ec;
-    if (!folder.empty()) std::filesystem::remove_all(folder, ec);
-  }
+  void TearDown() override { temp.reset(); }
 
   // Runs the game to the end of the script and a screenshot; the answers, by command, in order.
   std::vector<Json> Run(const std::vector<std::string>& commands, std::vector<std::string> extra = {}) {
@@ -112,6 +107,7 @@ class VisualTest : public ::testing::Test {
   }
 
   static inline VirtualDisplay* display = nullptr;
+  std::optional<sos::test::TempDir> temp;
   std::filesystem::path folder;
   std::string shotFile;
   sos::test::ScriptedServer server;  // the game's server: answers reachability checks

@@ -9,6 +9,7 @@
 #include <optional>
 #include <string_view>
 
+#include "base/Quoted.hpp"
 #include "engine/core/Log.hpp"
 #include "engine/res/ComponentRegistry.hpp"
 #include "engine/res/JsonPropertyBag.hpp"
@@ -27,8 +28,7 @@ constexpr int kMaxDepth = 128;
 constexpr std::string_view kObjectKeys[] = {"name", "tag", "active", "position", "rotation", "scale",
                                             "components", "children"};
 
-// Built by appending: g++ 12 in Release warns falsely (-Wrestrict) on "literal" + std::string&&.
-std::string Quoted(std::string_view text) { return std::string(1, '"').append(text).append(1, '"'); }
+using base::Quoted;
 
 // Where in the text a parse error happened, for people: "at byte 41 (line 3, column 7)".
 std::string ParseErrorText(const Json::parse_error& e, const std::string& text) {
@@ -172,11 +172,7 @@ class TreeReader {
   std::string error_;
 };
 
-LoadResult Failed(std::string error) {
-  LoadResult result;
-  result.error = std::move(error);
-  return result;
-}
+LoadResult Failed(std::string error) { return base::Fail(std::move(error)); }
 
 LoadResult LoadFile(const std::string& file, const ComponentRegistry& registry, const BindingTable& bindings,
                     bool isTemplate) {
@@ -208,19 +204,19 @@ LoadResult LoadSceneText(const std::string& text, const std::string& name, const
   }
 
   TreeReader reader(name, registry, bindings);
-  LoadResult result;
+  SceneRoots roots;
   if (isTemplate) {
-    if (auto object = reader.ReadObject(root, "", "the root object", 0)) result.roots.push_back(std::move(object));
+    if (auto object = reader.ReadObject(root, "", "the root object", 0)) roots.push_back(std::move(object));
   } else {
     auto objects = root.is_object() ? root.find("objects") : root.end();
     if (!root.is_object() || objects == root.end() || !objects->is_array())
       return Failed(name + ": a scene file is {\"objects\": [...]}");
     for (std::size_t i = 0; i < objects->size() && reader.Error().empty(); ++i)
       if (auto object = reader.ReadObject((*objects)[i], "", "object " + std::to_string(i), 0))
-        result.roots.push_back(std::move(object));
+        roots.push_back(std::move(object));
   }
   if (!reader.Error().empty()) return Failed(reader.Error());
-  return result;
+  return roots;
 }
 
 }  // namespace engine

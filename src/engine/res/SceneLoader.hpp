@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+#include "base/Result.hpp"
+
 namespace engine {
 
 class GameObject;
@@ -20,11 +22,9 @@ class BindingTable;
 // A scene file is { "objects": [ ... ] }; a template file is one object.
 // Any fault (malformed JSON, unknown component type, unknown binding, a property of the wrong type)
 // fails the whole load with an error naming the file and the object path ("Canvas/Panel/Button").
-struct LoadResult {
-  std::vector<std::unique_ptr<GameObject>> roots;
-  std::string error;  // empty on success
-  bool Ok() const { return error.empty(); }
-};
+// On success the root objects, in file order (a template file has one); no objects on failure.
+using SceneRoots = std::vector<std::unique_ptr<GameObject>>;
+using LoadResult = base::Result<SceneRoots, std::string>;
 
 LoadResult LoadSceneFile(const std::string& file, const ComponentRegistry& registry, const BindingTable& bindings);
 LoadResult LoadTemplateFile(const std::string& file, const ComponentRegistry& registry, const BindingTable& bindings);

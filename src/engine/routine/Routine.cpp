@@ -1,6 +1,7 @@
 #include "engine/routine/Routine.hpp"
 
 #include <exception>
+#include <string>
 
 #include "engine/core/Log.hpp"
 #include "engine/routine/Scheduler.hpp"
@@ -8,13 +9,15 @@
 namespace engine {
 
 void Routine::promise_type::unhandled_exception() {
-  // Game code fails quietly: the routine ends, the frame goes on.
+  // The routine ends and the frame goes on, but whatever it was doing is left undone: that is a
+  // fault in the game, so it is logged as an error naming the routine.
+  const std::string who = core && !core->Label().empty() ? core->Label() : std::string("routine");
   try {
     throw;
   } catch (const std::exception& e) {
-    Log::Debug(std::string("routine ended by exception: ") + e.what());
+    Log::Error(who + " ended by exception: " + e.what());
   } catch (...) {
-    Log::Debug("routine ended by an unknown exception");
+    Log::Error(who + " ended by an unknown exception");
   }
 }
 
@@ -39,8 +42,8 @@ Routine::promise_type::Suspend Routine::promise_type::await_transform(EndOfFrame
   Record(WaitKind::EndOfFrame, 0, {});
   return {};
 }
-Routine::promise_type::Suspend Routine::promise_type::await_transform(Until until) {
-  Record(WaitKind::Until, 0, std::move(until.condition));
+Routine::promise_type::Suspend Routine::promise_type::await_transform(Until wait) {
+  Record(WaitKind::Until, 0, std::move(wait.condition));
   return {};
 }
 

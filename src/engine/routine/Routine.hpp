@@ -60,7 +60,7 @@ class Routine {
     Suspend await_transform(Wait wait);
     Suspend await_transform(NextFrame);
     Suspend await_transform(EndOfFrame);
-    Suspend await_transform(Until until);
+    Suspend await_transform(Until wait);
     template <class T>
     PendingAwaiter<T> await_transform(Pending<T> pending) {
       auto ready = [pending] { return pending.Ready(); };

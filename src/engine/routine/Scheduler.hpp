@@ -28,6 +28,9 @@ class RoutineCore {
   bool Running() const { return running_; }
   Scheduler& GetScheduler() const { return *scheduler_; }
   Routine::promise_type& Promise() const { return handle_.promise(); }
+  // Who runs it, for the log: "routine 7 of Board (PlayingController)".
+  const std::string& Label() const { return label_; }
+  void SetLabel(std::string label) { label_ = std::move(label); }
 
   // Runs the routine until its next wait. A stop requested from inside is carried out afterwards.
   void Resume();
@@ -40,6 +43,7 @@ class RoutineCore {
   std::uint64_t id_;
   bool running_ = false;
   bool stopRequested_ = false;
+  std::string label_;
 };
 
 // A named timer of a behaviour: Invoke (once) or InvokeRepeating.

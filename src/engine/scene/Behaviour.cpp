@@ -31,6 +31,7 @@ RoutineRef Behaviour::StartCoroutine(Routine routine) {
   }
   auto core = scene->GetScheduler().Start(std::move(routine));
   if (!core) return {};
+  core->SetLabel("routine " + std::to_string(core->Id()) + " of " + Owner().Name() + " (" + std::string(TypeName()) + ")");
   Prune();
   routines_.push_back(core);
   core->Resume();

@@ -12,6 +12,8 @@
 #include <limits>
 #include <nlohmann/json.hpp>
 
+#include "base/Quoted.hpp"
+#include "base/Result.hpp"
 #include "engine/core/Log.hpp"
 
 namespace engine {
@@ -34,8 +36,7 @@ const char* TypeName(const PrefStore::Value& value) {
   }
 }
 
-// Built by appending: g++ 12 in Release warns falsely (-Wrestrict) on "literal" + std::string&&.
-std::string Quoted(std::string_view text) { return std::string(1, '"').append(text).append(1, '"'); }
+using base::Quoted;
 
 std::string ErrnoText() { return std::strerror(errno); }
 
@@ -67,41 +68,35 @@ std::optional<int> DecodeInt(const Json& v) {
   return std::nullopt;
 }
 
-// Parses the whole file; on failure says why in `why` and returns nothing.
-std::optional<std::map<std::string, PrefStore::Value, std::less<>>> Decode(const std::string& text,
-                                                                           std::string& why) {
+using Values = std::map<std::string, PrefStore::Value, std::less<>>;
+
+// Parses the whole file; on failure, says why.
+base::Result<Values, std::string> Decode(const std::string& text) {
   Json root = Json::parse(text, nullptr, false);
-  if (root.is_discarded()) {
-    why = "not valid JSON";
-    return std::nullopt;
-  }
-  if (!root.is_object()) {
-    why = "not a JSON object";
-    return std::nullopt;
-  }
-  std::map<std::string, PrefStore::Value, std::less<>> values;
+  if (root.is_discarded()) return base::Fail(std::string("not valid JSON"));
+  if (!root.is_object()) return base::Fail(std::string("not a JSON object"));
+  Values values;
   for (auto& [key, entry] : root.items()) {
-    why = "entry " + Quoted(key) + " is not {\"t\": type, \"v\": value}";
+    auto malformed = [&key] { return base::Fail("entry " + Quoted(key) + " is not {\"t\": type, \"v\": value}"); };
     if (!entry.is_object() || entry.size() != 2 || !entry.contains("t") || !entry.contains("v") ||
         !entry["t"].is_string())
-      return std::nullopt;
+      return malformed();
     const auto& tag = entry["t"].get_ref<const std::string&>();
     const Json& v = entry["v"];
     if (tag == kIntTag) {
       auto n = DecodeInt(v);
-      if (!n) return std::nullopt;
+      if (!n) return malformed();
       values.emplace(key, *n);
     } else if (tag == kFloatTag) {
       auto f = DecodeFloat(v);
-      if (!f) return std::nullopt;
+      if (!f) return malformed();
       values.emplace(key, *f);
     } else if (tag == kStringTag && v.is_string()) {
       values.emplace(key, v.get<std::string>());
     } else {
-      return std::nullopt;
+      return malformed();
     }
   }
-  why.clear();
   return values;
 }
 
@@ -140,24 +135,18 @@ bool WriteAll(int fd, const std::string& data) {
   return true;
 }
 
-// Writes data to path durably: when this returns true the bytes are on the disk, not in a cache.
-bool WriteDurably(const std::string& path, const std::string& data, std::string& why) {
+// Writes data to path durably: when this succeeds the bytes are on the disk, not in a cache.
+base::Status<std::string> WriteDurably(const std::string& path, const std::string& data) {
   const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-  if (fd < 0) {
-    why = "cannot create " + Quoted(path) + ": " + ErrnoText();
-    return false;
-  }
-  bool ok = WriteAll(fd, data);
-  if (!ok) why = "cannot write " + Quoted(path) + ": " + ErrnoText();
-  if (ok && ::fsync(fd) != 0) {
-    ok = false;
+  if (fd < 0) return base::Fail("cannot create " + Quoted(path) + ": " + ErrnoText());
+  std::string why;
+  if (!WriteAll(fd, data))
+    why = "cannot write " + Quoted(path) + ": " + ErrnoText();
+  else if (::fsync(fd) != 0)
     why = "cannot sync " + Quoted(path) + ": " + ErrnoText();
-  }
-  if (::close(fd) != 0 && ok) {
-    ok = false;
-    why = "cannot close " + Quoted(path) + ": " + ErrnoText();
-  }
-  return ok;
+  if (::close(fd) != 0 && why.empty()) why = "cannot close " + Quoted(path) + ": " + ErrnoText();
+  if (!why.empty()) return base::Fail(std::move(why));
+  return {};
 }
 
 // Makes a finished rename survive a power cut; best effort, as not every file system allows it.
@@ -195,9 +184,11 @@ void PrefStore::LoadFile() {
     std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     if (in.bad()) {
       why = "read error";
-    } else if (auto values = Decode(text, why)) {
+    } else if (auto values = Decode(text)) {
       values_ = std::move(*values);
       return;
+    } else {
+      why = std::move(values.error());
     }
   }
   in.close();
@@ -299,21 +290,20 @@ bool PrefStore::Flush() {
     return true;
   }
   if (unreadablePending_ && !MoveAside("found at start-up")) {
-    Log::Debug("preferences not saved: " + Quoted(file_) + " is unreadable and still in the way");
+    Log::Warning("preferences not saved: " + Quoted(file_) + " is unreadable and still in the way");
     return false;
   }
   const std::string temp = file_ + kTempSuffix;
-  std::string why;
-  if (!WriteDurably(temp, Encode(values_), why)) {
+  if (auto written = WriteDurably(temp, Encode(values_)); !written) {
     std::error_code ec;
     fs::remove(temp, ec);
-    Log::Debug("preferences not saved: " + why);
+    Log::Warning("preferences not saved: " + written.error());
     return false;
   }
   std::error_code ec;
   fs::rename(temp, file_, ec);
   if (ec) {
-    Log::Debug("preferences not saved: cannot rename " + Quoted(temp) + " over " + Quoted(file_) + ": " +
+    Log::Warning("preferences not saved: cannot rename " + Quoted(temp) + " over " + Quoted(file_) + ": " +
                ec.message());
     fs::remove(temp, ec);
     return false;

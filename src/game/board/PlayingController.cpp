@@ -11,6 +11,7 @@
 #include "engine/store/PrefStore.hpp"
 #include "engine/ui/SpriteRenderer.hpp"
 #include "engine/ui/Text.hpp"
+#include "game/SceneLookup.hpp"
 #include "game/board/AllTags.hpp"
 #include "game/board/RectGrid.hpp"
 #include "game/present/AdManager.hpp"
@@ -53,10 +54,6 @@ const bool kRegistered = engine::ProcessState::Register("game.PlayingController"
 });
 
 engine::Text* TextOf(engine::GameObject* object) { return object ? object->GetComponent<engine::Text>() : nullptr; }
-
-void SetText(const engine::Ref<engine::Text>& text, const std::string& value) {
-  if (auto* t = text.Get()) t->text = value;
-}
 
 }  // namespace
 
@@ -104,15 +101,7 @@ void PlayingController::OnDestroy() {
 
 engine::GameObject* PlayingController::FindBelow(engine::GameObject* parent, std::string_view name,
                                                  std::string_view field) const {
-  engine::GameObject* found = nullptr;
-  if (parent) {
-    found = parent->Find(name);
-    if (!found) found = parent->FindInDescendants(name);
-  }
-  if (!found)
-    engine::Log::Debug("PlayingController: " + std::string(field) + " not bound: no \"" + std::string(name) + "\" below " +
-                       (parent ? "\"" + parent->Name() + "\"" : std::string("a missing panel")));
-  return found;
+  return game::FindBelow(parent, name, "PlayingController", field, Depth::AnyLevel);
 }
 
 void PlayingController::GetObjectVar() {

@@ -7,6 +7,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "base/Ascii.hpp"
 #include "engine/Engine.hpp"
 #include "engine/core/Log.hpp"
 #include "engine/core/ProcessState.hpp"
@@ -82,9 +83,7 @@ void CallShell(std::string_view operation, std::string_view argument = {}) {
 bool ReadsTrue(const nlohmann::ordered_json& value) {
   if (value.is_boolean()) return value.get<bool>();
   if (!value.is_string()) return false;
-  std::string text = value.get<std::string>();
-  for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return text == "true";
+  return base::LowerAscii(value.get<std::string>()) == "true";
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "base/Ascii.hpp"
 #include "game/net/MessageError.hpp"
 
 namespace game {
@@ -22,12 +23,10 @@ std::string_view TrimBlanks(std::string_view text) {
   return text;
 }
 
-char Lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
-
 bool EqualsNoCase(std::string_view a, std::string_view b) {
   if (a.size() != b.size()) return false;
   for (std::size_t i = 0; i < a.size(); ++i)
-    if (Lower(a[i]) != Lower(b[i])) return false;
+    if (base::LowerAscii(a[i]) != base::LowerAscii(b[i])) return false;
   return true;
 }
 

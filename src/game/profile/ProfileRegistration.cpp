@@ -38,8 +38,8 @@ void RegisterProfile(engine::Engine& engine) {
   AddPlayerOperation(bindings, "SetUDOnHome", &Player::SetUDOnHome);
   AddPlayerOperation(bindings, "CollectUserDetails", &Player::CollectUserDetails);
   bindings.Add("DynamicScrollableGrid.RefreshList", [](engine::GameObject&, std::string_view) {
-    auto* engine = engine::Engine::Current();
-    auto* grid = engine ? engine->GetScene().FindObjectOfType<DynamicScrollableGrid>(true) : nullptr;
+    auto* current = engine::Engine::Current();
+    auto* grid = current ? current->GetScene().FindObjectOfType<DynamicScrollableGrid>(true) : nullptr;
     if (grid) {
       grid->RefreshList();
     } else {

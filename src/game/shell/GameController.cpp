@@ -9,6 +9,7 @@
 #include "engine/res/PropertyBag.hpp"
 #include "engine/scene/Scene.hpp"
 #include "engine/ui/Text.hpp"
+#include "game/SceneLookup.hpp"
 #include "game/present/AdManager.hpp"
 #include "game/shell/push/MainThreadLog.hpp"
 
@@ -60,15 +61,7 @@ bool GameController::IsShown(const engine::Ref<engine::GameObject>& entry) {
 
 engine::GameObject* GameController::FindBelow(const engine::Ref<engine::GameObject>& parent, std::string_view path,
                                               std::string_view field) const {
-  if (!parent) {
-    engine::Log::Debug("shell: " + std::string(field) + " not found: its parent is missing");
-    return nullptr;
-  }
-  engine::GameObject* found = parent->Find(path);
-  if (!found)
-    engine::Log::Debug("shell: " + std::string(field) + " not found: no \"" + std::string(path) + "\" below \"" +
-                       parent->Name() + "\"");
-  return found;
+  return game::FindBelow(parent.Get(), path, "shell", field, Depth::Path);
 }
 
 void GameController::SetChildText(const engine::Ref<engine::GameObject>& parent, std::string_view path,
@@ -224,18 +217,21 @@ void GameController::Update() {
 }
 
 void GameController::CloseGame() {
-  isMiddleBannerVisible = false;
-  if (adManagerIns) adManagerIns->DestroyMiddleBanner();
+  DropMiddleBanner();
   if (engine::Engine* engine = engine::Engine::Current()) engine->GetDevice().Quit();
 }
 
 void GameController::StayInGame() {
-  isMiddleBannerVisible = false;
-  if (adManagerIns) adManagerIns->DestroyMiddleBanner();
+  DropMiddleBanner();
   Hide(quitGamePanel);
 }
 
 // ---------------------------------------------------------------- small shared operations
+
+void GameController::DropMiddleBanner() {
+  isMiddleBannerVisible = false;
+  if (adManagerIns) adManagerIns->DestroyMiddleBanner();
+}
 
 void GameController::ClosePanel(engine::GameObject* panel) {
   if (adManagerIns) adManagerIns->HideBanner();

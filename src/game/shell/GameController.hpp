@@ -282,6 +282,9 @@ class GameController final : public engine::BehaviourOf<GameController>, public 
   void LoadMatchChoices();
   // The "Selected" badges of the Size panel follow bSize and computerLevel.
   void ShowMatchChoices();
+  void DropMiddleBanner();
+  void EnterOfflineMatch(bool computer);
+  void BuildOfflineBoard();
 
   // Scene paths of the references set with the scene, as the scene file names them.
   std::string selectionBoxPath_;

@@ -55,15 +55,28 @@ void ShowSeatPicture(const engine::Ref<engine::GameObject>& holder, std::string_
 
 }  // namespace
 
-void GameController::GameWithComp() {
+// The first steps of a match on the device: the banner, the mode flags and the playing screen.
+void GameController::EnterOfflineMatch(bool computer) {
   if (adManagerIns) adManagerIns->ShowBanner();
   PlayingController::isGameOver = false;
-  PlayingController::isComputer = true;
-  PlayingController::isLocalPlayer = false;
+  PlayingController::isComputer = computer;
+  PlayingController::isLocalPlayer = !computer;
   PlayingController::isOnlinePlayer = false;
   Show(selectionBox);
   Show(board);
   Show(playingScreen);
+}
+
+// Leaves home and builds the board, which hands the first turn to the match driver.
+void GameController::BuildOfflineBoard() {
+  Hide(homePanel);
+  PlayingController::isMyTurn = true;
+  if (auto* grid = board ? board->GetComponent<RectGrid>() : nullptr) grid->GenrateBoard(bSize, bSize);
+  else engine::Log::Debug("shell: no board to build; the match does not start");
+}
+
+void GameController::GameWithComp() {
+  EnterOfflineMatch(true);
   PlayingController* driver = PlayingController::instance.Get();
   if (driver) {
     SetLabel(driver->playerOneLabel, "You", "playerOneLabel");
@@ -75,26 +88,13 @@ void GameController::GameWithComp() {
     engine::Log::Debug("shell: no match driver; the seats of the match are not set");
   }
   SetProfileImageOfflinePlayingScreen();
-  Hide(homePanel);
-  PlayingController::isMyTurn = true;
   if (driver) driver->computerLevel = computerLevel;
-  if (auto* grid = board ? board->GetComponent<RectGrid>() : nullptr) grid->GenrateBoard(bSize, bSize);
-  else engine::Log::Debug("shell: no board to build; the match does not start");
+  BuildOfflineBoard();
 }
 
 void GameController::TwoPlayerOffline() {
-  if (adManagerIns) adManagerIns->ShowBanner();
-  PlayingController::isGameOver = false;
-  PlayingController::isComputer = false;
-  PlayingController::isOnlinePlayer = false;
-  PlayingController::isLocalPlayer = true;
-  Show(selectionBox);
-  Show(board);
-  Show(playingScreen);
-  Hide(homePanel);
-  PlayingController::isMyTurn = true;
-  if (auto* grid = board ? board->GetComponent<RectGrid>() : nullptr) grid->GenrateBoard(bSize, bSize);
-  else engine::Log::Debug("shell: no board to build; the match does not start");
+  EnterOfflineMatch(false);
+  BuildOfflineBoard();
   if (PlayingController* driver = PlayingController::instance.Get()) {
     SetLabel(driver->playerOneLabel, "Player 1", "playerOneLabel");
     SetLabel(driver->playerTwoLabel, "Player 2", "playerTwoLabel");
@@ -193,14 +193,12 @@ void GameController::Home() {
 }
 
 void GameController::ExitGame() {
-  isMiddleBannerVisible = false;
-  if (adManagerIns) adManagerIns->DestroyMiddleBanner();
+  DropMiddleBanner();
   Hide(quitPopUp);
 }
 
 void GameController::ContinueGame() {
-  isMiddleBannerVisible = false;
-  if (adManagerIns) adManagerIns->DestroyMiddleBanner();
+  DropMiddleBanner();
   StartInterstitialPreLoader();
   if (adManagerIns) adManagerIns->HideBanner();
   ResetToHome();

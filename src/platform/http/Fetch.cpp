@@ -81,8 +81,8 @@ void Fetch::Cancel() {
 void Fetch::OnResolve(error_code ec, asio::ip::tcp::resolver::results_type results) {
   if (finished_) return;
   if (ec) return Fail("resolve", ec);
-  Tcp().async_connect(results, [self = shared_from_this()](error_code ec, const asio::ip::tcp::endpoint&) {
-    self->OnConnect(ec);
+  Tcp().async_connect(results, [self = shared_from_this()](error_code error, const asio::ip::tcp::endpoint&) {
+    self->OnConnect(error);
   });
 }
 
@@ -97,7 +97,7 @@ void Fetch::OnConnect(error_code ec) {
       return Fail("TLS server name", error_code(static_cast<int>(::ERR_get_error()), asio::error::get_ssl_category()));
     if (options_.tlsVerify) tls->set_verify_callback(asio::ssl::host_name_verification(url_.host));
     tls->async_handshake(asio::ssl::stream_base::client,
-                         [self = shared_from_this()](error_code ec) { self->OnTlsHandshake(ec); });
+                         [self = shared_from_this()](error_code error) { self->OnTlsHandshake(error); });
     return;
   }
   OnTlsHandshake({});
@@ -108,8 +108,8 @@ void Fetch::OnTlsHandshake(error_code ec) {
   if (ec) return Fail("TLS handshake", ec);
   std::visit(
       [this](auto& s) {
-        beast::http::async_write(s, request_, [self = shared_from_this()](error_code ec, std::size_t bytes) {
-          self->OnWrite(ec, bytes);
+        beast::http::async_write(s, request_, [self = shared_from_this()](error_code error, std::size_t bytes) {
+          self->OnWrite(error, bytes);
         });
       },
       *stream_);
@@ -122,8 +122,8 @@ void Fetch::OnWrite(error_code ec, std::size_t) {
   // the limit when it parses the header and body bytes in one eager pass.
   std::visit(
       [this](auto& s) {
-        beast::http::async_read_header(s, buffer_, parser_, [self = shared_from_this()](error_code ec, std::size_t bytes) {
-          self->OnReadHeader(ec, bytes);
+        beast::http::async_read_header(s, buffer_, parser_, [self = shared_from_this()](error_code error, std::size_t bytes) {
+          self->OnReadHeader(error, bytes);
         });
       },
       *stream_);
@@ -134,8 +134,8 @@ void Fetch::OnReadHeader(error_code ec, std::size_t) {
   if (ec) return Fail("read", ec);
   std::visit(
       [this](auto& s) {
-        beast::http::async_read(s, buffer_, parser_, [self = shared_from_this()](error_code ec, std::size_t bytes) {
-          self->OnRead(ec, bytes);
+        beast::http::async_read(s, buffer_, parser_, [self = shared_from_this()](error_code error, std::size_t bytes) {
+          self->OnRead(error, bytes);
         });
       },
       *stream_);

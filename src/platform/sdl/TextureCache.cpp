@@ -7,6 +7,7 @@
 #include <fstream>
 #include <iterator>
 
+#include "base/Ascii.hpp"
 #include "engine/core/Log.hpp"
 #include "engine/res/Sprite.hpp"
 
@@ -15,9 +16,7 @@ namespace {
 
 bool IsSvg(const std::string& file) {
   if (file.size() < 4) return false;
-  std::string ending = file.substr(file.size() - 4);
-  std::transform(ending.begin(), ending.end(), ending.begin(), [](unsigned char c) { return std::tolower(c); });
-  return ending == ".svg";
+  return base::LowerAscii(std::string_view(file).substr(file.size() - 4)) == ".svg";
 }
 
 }  // namespace

@@ -61,14 +61,14 @@ std::optional<AdminReply> CallAdmin(std::uint16_t port, const std::string& token
       error = "cannot reach the admin port " + std::to_string(port) + ": " + ec.message();
       return;
     }
-    http::async_write(stream, request, [&](beast::error_code ec, std::size_t) {
-      if (ec) {
-        error = "sending the request failed: " + ec.message();
+    http::async_write(stream, request, [&](beast::error_code writeError, std::size_t) {
+      if (writeError) {
+        error = "sending the request failed: " + writeError.message();
         return;
       }
-      http::async_read(stream, buffer, response, [&](beast::error_code ec, std::size_t) {
-        if (ec) {
-          error = "reading the answer failed: " + ec.message();
+      http::async_read(stream, buffer, response, [&](beast::error_code readError, std::size_t) {
+        if (readError) {
+          error = "reading the answer failed: " + readError.message();
           return;
         }
         result = AdminReply{response.result_int(), response.body()};

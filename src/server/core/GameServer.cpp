@@ -349,18 +349,18 @@ void GameServer::SignIn(Session& session, const std::string& event, const Json& 
         auto self = weak.lock();
         if (!self || !*self) return;
         GameServer& me = **self;
-        Session* session = me.Landed(socketId);
-        if (!session) return;
+        Session* landed = me.Landed(socketId);
+        if (!landed) return;
         if (!good) {
-          session->inFlight.erase(event);
+          landed->inFlight.erase(event);
           me.log_.Info("social sign-in refused: the access token did not verify");
           me.metrics_.CountRefusal(event, Refusal::BadData);
           return;
         }
-        ++session->pending;
+        ++landed->pending;
         me.accounts_.SignIn(form, [weak, socketId, event](std::optional<SignedIn> result) {
-          auto self = weak.lock();
-          if (self && *self) (*self)->FinishSignIn(socketId, event, std::move(result));
+          auto owner = weak.lock();
+          if (owner && *owner) (*owner)->FinishSignIn(socketId, event, std::move(result));
         });
       });
       return;
@@ -410,15 +410,15 @@ void GameServer::Bet(Session& session, const Json& data) {
     auto self = weak.lock();
     if (!self || !*self) return;
     GameServer& me = **self;
-    Session* session = me.Landed(socketId);
-    if (!session) return;
-    if (!session->account || session->account->userId != userId || !coins) return;
-    session->account->coins = *coins;
+    Session* landed = me.Landed(socketId);
+    if (!landed) return;
+    if (!landed->account || landed->account->userId != userId || !coins) return;
+    landed->account->coins = *coins;
     if (*coins >= bet) {
       if (me.desk_) me.desk_->BetAccepted(userId, bet);
-      me.Reply(*session, "BTCR", Json::object());
+      me.Reply(*landed, "BTCR", Json::object());
     } else {
-      me.Reply(*session, "OUC", Json::object());
+      me.Reply(*landed, "OUC", Json::object());
     }
   });
 }
@@ -445,10 +445,10 @@ void GameServer::Answer(Session& session, const ParsedRequest& request) {
     return [weak, socketId, userId, event, answer = std::string(answer)](std::optional<Json> data) {
       auto self = weak.lock();
       if (!self || !*self) return;
-      Session* session = (*self)->Landed(socketId);
-      if (!session) return;
-      if (!data || !session->account || session->account->userId != userId) return;
-      (*self)->Reply(*session, answer, std::move(*data));
+      Session* landed = (*self)->Landed(socketId);
+      if (!landed) return;
+      if (!data || !landed->account || landed->account->userId != userId) return;
+      (*self)->Reply(*landed, answer, std::move(*data));
     };
   };
   if (event == "LB") {
@@ -462,16 +462,16 @@ void GameServer::Answer(Session& session, const ParsedRequest& request) {
       auto self = weak.lock();
       if (!self || !*self) return;
       GameServer& me = **self;
-      Session* session = me.Landed(socketId);
-      if (!session) return;
-      session->inFlight.erase("CC");
+      Session* landed = me.Landed(socketId);
+      if (!landed) return;
+      landed->inFlight.erase("CC");
       if (!paid) return;
       if (!paid->paid) {
         me.metrics_.CountRefusal("CC", Refusal::BadData);
         me.log_.Debug("user " + userId + ": daily bonus already collected today");
         return;
       }
-      if (session->account && session->account->userId == userId) me.Reply(*session, "CCR", Json::object());
+      if (landed->account && landed->account->userId == userId) me.Reply(*landed, "CCR", Json::object());
       me.PushBalance(userId, paid->coins);
     });
   }

@@ -16,8 +16,8 @@ using tcp = boost::asio::ip::tcp;
 
 // One verification in flight: keeps its own stream and buffers alive until it ends.
 struct Check : std::enable_shared_from_this<Check> {
-  Check(boost::asio::io_context& io, std::string id, std::function<void(bool)> done)
-      : resolver(io), stream(io), id(std::move(id)), done(std::move(done)) {}
+  Check(boost::asio::io_context& io, std::string socialId, std::function<void(bool)> onDone)
+      : resolver(io), stream(io), id(std::move(socialId)), done(std::move(onDone)) {}
 
   void Finish(bool good) {
     if (!done) return;
@@ -78,12 +78,12 @@ void HttpSocialVerifier::Verify(const std::string& socialId, const std::string& 
   check->stream.expires_after(timeout_);
   check->resolver.async_resolve(url_.host, url_.port, [check](beast::error_code ec, tcp::resolver::results_type found) {
     if (ec) return check->Finish(false);
-    check->stream.async_connect(found, [check](beast::error_code ec, const tcp::endpoint&) {
-      if (ec) return check->Finish(false);
-      http::async_write(check->stream, check->request, [check](beast::error_code ec, std::size_t) {
-        if (ec) return check->Finish(false);
+    check->stream.async_connect(found, [check](beast::error_code connectError, const tcp::endpoint&) {
+      if (connectError) return check->Finish(false);
+      http::async_write(check->stream, check->request, [check](beast::error_code writeError, std::size_t) {
+        if (writeError) return check->Finish(false);
         http::async_read(check->stream, check->buffer, check->response,
-                         [check](beast::error_code ec, std::size_t) { check->OnRead(ec); });
+                         [check](beast::error_code readError, std::size_t) { check->OnRead(readError); });
       });
     });
   });

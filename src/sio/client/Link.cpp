@@ -57,8 +57,8 @@ void Link::OnResolve(error_code ec, asio::ip::tcp::resolver::results_type result
   resolveTimer_.cancel();
   if (ec) return Fail(LinkStage::Resolve, ec, "resolve");
   Tcp().expires_after(settings_.connectTimeout);
-  Tcp().async_connect(results, [self = shared_from_this()](error_code ec, const asio::ip::tcp::endpoint&) {
-    self->OnConnect(ec);
+  Tcp().async_connect(results, [self = shared_from_this()](error_code error, const asio::ip::tcp::endpoint&) {
+    self->OnConnect(error);
   });
 }
 
@@ -78,7 +78,7 @@ void Link::OnConnect(error_code ec) {
     if (settings_.verifyPeer) ssl.set_verify_callback(asio::ssl::host_name_verification(settings_.url.host));
     Tcp().expires_after(settings_.handshakeTimeout);
     ssl.async_handshake(asio::ssl::stream_base::client,
-                        [self = shared_from_this()](error_code ec) { self->OnTlsHandshake(ec); });
+                        [self = shared_from_this()](error_code error) { self->OnTlsHandshake(error); });
     return;
   }
   OnTlsHandshake({});
@@ -95,7 +95,7 @@ void Link::OnTlsHandshake(error_code ec) {
         [](websocket::request_type& req) { req.set(beast::http::field::user_agent, "sio-cpp"); }));
     ws.read_message_max(settings_.readMessageMax);
     ws.async_handshake(settings_.url.HostHeader(), settings_.target,
-                       [self = shared_from_this()](error_code ec) { self->OnHandshake(ec); });
+                       [self = shared_from_this()](error_code error) { self->OnHandshake(error); });
   });
 }
 

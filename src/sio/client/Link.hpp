@@ -17,9 +17,11 @@
 
 namespace sio {
 
-// Where a link failed: the Manager tells "could not connect" apart from "lost the session".
+// Where a link failed.
 enum class LinkStage { Resolve, Connect, Tls, Handshake, Session };
 
+// How a link ended. The Manager reads only `message` (which names the step and the error) and
+// `closedByPeer`; `stage` and `error` are there for a caller that needs to tell the steps apart.
 struct LinkFailure {
   LinkStage stage = LinkStage::Session;
   boost::system::error_code error;

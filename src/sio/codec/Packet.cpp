@@ -4,6 +4,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "base/Ascii.hpp"
 #include "sio/codec/JsonShape.hpp"
 #include "sio/codec/JsonText.hpp"
 
@@ -16,7 +17,7 @@ constexpr std::array<std::string_view, 6> kReservedEvents = {
 CodecError Fail(std::string message) { return CodecError{std::move(message), false, 0}; }
 CodecError Drop(std::string message) { return CodecError{std::move(message), true, 0}; }
 
-bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+using base::IsDigit;
 
 bool IsBinaryType(SocketType type) { return type == SocketType::BinaryEvent || type == SocketType::BinaryAck; }
 

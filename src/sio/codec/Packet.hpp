@@ -7,6 +7,8 @@
 #include <variant>
 #include <vector>
 
+#include "base/Result.hpp"
+
 namespace sio {
 
 // Engine.IO v4 packet types, as the digit that starts a text frame.
@@ -46,8 +48,9 @@ struct CodecError {
   int attachments = 0;  // binary frames still to come for a dropped binary packet: skip them too
 };
 
+// A decoded packet or why it was refused.
 template <class T>
-using Decoded = std::variant<T, CodecError>;
+using Decoded = base::Result<T, CodecError>;
 
 // The official peers hold ack ids in a JavaScript number: anything above this loses precision.
 inline constexpr std::uint64_t kMaxAckId = (std::uint64_t{1} << 53) - 1;

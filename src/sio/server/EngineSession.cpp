@@ -114,7 +114,7 @@ void EngineSession::OnPingTimer(boost::system::error_code ec) {
   if (auto transport = transport_.lock()) transport->Send(EncodeEngine({EngineType::Ping, "", false}), false);
   awaitingPong_ = true;
   pongTimer_.expires_after(hub_->options.pingTimeout);
-  pongTimer_.async_wait([self = shared_from_this()](boost::system::error_code ec) { self->OnPongTimer(ec); });
+  pongTimer_.async_wait([self = shared_from_this()](boost::system::error_code error) { self->OnPongTimer(error); });
 }
 
 void EngineSession::OnPongTimer(boost::system::error_code ec) {

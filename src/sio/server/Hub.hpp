@@ -23,7 +23,8 @@ class Connection;
 // Stop() empties the callbacks, so no application code runs after it.
 class Hub {
  public:
-  Hub(boost::asio::io_context& io, ServerOptions options) : io(io), options(std::move(options)) {}
+  Hub(boost::asio::io_context& ioContext, ServerOptions serverOptions)
+      : io(ioContext), options(std::move(serverOptions)) {}
 
   boost::asio::io_context& io;
   const ServerOptions options;

@@ -106,10 +106,10 @@ constexpr const char* kGoodScene = R"({"objects": [
 
 TEST_F(SceneLoaderTest, GoodSceneBuildsTheTreeInFileOrder) {
   auto result = Load(kGoodScene);
-  ASSERT_TRUE(result.Ok()) << result.error;
-  ASSERT_EQ(result.roots.size(), 2u);
-  GameObject& canvas = *result.roots[0];
-  GameObject& world = *result.roots[1];
+  ASSERT_TRUE(result.has_value()) << result.error();
+  ASSERT_EQ(result->size(), 2u);
+  GameObject& canvas = *(*result)[0];
+  GameObject& world = *(*result)[1];
   EXPECT_EQ(canvas.Name(), "Canvas");
   EXPECT_EQ(world.Name(), "World");
   ASSERT_EQ(canvas.ChildCount(), 2u);
@@ -125,11 +125,11 @@ TEST_F(SceneLoaderTest, GoodSceneBuildsTheTreeInFileOrder) {
 
 TEST_F(SceneLoaderTest, GoodSceneSetsTagsFlagsAndTransforms) {
   auto result = Load(kGoodScene);
-  ASSERT_TRUE(result.Ok()) << result.error;
-  GameObject& canvas = *result.roots[0];
+  ASSERT_TRUE(result.has_value()) << result.error();
+  GameObject& canvas = *(*result)[0];
   GameObject* panel = canvas.Find("HomePanel");
   GameObject* board = canvas.Find("Board");
-  const GameObject& world = *result.roots[1];
+  const GameObject& world = *(*result)[1];
 
   EXPECT_EQ(canvas.Tag(), "Untagged");
   EXPECT_TRUE(canvas.ActiveSelf());
@@ -147,8 +147,8 @@ TEST_F(SceneLoaderTest, GoodSceneSetsTagsFlagsAndTransforms) {
 
 TEST_F(SceneLoaderTest, GoodSceneLoadsComponentProperties) {
   auto result = Load(kGoodScene);
-  ASSERT_TRUE(result.Ok()) << result.error;
-  GameObject& canvas = *result.roots[0];
+  ASSERT_TRUE(result.has_value()) << result.error();
+  GameObject& canvas = *(*result)[0];
 
   ASSERT_EQ(canvas.Components().size(), 2u);
   auto* canvasComponent = canvas.GetComponent<engine::Canvas>();
@@ -181,30 +181,30 @@ TEST_F(SceneLoaderTest, GoodSceneLoadsComponentProperties) {
 
 TEST_F(SceneLoaderTest, LoadedTreeIsInertUntilAdoptedByAScene) {
   auto result = Load(kGoodScene);
-  ASSERT_TRUE(result.Ok()) << result.error;
-  EXPECT_EQ(result.roots[0]->GetScene(), nullptr);
+  ASSERT_TRUE(result.has_value()) << result.error();
+  EXPECT_EQ((*result)[0]->GetScene(), nullptr);
   EXPECT_EQ(Widget::awakeCount, 0) << "loading must not run behaviours";
 
   enginetest::MiniWorld world;
-  GameObject* canvas = world.scene.Adopt(std::move(result.roots[0]));
+  GameObject* canvas = world.scene.Adopt(std::move((*result)[0]));
   EXPECT_EQ(Widget::awakeCount, 1);
   EXPECT_EQ(world.scene.FindPath("Canvas/HomePanel/PlayButton"), canvas->Find("HomePanel/PlayButton"));
 }
 
 TEST_F(SceneLoaderTest, TemplateIsOneObject) {
   auto result = Load(R"({"name": "vertline", "scale": [0.5, 2], "children": [{"name": "Tip"}]})", true);
-  ASSERT_TRUE(result.Ok()) << result.error;
-  ASSERT_EQ(result.roots.size(), 1u);
-  EXPECT_EQ(result.roots[0]->Name(), "vertline");
-  EXPECT_EQ(result.roots[0]->Child(0)->Name(), "Tip");
+  ASSERT_TRUE(result.has_value()) << result.error();
+  ASSERT_EQ(result->size(), 1u);
+  EXPECT_EQ((*result)[0]->Name(), "vertline");
+  EXPECT_EQ((*result)[0]->Child(0)->Name(), "Tip");
 
-  EXPECT_THAT(Load(R"({"objects": []})", true).error, HasSubstr("scene.json: the root object has no \"name\""));
+  EXPECT_THAT(Load(R"({"objects": []})", true).error(), HasSubstr("scene.json: the root object has no \"name\""));
 }
 
 TEST_F(SceneLoaderTest, EmptySceneIsFine) {
   auto result = Load(R"({"objects": []})");
-  EXPECT_TRUE(result.Ok()) << result.error;
-  EXPECT_THAT(result.roots, IsEmpty());
+  ASSERT_TRUE(result.has_value()) << result.error();
+  EXPECT_THAT(*result, IsEmpty());
 }
 
 // A scene whose PlayButton carries the given component, for faults inside a component.
@@ -235,13 +235,12 @@ class SceneLoaderErrorTest : public SceneLoaderTest, public ::testing::WithParam
 TEST_P(SceneLoaderErrorTest, FailsTheWholeLoadNamingFileAndObject) {
   const BadScene& bad = GetParam();
   auto result = Load(bad.text);
-  EXPECT_FALSE(result.Ok());
-  EXPECT_THAT(result.roots, IsEmpty());
-  EXPECT_THAT(result.error, HasSubstr(bad.expected));
+  ASSERT_FALSE(result.has_value());
+  EXPECT_THAT(result.error(), HasSubstr(bad.expected));
   if (!bad.notExpected.empty()) {
-    EXPECT_THAT(result.error, Not(HasSubstr(bad.notExpected)));
+    EXPECT_THAT(result.error(), Not(HasSubstr(bad.notExpected)));
   }
-  EXPECT_THAT(result.error, HasSubstr(bad.alsoExpected));
+  EXPECT_THAT(result.error(), HasSubstr(bad.alsoExpected));
 }
 
 const std::string kButton = "scene.json: Canvas/HomePanel/PlayButton: ";
@@ -300,9 +299,8 @@ TEST_F(SceneLoaderTest, MalformedJsonNamesTheByteAndLine) {
   const std::string text = "{\"objects\": [\n  {\"name\": \"A\",}\n]}";
   const std::size_t byte = text.find(",}") + 2;  // the brace, counted from 1
   auto result = Load(text);
-  EXPECT_FALSE(result.Ok());
-  EXPECT_THAT(result.roots, IsEmpty());
-  EXPECT_THAT(result.error,
+  ASSERT_FALSE(result.has_value());
+  EXPECT_THAT(result.error(),
               HasSubstr("scene.json: malformed JSON at byte " + std::to_string(byte) + " (line 2, column 16)"));
 }
 
@@ -310,8 +308,8 @@ TEST_F(SceneLoaderTest, TruncatedFileIsMalformed) {
   const std::string text = kGoodScene;
   for (std::size_t cut : {std::size_t{0}, std::size_t{1}, text.size() / 2, text.size() - 1}) {
     auto result = Load(text.substr(0, cut));
-    EXPECT_THAT(result.error, HasSubstr("scene.json: malformed JSON at byte")) << "cut at " << cut;
-    EXPECT_THAT(result.roots, IsEmpty());
+    ASSERT_FALSE(result.has_value()) << "cut at " << cut;
+    EXPECT_THAT(result.error(), HasSubstr("scene.json: malformed JSON at byte")) << "cut at " << cut;
   }
 }
 
@@ -319,13 +317,13 @@ TEST_F(SceneLoaderTest, FilesAreReadFromDiskAndAMissingOneIsNamed) {
   enginetest::TempFolder folder;
   const std::string file = folder.Write("Scenes/Main.json", kGoodScene);
   auto result = engine::LoadSceneFile(file, registry, bindings);
-  ASSERT_TRUE(result.Ok()) << result.error;
-  EXPECT_EQ(result.roots.size(), 2u);
+  ASSERT_TRUE(result.has_value()) << result.error();
+  EXPECT_EQ(result->size(), 2u);
 
   const std::string missing = folder.File("Scenes/Nope.json");
   auto failed = engine::LoadSceneFile(missing, registry, bindings);
-  EXPECT_THAT(failed.error, HasSubstr(missing));
-  EXPECT_THAT(failed.roots, IsEmpty());
+  ASSERT_FALSE(failed.has_value());
+  EXPECT_THAT(failed.error(), HasSubstr(missing));
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <stdexcept>
 #include <vector>
 
+#include "../res/LogCapture.hpp"
 #include "../support/MiniWorld.hpp"
 
 namespace {
@@ -161,8 +162,9 @@ TEST_F(RoutineTest, StopCoroutineStopAllAndStopFromInside) {
   EXPECT_EQ(host->RunningCoroutineCount(), 0u);
 }
 
-TEST_F(RoutineTest, AnExceptionEndsOnlyThatRoutine) {
-  auto* host = MakeHost();
+TEST_F(RoutineTest, AnExceptionEndsOnlyThatRoutineAndIsLoggedAsAnErrorNamingIt) {
+  enginetest::LogCapture log;
+  auto* host = MakeHost("Pulser");
   int ticks = 0;
   host->StartCoroutine([]() -> Routine {
     co_await engine::Wait{0.1};
@@ -172,6 +174,10 @@ TEST_F(RoutineTest, AnExceptionEndsOnlyThatRoutine) {
   world.Run(0.5, 0.1);
   EXPECT_EQ(ticks, 5);
   EXPECT_EQ(host->RunningCoroutineCount(), 1u);
+  const auto errors = log.At(engine::LogLevel::Error);
+  ASSERT_EQ(errors.size(), 1u);
+  EXPECT_NE(errors[0].find("of Pulser (Host)"), std::string::npos) << errors[0];
+  EXPECT_NE(errors[0].find("bad value"), std::string::npos) << errors[0];
 }
 
 TEST_F(RoutineTest, InvokeRepeatingEveryFifthOfASecondStoppedAfterOneSecond) {

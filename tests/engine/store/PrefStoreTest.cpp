@@ -159,7 +159,7 @@ TEST_F(PrefStoreTest, FailedFlushKeepsTheChangesPendingUntilItCanWrite) {
   store.SetString("k", "v");
   EXPECT_FALSE(store.Flush());
   EXPECT_TRUE(store.Dirty());
-  EXPECT_THAT(log.At(LogLevel::Debug), ElementsAre(HasSubstr("not saved")));
+  EXPECT_THAT(log.At(LogLevel::Warning), ElementsAre(HasSubstr("not saved")));
 
   std::filesystem::create_directories(folder.Path() / "not-yet");
   EXPECT_TRUE(store.Flush());

@@ -24,6 +24,7 @@
 #include "platform/headless/HeadlessDevice.hpp"
 #include "platform/headless/HeadlessRunner.hpp"
 #include "support/ScriptedServer.hpp"
+#include "support/TempDir.hpp"
 
 namespace gametest {
 
@@ -39,15 +40,13 @@ class GameWorld {
     std::string text;
   };
 
-  GameWorld() : dataDir_(FreshFolder()) {}
+  GameWorld() : dataDir_(dataFolder_.Path()) {}
   GameWorld(const GameWorld&) = delete;
   GameWorld& operator=(const GameWorld&) = delete;
   ~GameWorld() {
     runner_.reset();
     engine::ProcessState::ResetAll();
     engine::Log::Reset();
-    std::error_code error;
-    std::filesystem::remove_all(dataDir_, error);
   }
 
   // A fresh process on this world's device: process state reset, the game registered, the scene
@@ -150,15 +149,7 @@ class GameWorld {
   std::function<void()> beforeLaunch;
 
  private:
-  static std::filesystem::path FreshFolder() {
-    static std::atomic<int> counter{0};
-    const auto folder = std::filesystem::temp_directory_path() /
-                        ("sos-shell-test-" + std::to_string(::getpid()) + "-" + std::to_string(counter++));
-    std::filesystem::remove_all(folder);
-    std::filesystem::create_directories(folder);
-    return folder;
-  }
-
+  sos::test::TempDir dataFolder_{"sos-shell-test"};
   std::filesystem::path dataDir_;
   std::unique_ptr<platform::HeadlessRunner> runner_;
 };

@@ -15,6 +15,7 @@
 #include "platform/http/Url.hpp"
 #include "engine/routine/Routine.hpp"
 #include "engine/routine/Scheduler.hpp"
+#include "support/TlsCertificate.hpp"
 
 namespace http::test {
 namespace {
@@ -188,26 +189,16 @@ namespace fs = std::filesystem;
 // A self-signed certificate for localhost made with openssl, and a server context using it.
 class Https : public ::testing::Test {
  protected:
-  static void SetUpTestSuite() {
-    std::string pattern = (fs::temp_directory_path() / "http-tls-XXXXXX").string();
-    if (!mkdtemp(pattern.data())) return;
-    dir_ = new fs::path(pattern);
-    const std::string command = "openssl req -x509 -newkey rsa:2048 -nodes -days 1 -subj /CN=localhost -keyout '" +
-                                Key() + "' -out '" + Cert() + "' >/dev/null 2>&1";
-    const int status = std::system(command.c_str());
-    ok_ = status != -1 && WIFEXITED(status) && WEXITSTATUS(status) == 0;
-  }
+  static void SetUpTestSuite() { certificate_ = new sos::test::TlsCertificate(); }
   static void TearDownTestSuite() {
-    std::error_code ec;
-    if (dir_) fs::remove_all(*dir_, ec);
-    delete dir_;
-    dir_ = nullptr;
+    delete certificate_;
+    certificate_ = nullptr;
   }
-  static std::string Key() { return (*dir_ / "key.pem").string(); }
-  static std::string Cert() { return (*dir_ / "cert.pem").string(); }
+  static std::string Key() { return certificate_->Key(); }
+  static std::string Cert() { return certificate_->Cert(); }
 
   void SetUp() override {
-    ASSERT_TRUE(ok_) << "openssl could not make a certificate";
+    ASSERT_TRUE(certificate_->Ok()) << "openssl could not make a certificate";
     serverTls_.use_certificate_chain_file(Cert());
     serverTls_.use_private_key_file(Key(), asio::ssl::context::pem);
     server_.emplace(io_, &serverTls_);
@@ -220,15 +211,13 @@ class Https : public ::testing::Test {
     return result.value_or(Response{});
   }
 
-  static fs::path* dir_;
-  static bool ok_;
+  static sos::test::TlsCertificate* certificate_;
   asio::io_context io_;
   asio::ssl::context serverTls_{asio::ssl::context::tls_server};
   std::optional<TestServer> server_;
 };
 
-fs::path* Https::dir_ = nullptr;
-bool Https::ok_ = false;
+sos::test::TlsCertificate* Https::certificate_ = nullptr;
 
 TEST_F(Https, VerifiesAgainstTheGivenCa) {
   GetOptions options;

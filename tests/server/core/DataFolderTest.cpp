@@ -7,16 +7,14 @@
 
 #include <gtest/gtest.h>
 
+#include "support/TempDir.hpp"
+
 namespace server {
 namespace {
 
 struct DataFolderTest : ::testing::Test {
-  DataFolderTest() {
-    char pattern[] = "/tmp/sos-data-XXXXXX";
-    root = mkdtemp(pattern);
-  }
-  ~DataFolderTest() override { std::filesystem::remove_all(root); }
-  std::filesystem::path root;
+  sos::test::TempDir temp{"sos-data"};
+  std::filesystem::path root = temp.Path();
 };
 
 TEST_F(DataFolderTest, MakesTheFolderAndAPrivateSecretOnce) {

@@ -7,6 +7,7 @@
 
 #include "FakeServices.hpp"
 #include "server/match/SimulatedTimers.hpp"
+#include "support/TempDir.hpp"
 
 namespace server {
 namespace {
@@ -15,11 +16,8 @@ using namespace std::chrono_literals;
 
 struct PolicyFileTest : ::testing::Test {
   PolicyFileTest() {
-    char pattern[] = "/tmp/sos-policy-XXXXXX";
-    root = mkdtemp(pattern);
     file = root / "policy.json";
   }
-  ~PolicyFileTest() override { std::filesystem::remove_all(root); }
 
   struct Node {
     explicit Node(boost::asio::io_context& io, const ServerLog& log) : accounts(io), game(io, timers, {}, accounts, log) {}
@@ -31,7 +29,8 @@ struct PolicyFileTest : ::testing::Test {
   boost::asio::io_context io;
   std::vector<std::string> lines;
   ServerLog log{[this](LogLevel, std::string_view line) { lines.emplace_back(line); }};
-  std::filesystem::path root;
+  sos::test::TempDir temp{"sos-policy"};
+  std::filesystem::path root = temp.Path();
   std::filesystem::path file;
   const VersionSettings configured;
   const std::chrono::system_clock::time_point t0 = std::chrono::system_clock::time_point{} + 1'000'000'000s;

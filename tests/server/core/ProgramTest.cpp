@@ -11,6 +11,7 @@
 #include <nlohmann/json.hpp>
 
 #include "support/ChildProcess.hpp"
+#include "support/TempDir.hpp"
 
 namespace server {
 namespace {
@@ -18,11 +19,6 @@ namespace {
 using namespace std::chrono_literals;
 
 struct ProgramTest : ::testing::Test {
-  ProgramTest() {
-    char pattern[] = "/tmp/sos-program-XXXXXX";
-    root = mkdtemp(pattern);
-  }
-  ~ProgramTest() override { std::filesystem::remove_all(root); }
 
   // Runs to the end; the exit code and everything it printed on standard output.
   std::pair<std::optional<int>, std::string> Run(std::vector<std::string> args) {
@@ -33,7 +29,8 @@ struct ProgramTest : ::testing::Test {
     return {child.Wait(10s), out};
   }
 
-  std::filesystem::path root;
+  sos::test::TempDir temp{"sos-program"};
+  std::filesystem::path root = temp.Path();
 };
 
 TEST_F(ProgramTest, PrintsTheEffectiveConfig) {

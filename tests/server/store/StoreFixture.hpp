@@ -13,6 +13,7 @@
 #include <unistd.h>
 
 #include "server/store/SqliteStore.hpp"
+#include "support/TempDir.hpp"
 
 namespace server::test {
 
@@ -24,20 +25,15 @@ class StoreFixture : public ::testing::Test {
   static constexpr std::int64_t kStart = 1772445600;
 
   void SetUp() override {
-    static std::atomic<int> counter{0};
-    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-    folder_ = std::filesystem::temp_directory_path() /
-              ("sos-store-" + std::string(info->name()) + "-" + std::to_string(::getpid()) + "-" +
-               std::to_string(counter++));
-    std::filesystem::remove_all(folder_);
-    std::filesystem::create_directories(folder_);
+    temp_.emplace("sos-store");
+    folder_ = temp_->Path();
     now_ = std::make_shared<std::int64_t>(kStart);
     Reopen();
   }
 
   void TearDown() override {
     store_.reset();
-    std::filesystem::remove_all(folder_);
+    temp_.reset();
   }
 
   StoreSettings Settings() const {
@@ -97,6 +93,7 @@ class StoreFixture : public ::testing::Test {
 
   StoreSettings settings_;
   std::shared_ptr<std::int64_t> now_;
+  std::optional<sos::test::TempDir> temp_;
   std::filesystem::path folder_;
   std::unique_ptr<SqliteStore> store_;
 };

@@ -1,6 +1,8 @@
 // Our client against the official server: handshake, ids and event arguments both ways.
 #include "ClientFixture.hpp"
 
+#include <stdexcept>
+
 namespace sio::test {
 namespace {
 
@@ -89,6 +91,21 @@ TEST_F(Events, OneHandlerPerEventSeesEachMessageOnce) {
   client_->Off("echo");
   ASSERT_NE(Ask("echo", {Json(3)}, "echo"), nullptr);
   EXPECT_EQ(second, 2);
+}
+
+TEST_F(Events, AThrowingHandlerIsReportedByEventNameAndTheConnectionGoesOn) {
+  int calls = 0;
+  client_->On("echo", [&](const Manager::Args&) {
+    if (++calls == 1) throw std::runtime_error("bad argument");
+  });
+  ASSERT_NE(Ask("echo", {Json(1)}, "echo"), nullptr);
+  ASSERT_EQ(rec_.errors.size(), 1u);
+  EXPECT_NE(rec_.errors[0].find("'echo'"), std::string::npos) << rec_.errors[0];
+  EXPECT_NE(rec_.errors[0].find("bad argument"), std::string::npos) << rec_.errors[0];
+  ASSERT_NE(Ask("echo", {Json(2)}, "echo"), nullptr);
+  EXPECT_EQ(calls, 2);
+  EXPECT_EQ(client_->State(), ConnectionState::Open);
+  EXPECT_TRUE(rec_.disconnects.empty());
 }
 
 TEST(EventsBeforeConnect, AreBufferedAndSentInOrderAfterTheNamespaceConnect) {

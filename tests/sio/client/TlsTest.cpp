@@ -1,40 +1,11 @@
 // Our client over TLS against the official server serving https with a certificate made here.
-#include <sys/wait.h>
-
-#include <cstdlib>
-#include <filesystem>
-
 #include "ClientFixture.hpp"
+#include "support/TlsCertificate.hpp"
 
 namespace sio::test {
 namespace {
 
-namespace fs = std::filesystem;
-
-// A self-signed certificate for localhost, made once for the whole suite.
-class TlsCertificate {
- public:
-  TlsCertificate() {
-    std::string pattern = (fs::temp_directory_path() / "sio-tls-XXXXXX").string();
-    if (!mkdtemp(pattern.data())) return;
-    dir_ = pattern;
-    const std::string command = "openssl req -x509 -newkey rsa:2048 -nodes -days 1 -subj /CN=localhost -keyout '" +
-                                Key() + "' -out '" + Cert() + "' >/dev/null 2>&1";
-    const int status = std::system(command.c_str());
-    ok_ = status != -1 && WIFEXITED(status) && WEXITSTATUS(status) == 0;
-  }
-  ~TlsCertificate() {
-    std::error_code ec;
-    if (!dir_.empty()) fs::remove_all(dir_, ec);
-  }
-  bool Ok() const { return ok_; }
-  std::string Key() const { return (dir_ / "key.pem").string(); }
-  std::string Cert() const { return (dir_ / "cert.pem").string(); }
-
- private:
-  fs::path dir_;
-  bool ok_ = false;
-};
+using sos::test::TlsCertificate;
 
 class Tls : public ClientFixture {
  protected:

@@ -1,44 +1,18 @@
 // One round over TLS with a certificate made for the test: same code path, other stream.
 
-#include <cstdlib>
-#include <filesystem>
-
 #include <gtest/gtest.h>
 
 #include "ServerHarness.hpp"
+#include "support/TlsCertificate.hpp"
 
 namespace sio::test {
 namespace {
 
-// A throwaway self-signed certificate in a fresh temporary folder, removed afterwards.
-class TempCertificate {
- public:
-  TempCertificate() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "sio-tls-XXXXXX").string();
-    if (!mkdtemp(pattern.data())) return;
-    folder_ = pattern;
-    const std::string command = "openssl req -x509 -newkey rsa:2048 -nodes -days 1 -subj /CN=localhost -keyout '" +
-                                Key() + "' -out '" + Chain() + "' > /dev/null 2>&1";
-    ok_ = std::system(command.c_str()) == 0;
-  }
-  ~TempCertificate() {
-    std::error_code ignored;
-    if (!folder_.empty()) std::filesystem::remove_all(folder_, ignored);
-  }
-  bool Ok() const { return ok_; }
-  std::string Key() const { return (folder_ / "k.pem").string(); }
-  std::string Chain() const { return (folder_ / "c.pem").string(); }
-
- private:
-  std::filesystem::path folder_;
-  bool ok_ = false;
-};
-
 TEST(ServerTls, OfficialClientConnectsAndTalksOverTls) {
-  TempCertificate certificate;
+  sos::test::TlsCertificate certificate;
   ASSERT_TRUE(certificate.Ok()) << "openssl could not make a certificate";
   ServerOptions options;
-  options.tls = TlsFiles{certificate.Chain(), certificate.Key()};
+  options.tls = TlsFiles{certificate.Cert(), certificate.Key()};
   ServerHarness h(options);
 
   auto plain = std::make_unique<NodePeer>(h.io, h.Port());  // speaks no TLS: refused

@@ -18,28 +18,17 @@
 #include "game/profile/ProfileRegistration.hpp"
 #include "platform/headless/HeadlessDevice.hpp"
 #include "platform/headless/HeadlessRunner.hpp"
+#include "support/TempDir.hpp"
 
 namespace game::testing {
 
 // A scratch folder for one test's persistent data, removed with the object.
 class ScratchFolder {
  public:
-  ScratchFolder() {
-    static std::atomic<int> counter{0};
-    path_ = std::filesystem::temp_directory_path() /
-            ("sos-profile-test-" + std::to_string(::getpid()) + "-" + std::to_string(counter++));
-    std::filesystem::create_directories(path_);
-  }
-  ScratchFolder(const ScratchFolder&) = delete;
-  ScratchFolder& operator=(const ScratchFolder&) = delete;
-  ~ScratchFolder() {
-    std::error_code ec;
-    std::filesystem::remove_all(path_, ec);
-  }
-  std::string Path() const { return path_.string(); }
+  std::string Path() const { return folder_.Path().string(); }
 
  private:
-  std::filesystem::path path_;
+  sos::test::TempDir folder_{"sos-profile-test"};
 };
 
 // A headless engine on the real assets with the profile and presentation components registered,
@@ -64,8 +53,8 @@ class ProfileWorld {
   // Adopts the objects of a scene text ({"objects": [...]}) as one batch; fails the test on error.
   void Load(const std::string& sceneText) {
     auto result = engine::LoadSceneText(sceneText, "test scene", Engine().components, Engine().bindings);
-    ASSERT_TRUE(result.Ok()) << result.error;
-    Scene().AdoptRoots(std::move(result.roots));
+    ASSERT_TRUE(result.has_value()) << result.error();
+    Scene().AdoptRoots(std::move(*result));
   }
 
   engine::GameObject* Find(std::string_view path) { return runner->Resolve(path); }
