@@ -72,6 +72,7 @@ CommandLine CommandLine::Parse(const std::vector<std::string>& arguments) {
       }
       line.windowWidth = static_cast<int>(size[0]);
       line.windowHeight = static_cast<int>(size[1]);
+      line.windowSizeGiven = true;
     } else if (argument == "--safe-area") {
       std::string text;
       if (!value(text)) return line;
@@ -124,7 +125,8 @@ const char* CommandLine::Usage() {
          "  --assets DIR     the game's assets folder (default: the one the game was built from)\n"
          "  --seed N         seed the game's random source, so a run replays exactly\n"
          "  --verbose        also print debug log lines on standard error\n"
-         "  --window WxH     window size in points (default 405x720); it can be resized\n"
+         "  --window WxH     window size in points (default 405x720); it can be resized; with --headless\n"
+         "                   the screen's size in pixels (default 720x1280)\n"
          "  --safe-area X,Y,W,H  pretend only this part of the window is free of notches (pixels, from the lower left)\n"
          "  --drive-file FILE    run the driver commands of FILE first (answers on standard output)\n"
          "  --server URL     the game server's base address (default http://127.0.0.1:3050/)\n"

@@ -18,9 +18,10 @@ struct CommandLine {
   std::string dataDir;                // empty: preferences and files kept in memory only
   std::string assetsDir;              // empty: the game's own assets folder
   std::optional<std::uint32_t> seed;  // none: the random source seeds itself
-  // The window (ignored with --headless).
+  // The window; with --headless, when given, the screen's size in pixels (otherwise 720 x 1280).
   int windowWidth = 405;               // points
   int windowHeight = 720;
+  bool windowSizeGiven = false;
   std::optional<engine::Rect> safeArea;  // pixels from the lower left; none: the whole window
   std::string screenshot;              // save the window here after `after` seconds of game time, then exit
   double after = 0.0;

@@ -70,6 +70,8 @@ int RunHeadless(const app::CommandLine& line, const std::string& assets, app::Lo
   platform::HeadlessRunner::Options options;
   options.assetsDir = assets;
   options.dataDir = line.dataDir;
+  if (line.windowSizeGiven)
+    options.screenSize = {static_cast<float>(line.windowWidth), static_cast<float>(line.windowHeight)};
   platform::HeadlessRunner runner(options);
   if (!LoadGame(runner.GetEngine())) return 1;
   app::RunnerDriveTarget<platform::HeadlessRunner> target(runner);

@@ -286,6 +286,33 @@ TEST_F(DriveTest, ATabBetweenWordsCountsAsASpace) {
   EXPECT_EQ(game.Finish(), 0);
 }
 
+// A headless game told a screen size uses the window's view rules: a landscape screen shows the
+// 9:16 view between bars, and the board and its letter picker are inside it and take taps there.
+TEST_F(DriveTest, AHeadlessScreenSizeLetterboxesTheBoardWithTheInterface) {
+  Game game(dataDir, WithServer({"--seed", "7", "--window", "1280x720"}));
+  game.Ok("advance 3.2");
+  game.Ok("tap LoginCanvas/LoginPanel/GuestButton");
+  game.Ok("tap LoginCanvas/ProfileEditPanel/SafeArea/SaveButton");
+  game.Ok("advance 1.1");
+  game.Ok("tap MainCanvas/HomePanel/SafeArea/TwoPlayerButton");
+  const Json view = game.Ok("get MainCanvas")["screenRect"];
+  EXPECT_NEAR(view[0].get<float>(), 437.5f, 0.01f);
+  EXPECT_NEAR(view[2].get<float>(), 405.f, 0.01f);
+  EXPECT_NEAR(view[3].get<float>(), 720.f, 0.01f);
+  for (const char* path : {"SelectionBox/SButton", "Cell[0,0]", "Cell[6,6]"}) {
+    const Json point = game.Ok(std::string("get ") + path)["screenPoint"];
+    EXPECT_GT(point[0].get<float>(), 437.5f) << path;
+    EXPECT_LT(point[0].get<float>(), 437.5f + 405.f) << path;
+    EXPECT_GT(point[1].get<float>(), 0.f) << path;
+    EXPECT_LT(point[1].get<float>(), 720.f) << path;
+  }
+  game.Ok("tap SelectionBox/SButton");
+  game.Ok("tap Cell[6,6]");
+  EXPECT_EQ(game.Ok("get Cell[6,6]")["tag"], "PlayerOne");
+  game.Ok("quit");
+  EXPECT_EQ(game.Finish(), 0);
+}
+
 }  // namespace
 
 namespace {

@@ -30,7 +30,8 @@ using Json = nlohmann::json;
 // the screen), so the checks follow the layout wherever it moves; colours are checked loosely.
 class VisualTest : public ::testing::Test {
  protected:
-  static void SetUpTestSuite() { display = new VirtualDisplay(720, 1280); }
+  // Large enough for every window the tests open, up to a 1080 x 2400 phone and a 1280 x 720 landscape.
+  static void SetUpTestSuite() { display = new VirtualDisplay(1280, 2400); }
   static void TearDownTestSuite() {
     delete display;
     display = nullptr;
@@ -124,6 +125,39 @@ Point ScreenPoint(const Json& answer) {
   return {p.at(0).get<float>(), p.at(1).get<float>()};
 }
 
+struct Box {
+  float x = 0;
+  float y = 0;
+  float width = 0;
+  float height = 0;
+};
+
+Box RectOf(const Json& answer) {
+  const Json& r = answer.at("screenRect");
+  return {r.at(0).get<float>(), r.at(1).get<float>(), r.at(2).get<float>(), r.at(3).get<float>()};
+}
+
+// Pixels of a box that differ strongly from its most common colour, its backdrop: a label's letters.
+int InkIn(const Screenshot& shot, Box box) {
+  std::map<std::tuple<int, int, int>, int> counts;
+  shot.Count(box.x, box.y, box.width, box.height, [&](Rgb c) {
+    ++counts[{c.r / 16, c.g / 16, c.b / 16}];
+    return false;
+  });
+  if (counts.empty()) return 0;
+  const auto top = std::max_element(counts.begin(), counts.end(), [](auto& a, auto& b) { return a.second < b.second; });
+  const Rgb ground{std::get<0>(top->first) * 16 + 8, std::get<1>(top->first) * 16 + 8, std::get<2>(top->first) * 16 + 8};
+  return shot.Count(box.x, box.y, box.width, box.height, [&](Rgb c) { return Distance(c, ground) > 80; });
+}
+
+bool Inside(Box outer, Box inner) {
+  constexpr float kSlack = 1.f;
+  return inner.x >= outer.x - kSlack && inner.y >= outer.y - kSlack && inner.x + inner.width <= outer.x + outer.width + kSlack &&
+         inner.y + inner.height <= outer.y + outer.height + kSlack;
+}
+
+Box Around(Point p, float side) { return {p.x - side / 2.f, p.y - side / 2.f, side, side}; }
+
 bool Reddish(Rgb c) { return c.r > c.g + 60 && c.r > c.b + 60; }
 bool Greenish(Rgb c) { return c.g > c.r + 40 && c.g > c.b + 20; }
 
@@ -185,20 +219,7 @@ TEST_F(VisualTest, AMatchAgainstTheComputerShowsTheBoardTheLettersAndTheSeats) {
   // Each seat shows its name: ink inside the name's box, against the box's own backdrop.
   for (const Json* seat : {&seatOne, &seatTwo}) {
     ASSERT_FALSE(seat->at("text").get<std::string>().empty()) << seat->at("name");
-    const Json& r = seat->at("screenRect");
-    const float left = r.at(0).get<float>(), bottom = r.at(1).get<float>();
-    const float width = r.at(2).get<float>(), height = r.at(3).get<float>();
-    // The most common colour of the box is its backdrop; letters are what differs from it strongly.
-    std::map<std::tuple<int, int, int>, int> counts;
-    shot.Count(left, bottom, width, height, [&](Rgb c) {
-      ++counts[{c.r / 16, c.g / 16, c.b / 16}];
-      return false;
-    });
-    ASSERT_FALSE(counts.empty());
-    const auto top = std::max_element(counts.begin(), counts.end(), [](auto& a, auto& b) { return a.second < b.second; });
-    const Rgb ground{std::get<0>(top->first) * 16 + 8, std::get<1>(top->first) * 16 + 8, std::get<2>(top->first) * 16 + 8};
-    const int ink = shot.Count(left, bottom, width, height, [&](Rgb c) { return Distance(c, ground) > 80; });
-    EXPECT_GT(ink, 15) << seat->at("name") << " \"" << seat->at("text") << "\" is drawn in its box";
+    EXPECT_GT(InkIn(shot, RectOf(*seat)), 15) << seat->at("name") << " \"" << seat->at("text") << "\" is drawn in its box";
   }
 }
 
@@ -219,6 +240,104 @@ TEST_F(VisualTest, AWideWindowKeepsTheInterfaceCentredBetweenEqualBars) {
   EXPECT_GT(Distance(shot.AtScreen(button.x, button.y), shot.AtScreen(20, button.y)), 40)
       << "the button is drawn, and not in the bar";
 }
+
+// Window sizes around 9:16 and where the game's view should land on each: between bars on wider
+// windows, the whole window on a taller one, whose canvas grows instead.
+struct ViewCase {
+  const char* name;
+  int width;
+  int height;
+  Box view;
+};
+
+const ViewCase kViewCases[] = {
+    {"Landscape1280x720", 1280, 720, {437.5f, 0, 405, 720}},
+    {"Tablet768x1024", 768, 1024, {96, 0, 576, 1024}},
+    {"Phone1080x2400", 1080, 2400, {0, 0, 1080, 2400}},
+};
+
+void PrintTo(const ViewCase& c, std::ostream* out) { *out << c.name; }
+
+class VisualViewTest : public VisualTest, public ::testing::WithParamInterface<ViewCase> {};
+
+// A match against the computer on each window: the board's cells, the letter picker and both seat
+// cards sit inside the view the interface uses and show what they should; nothing of the board
+// spills into the bars, and a tall window shows no bars at all.
+TEST_P(VisualViewTest, TheBoardThePickerAndTheSeatsShareTheInterfaceView) {
+  const ViewCase& c = GetParam();
+  std::vector<std::string> commands = kToAMatch;
+  commands.back() = "advance 1.6";  // the computer answers within 1.5 seconds
+  const std::vector<std::string> gets = {"get MainCanvas",   "get Cell[3,3]",          "get Cell[4,3]",
+                                         "get Cell[0,0]",    "get Cell[6,6]",          "get #PlayerTwo",
+                                         "get #EmptyCell",   "get SelectionBox/SButton", "get SelectionBox/OButton",
+                                         "get RedDisplay",   "get GreenDisplay",       "get PlayerOneName",
+                                         "get PlayerTwoName"};
+  commands.insert(commands.end(), gets.begin(), gets.end());
+  const auto answers = Run(commands, {"--window", std::to_string(c.width) + "x" + std::to_string(c.height)});
+  ASSERT_EQ(answers.size(), commands.size());
+  const Screenshot shot = Shot();
+  ASSERT_EQ(shot.Width(), c.width);
+  ASSERT_EQ(shot.Height(), c.height);
+  std::map<std::string, Json> got;
+  for (std::size_t i = 0; i < gets.size(); ++i) got[gets[i].substr(4)] = answers[answers.size() - gets.size() + i];
+
+  const Box view = RectOf(got["MainCanvas"]);
+  EXPECT_NEAR(view.x, c.view.x, 1.f);
+  EXPECT_NEAR(view.y, c.view.y, 1.f);
+  EXPECT_NEAR(view.width, c.view.width, 1.f);
+  EXPECT_NEAR(view.height, c.view.height, 1.f);
+  ASSERT_EQ(got["Cell[3,3]"].at("tag"), "PlayerOne") << "the player's S is on the middle cell";
+  ASSERT_EQ(got["#PlayerTwo"].at("tag"), "PlayerTwo") << "the computer has answered";
+
+  const Point centre = ScreenPoint(got["Cell[3,3]"]);
+  const float cell = std::abs(ScreenPoint(got["Cell[4,3]"]).x - centre.x);
+  ASSERT_GT(cell, 8.f) << "the board has a size on the screen";
+  // The board keeps its share of the view's width: 7 cells and their gaps fill most of it.
+  EXPECT_NEAR(7.f * cell / view.width, 0.83f, 0.05f);
+  for (const char* name : {"Cell[0,0]", "Cell[6,6]", "Cell[3,3]", "#PlayerTwo", "#EmptyCell"})
+    EXPECT_TRUE(Inside(view, Around(ScreenPoint(got[name]), cell))) << name << " lies inside the view";
+  for (const char* name : {"SelectionBox/SButton", "SelectionBox/OButton"})
+    EXPECT_TRUE(Inside(view, Around(ScreenPoint(got[name]), cell))) << name << " lies inside the view";
+  for (const char* name : {"RedDisplay", "GreenDisplay"}) EXPECT_TRUE(Inside(view, RectOf(got[name]))) << name;
+
+  const float half = cell * 0.3f;
+  const auto share = [&](Point p, auto test) {
+    const int hits = shot.Count(p.x - half, p.y - half, 2 * half, 2 * half, test);
+    return static_cast<float>(hits) / (4 * half * half);
+  };
+  EXPECT_GT(share(centre, Reddish), 0.04f) << "the player's red S shows on its cell";
+  EXPECT_GT(share(ScreenPoint(got["#PlayerTwo"]), Greenish), 0.04f) << "the computer's green letter shows on its cell";
+  const Point blank = ScreenPoint(got["#EmptyCell"]);
+  EXPECT_LT(share(blank, Reddish), 0.01f) << "an empty cell has no red letter";
+  EXPECT_LT(share(blank, Greenish), 0.01f) << "an empty cell has no green letter";
+  const Point sButton = ScreenPoint(got["SelectionBox/SButton"]);
+  EXPECT_GT(share(sButton, Reddish), 0.04f) << "the picked S shows red on the picker";
+  // The background beside the board, inside the view: what the cells and the picker stand out from.
+  const Rgb backdrop = shot.AtScreen(view.x + 4, ScreenPoint(got["Cell[0,0]"]).y);
+  EXPECT_GT(Distance(shot.AtScreen(blank.x, blank.y), backdrop), 40) << "the empty board stands out";
+  const Point oButton = ScreenPoint(got["SelectionBox/OButton"]);
+  EXPECT_GT(Distance(shot.AtScreen(oButton.x, oButton.y), backdrop), 40) << "the picker's O is drawn";
+  for (const char* name : {"PlayerOneName", "PlayerTwoName"})
+    EXPECT_GT(InkIn(shot, RectOf(got[name])), 15) << name << " is drawn in its seat card";
+
+  if (view.width < static_cast<float>(c.width) - 1.f) {
+    // Bars left and right: beside the view, at the heights of the board's rows and of the picker,
+    // only the bars' own colour.
+    const Rgb bar = shot.AtScreen(2, 2);
+    for (float y : {ScreenPoint(got["Cell[0,0]"]).y, centre.y, ScreenPoint(got["Cell[6,6]"]).y, sButton.y}) {
+      EXPECT_LE(Distance(shot.AtScreen(view.x - 3, y), bar), 8) << "left bar at height " << y;
+      EXPECT_LE(Distance(shot.AtScreen(view.x + view.width + 3, y), bar), 8) << "right bar at height " << y;
+    }
+  } else {
+    // No bars: the top and bottom edges show the screen's background, as its sides do.
+    const Rgb side = shot.AtScreen(4, centre.y);
+    EXPECT_LE(Distance(shot.AtScreen(4, 4), side), 12) << "bottom edge";
+    EXPECT_LE(Distance(shot.AtScreen(4, static_cast<float>(c.height) - 4), side), 12) << "top edge";
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Windows, VisualViewTest, ::testing::ValuesIn(kViewCases),
+                         [](const ::testing::TestParamInfo<ViewCase>& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace visualtest

@@ -379,9 +379,23 @@ function seat(display, x, spriteName, colour, ring, names) {
   text(box(child(display, names[2]), 64, -32, 160, 80), { fontSize: 60, color: colour, bold: true, alignment: 'center' });
 }
 
+// A band of the background's colour from one edge (1 top, 0 bottom) of a canvas taller than 1280
+// units to its middle 1280, reaching 2 units over the picture to hide its darker edge row; only
+// those 2 units on a 9:16 canvas.
+function edgeBand(parent, name, edge) {
+  const o = deco(parent, name, { color: '#1B3F8F', first: true });
+  delete comp(o, 'Image').sprite;  // a plain fill
+  set(comp(o, 'RectTransform'), { anchorMin: [0, edge ? 0.5 : 0], anchorMax: [1, edge ? 1 : 0.5], pivot: [0.5, edge], sizeDelta: [0, -638], anchoredPosition: [0, 0] });
+  return o;
+}
+
 for (const [screenName, red, green] of [['PlayingScreenBg', 'RedDisplay', 'GreenDisplay'], ['MultiplayerPlayingScreenBg', 'MRedDisplay', 'MGreenDisplay']]) {
   const s = find('MainCanvas/' + screenName);
-  image(s, { sprite: 'Sprites/UI/BgPlay', color: C.white, raycastTarget: false });
+  // The windows onto the board and the selector keep their shape and place on a taller canvas (the
+  // world stays centred at the same width); plain bands fill the space above and below.
+  image(s, { sprite: 'Sprites/UI/BgPlay', color: C.white, raycastTarget: false, preserveAspect: true });
+  edgeBand(s, 'DecoBottomBand', 0);
+  edgeBand(s, 'DecoTopBand', 1);
   const sa = child(s, 'SafeArea');
   deco(sa, 'DecoLogo', { x: 0, y: 584, w: 192, h: 64, sprite: 'Sprites/UI/Logo', first: true });
   seat(child(sa, red), -176, 'SeatRed', C.red, 'RedAnim', ['PlayerOneImage', 'PlayerOneName', 'PlayerOneScore']);

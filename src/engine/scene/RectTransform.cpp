@@ -78,32 +78,20 @@ void RectTransform::Load(const PropertyBag& bag) {
   SetAnchoredPosition(anchored);
 }
 
-float Canvas::ScaleFactor(Vec2 screen) const {
-  if (referenceSize.x <= 0.f || referenceSize.y <= 0.f) return 1.f;
-  return std::min(screen.x / referenceSize.x, screen.y / referenceSize.y);
-}
+ScreenView Canvas::View(Vec2 screen) const { return ScreenView::For(screen, referenceSize); }
 
-Vec2 Canvas::Size(Vec2 screen) const {
-  if (referenceSize.x <= 0.f || referenceSize.y <= 0.f) return screen;
-  return referenceSize;
-}
+float Canvas::ScaleFactor(Vec2 screen) const { return View(screen).scale; }
+
+Vec2 Canvas::Size(Vec2 screen) const { return View(screen).size; }
 
 Vec2 Canvas::Offset(Vec2 screen) const {
-  const Vec2 used = Size(screen) * ScaleFactor(screen);
-  return (screen - used) * 0.5f;
+  const Rect r = View(screen).rect;
+  return {r.x, r.y};
 }
 
-Rect Canvas::ToScreen(Rect r, Vec2 screen) const {
-  const float s = ScaleFactor(screen);
-  const Vec2 o = Offset(screen);
-  return {o.x + r.x * s, o.y + r.y * s, r.width * s, r.height * s};
-}
+Rect Canvas::ToScreen(Rect r, Vec2 screen) const { return View(screen).ToScreen(r); }
 
-Vec2 Canvas::ScreenToCanvas(Vec2 p, Vec2 screen) const {
-  const float s = ScaleFactor(screen);
-  const Vec2 o = Offset(screen);
-  return s == 0.f ? Vec2{} : Vec2{(p.x - o.x) / s, (p.y - o.y) / s};
-}
+Vec2 Canvas::ScreenToCanvas(Vec2 p, Vec2 screen) const { return View(screen).ToUnits(p); }
 
 void Canvas::Load(const PropertyBag& bag) {
   bag.Read("sortingOrder", sortingOrder);

@@ -2,6 +2,7 @@
 
 #include "engine/core/Math.hpp"
 #include "engine/scene/Component.hpp"
+#include "engine/scene/ScreenView.hpp"
 
 namespace engine {
 
@@ -40,9 +41,11 @@ class RectTransform final : public ComponentOf<RectTransform> {
   void Load(const PropertyBag& bag) override;
 };
 
-// The root of a screen-space interface. Its box is the reference size (720 x 1280 by default),
-// scaled uniformly to fit the screen and centred there (letterboxed); a zero reference size makes
-// one canvas unit one pixel. Canvases draw, and take clicks, in sortingOrder (higher on top).
+// The root of a screen-space interface. Its box is the screen's view of the reference size (720 x
+// 1280 by default, see ScreenView): scaled uniformly and centred between bars on a wider screen,
+// grown along its long side (720 x H) on a longer one, so anchored layouts stretch to the edges; a
+// zero reference size makes one canvas unit one pixel. Canvases draw, and take clicks, in
+// sortingOrder (higher on top).
 class Canvas final : public ComponentOf<Canvas> {
  public:
   static constexpr std::string_view kTypeName = "Canvas";
@@ -50,6 +53,7 @@ class Canvas final : public ComponentOf<Canvas> {
   int sortingOrder = 0;
   Vec2 referenceSize{720.f, 1280.f};
 
+  ScreenView View(Vec2 screen) const;
   Vec2 Size(Vec2 screen) const;          // in canvas units
   float ScaleFactor(Vec2 screen) const;  // pixels per canvas unit
   Vec2 Offset(Vec2 screen) const;        // lower-left corner of the canvas on the screen, in pixels

@@ -25,7 +25,7 @@ namespace {
 
 const bool kRegistered = engine::ProcessState::Register("game.RectGrid", [] { RectGrid::inst = nullptr; });
 
-// The visible width is fixed at 2 * horizontalResolution / 280 scene units on every screen.
+// The visible width is fixed at 2 * horizontalResolution / 280 scene units in every view.
 constexpr float kZoomDivisor = 280.f;
 
 std::string CellName(int col, int row) { return "Cell[" + std::to_string(col) + "," + std::to_string(row) + "]"; }
@@ -177,9 +177,9 @@ CellMap RectGrid::CellInRangeDict(const Cell& center, int range) const {
   return out;
 }
 
-float RectGrid::CameraSizeFor(engine::Vec2 screen) const {
-  if (screen.x <= 0.f || screen.y <= 0.f) return 0.f;
-  const float aspect = screen.x / screen.y;
+float RectGrid::CameraSizeFor(engine::Vec2 view) const {
+  if (view.x <= 0.f || view.y <= 0.f) return 0.f;
+  const float aspect = view.x / view.y;
   return horizontalResolution / aspect / kZoomDivisor;
 }
 
@@ -187,7 +187,10 @@ void RectGrid::LateUpdate() {
   auto* engine = engine::Engine::Current();
   engine::Camera* camera = engine::Camera::Main(engine->GetScene());
   if (!camera) return;
-  const float size = CameraSizeFor(engine->GetDevice().ScreenSize());
+  // The aspect is the camera's own rectangle's, not the window's: on a wide window the world sits
+  // between the same bars as the interface.
+  const engine::Rect view = camera->ViewRect(engine->GetDevice().ScreenSize());
+  const float size = CameraSizeFor({view.width, view.height});
   if (size > 0.f) camera->orthographicSize = size;
 }
 

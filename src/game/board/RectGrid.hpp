@@ -81,8 +81,9 @@ class RectGrid final : public engine::BehaviourOf<RectGrid> {
   std::vector<Cell*> CellInRange(const Cell& center, int range) const;
   CellMap CellInRangeDict(const Cell& center, int range) const;
 
-  // The camera's orthographic size for a screen: horizontalResolution / aspect / 280.
-  float CameraSizeFor(engine::Vec2 screen) const;
+  // The camera's orthographic size for a view of that size (the camera's rectangle on the screen,
+  // which shares the canvases' letterbox): horizontalResolution / aspect / 280.
+  float CameraSizeFor(engine::Vec2 view) const;
 
   void Load(const engine::PropertyBag& bag) override;
   void Awake() override;

@@ -4,9 +4,10 @@
 
 namespace platform::sdl {
 
-// Where a reference-sized interface lands on a screen when scaled uniformly to fit and centred:
-// the bars fall left and right on a wide window, above and below on a tall one. The renderer clips
-// each canvas to this box so nothing laid out past the reference edges bleeds into the bars.
+// Where a reference-sized interface lands on a screen (the engine's ScreenView): scaled uniformly
+// and centred between bars left and right on a window wider than the reference's aspect, the whole
+// window on a longer one (the canvas grows along its long side there). The renderer clips each
+// canvas, and the world, to this box so nothing laid out past its edges bleeds into the bars.
 // Screen pixels, lower-left origin; the whole screen for a zero reference size.
 engine::Rect Letterbox(engine::Vec2 screen, engine::Vec2 reference);
 

@@ -85,7 +85,10 @@ void Renderer::DrawWorld(const engine::Scene& scene, engine::Vec2 screen) {
     if (a->sortingOrder != b->sortingOrder) return a->sortingOrder < b->sortingOrder;
     return a->Owner().Serial() < b->Owner().Serial();
   });
-  const float pixelsPerUnit = screen.y / (2.f * camera->orthographicSize);
+  // The world shows through the same rectangle as the canvases, never over their bars.
+  const float pixelsPerUnit = camera->PixelsPerUnit(screen);
+  if (pixelsPerUnit <= 0.f) return;
+  SetClip(camera->ViewRect(screen), screen);
   for (const engine::SpriteRenderer* renderer : sprites) {
     const engine::Sprite* sprite = renderer->GetSprite();
     if (!sprite) continue;

@@ -23,7 +23,8 @@ namespace platform::sdl {
 // sprites through the main camera (by sortingOrder, then creation order), then each root canvas by
 // its sortingOrder with its widgets in hierarchy order (parents under children, earlier siblings
 // under later ones), only what is active and enabled. Scroll views clip their content to their
-// viewport and each canvas is clipped to its letterboxed box. It does not present the frame (the
+// viewport, each canvas is clipped to its letterboxed box and the world to the camera's view, which
+// is the same box for the canvases' reference size. It does not present the frame (the
 // runner does, after an optional screenshot) and it never changes the scene.
 class Renderer {
  public:

@@ -34,22 +34,25 @@ class SafeAreaFitterTest : public ::testing::Test {
   std::vector<std::string> lines;
 };
 
-// A tall phone: the 720 x 1280 canvas scales by 1.5 to 1080 x 1920 and sits in the middle of the
-// 2340 pixels of height, with 210 above and below.
+// A tall phone: the canvas keeps its 720 units of width, scaled by 1.5, and grows to 1560 units
+// of height, filling the 2340 pixels.
 constexpr Vec2 kTallPhone{1080.f, 2340.f};
+// A wide tablet: the 720 x 1280 canvas scales by 1.5 to 1080 x 1920 and sits in the middle of the
+// 1440 pixels of width, with bars of 180 left and right.
+constexpr Vec2 kWideTablet{1440.f, 1920.f};
 
 TEST_F(SafeAreaFitterTest, NotchedPhoneGetsAnchorsInsideTheNotchAndTheHomeBar) {
   ASSERT_TRUE(fitter->Apply({0.f, 300.f, 1080.f, 1800.f}, kTallPhone));
   EXPECT_FLOAT_EQ(box->anchorMin.x, 0.f);
-  EXPECT_FLOAT_EQ(box->anchorMin.y, 60.f / 1280.f);    // (300 - 210) / 1.5 canvas units up
+  EXPECT_FLOAT_EQ(box->anchorMin.y, 200.f / 1560.f);   // 300 / 1.5 canvas units up
   EXPECT_FLOAT_EQ(box->anchorMax.x, 1.f);
-  EXPECT_FLOAT_EQ(box->anchorMax.y, 1260.f / 1280.f);  // (2100 - 210) / 1.5
+  EXPECT_FLOAT_EQ(box->anchorMax.y, 1400.f / 1560.f);  // 2100 / 1.5
   EXPECT_EQ(lines, std::vector<std::string>{
                        "New safe area applied to SafeArea: x=0, y=300, w=1080, h=1800 on full extents w=1080, h=2340"});
 }
 
 TEST_F(SafeAreaFitterTest, SafeAreaReachingIntoTheLetterboxIsClampedToTheCanvas) {
-  ASSERT_TRUE(fitter->Apply({0.f, 102.f, 1080.f, 2106.f}, kTallPhone));
+  ASSERT_TRUE(fitter->Apply({90.f, 0.f, 1260.f, 1920.f}, kWideTablet));
   EXPECT_EQ(box->anchorMin, (Vec2{0.f, 0.f}));
   EXPECT_EQ(box->anchorMax, (Vec2{1.f, 1.f}));
 }

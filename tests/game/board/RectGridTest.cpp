@@ -5,6 +5,7 @@
 
 #include "BoardWorld.hpp"
 #include "engine/scene/Camera.hpp"
+#include "engine/scene/RectTransform.hpp"
 
 namespace game::test {
 namespace {
@@ -164,33 +165,111 @@ TEST_F(RectGridTest, ClearGridDestroysAtOnceAndEmptiesEveryMap) {
   EXPECT_EQ(world.Grid().Owner().ChildCount(), 0u);
 }
 
-struct ZoomCase {
+// Window -> the rectangle the canvases and the camera share, the main canvas's size in canvas
+// units, and the camera's orthographic size. Every window wider than 9:16 shows a 9:16 view between
+// bars, so it keeps the game's zoom for 9:16 exactly; a longer window is filled, the canvas grows
+// to 720 x H and the camera's height follows the view's aspect at the same width.
+struct ViewCase {
+  const char* name;
   engine::Vec2 screen;
+  engine::Rect view;
+  engine::Vec2 canvas;
   float size;
 };
 
-TEST(RectGridZoomTest, CameraHeightFollowsTheAspectWithAFixedWidth) {
-  const ZoomCase cases[] = {
-      {{720.f, 1280.f}, 8.127f},   // 9:16
-      {{1080.f, 2340.f}, 9.905f},  // 9:19.5
-      {{768.f, 1024.f}, 6.095f},   // 3:4
-  };
-  for (const auto& c : cases) {
+constexpr float kNineBySixteen = 1280.f / (720.f / 1280.f) / 280.f;  // 8.127
+
+const ViewCase kViewCases[] = {
+    {"9:16", {720.f, 1280.f}, {0.f, 0.f, 720.f, 1280.f}, {720.f, 1280.f}, kNineBySixteen},
+    {"landscape", {1280.f, 720.f}, {437.5f, 0.f, 405.f, 720.f}, {720.f, 1280.f}, kNineBySixteen},
+    {"3:4", {768.f, 1024.f}, {96.f, 0.f, 576.f, 1024.f}, {720.f, 1280.f}, kNineBySixteen},
+    {"10:16", {800.f, 1280.f}, {40.f, 0.f, 720.f, 1280.f}, {720.f, 1280.f}, kNineBySixteen},
+    {"9:19.5", {1080.f, 2340.f}, {0.f, 0.f, 1080.f, 2340.f}, {720.f, 1560.f}, 9.905f},
+    {"9:20", {1080.f, 2400.f}, {0.f, 0.f, 1080.f, 2400.f}, {720.f, 1600.f}, 10.159f},
+};
+
+bool Inside(engine::Rect outer, engine::Rect inner) {
+  constexpr float kSlack = 0.5f;
+  return inner.x >= outer.x - kSlack && inner.y >= outer.y - kSlack &&
+         inner.x + inner.width <= outer.x + outer.width + kSlack && inner.y + inner.height <= outer.y + outer.height + kSlack;
+}
+
+// A world object's square of `side` scene units around its position, on the screen.
+engine::Rect ScreenSquare(const engine::Camera& camera, const engine::GameObject& object, float side, engine::Vec2 screen) {
+  const engine::Vec2 centre = camera.WorldToScreen(object.transform.Position(), screen);
+  const float pixels = side * camera.PixelsPerUnit(screen);
+  return {centre.x - pixels / 2.f, centre.y - pixels / 2.f, pixels, pixels};
+}
+
+TEST(RectGridZoomTest, WorldAndCanvasShareOneViewAndTheBoardAndPickerStayInIt) {
+  float boardWidthInCanvasUnits = 0.f;
+  for (const ViewCase& c : kViewCases) {
+    SCOPED_TRACE(c.name);
     BoardWorld world(c.screen);
+    world.StartMatch(true);
     world.runner->Step();
     auto* camera = engine::Camera::Main(world.Scene());
     ASSERT_NE(camera, nullptr);
-    EXPECT_NEAR(camera->orthographicSize, c.size, 0.001f) << c.screen.x << "x" << c.screen.y;
+    const engine::Rect view = camera->ViewRect(c.screen);
+    EXPECT_NEAR(view.x, c.view.x, 0.01f);
+    EXPECT_NEAR(view.y, c.view.y, 0.01f);
+    EXPECT_NEAR(view.width, c.view.width, 0.01f);
+    EXPECT_NEAR(view.height, c.view.height, 0.01f);
+    const auto* canvas = world.Scene().Find("MainCanvas")->GetComponent<engine::Canvas>();
+    ASSERT_NE(canvas, nullptr);
+    EXPECT_EQ(canvas->View(c.screen).rect, view) << "the canvas and the camera share the rectangle";
+    EXPECT_NEAR(canvas->Size(c.screen).x, c.canvas.x, 0.01f);
+    EXPECT_NEAR(canvas->Size(c.screen).y, c.canvas.y, 0.01f);
+    EXPECT_NEAR(camera->orthographicSize, c.size, 0.001f);
     EXPECT_NEAR(camera->ViewSize(c.screen).x, 2.f * 1280.f / 280.f, 0.001f);
+
+    // Every cell, whole, and both letter buttons lie inside the view.
+    const auto& grid = world.Grid();
+    for (const auto& [key, cell] : grid.cells())
+      EXPECT_TRUE(Inside(view, ScreenSquare(*camera, cell->Owner(), grid.cellSize.x, c.screen))) << key;
+    for (const char* button : {"SelectionBox/SButton", "SelectionBox/OButton"})
+      EXPECT_TRUE(Inside(view, ScreenSquare(*camera, *world.runner->Resolve(button), 1.3f, c.screen))) << button;
+
+    // The board keeps its width relative to the canvas and its place at the view's centre line.
+    const engine::Vec2 left = camera->WorldToScreen(world.CellAt(0, 3).Owner().transform.Position(), c.screen);
+    const engine::Vec2 right = camera->WorldToScreen(world.CellAt(6, 3).Owner().transform.Position(), c.screen);
+    EXPECT_NEAR((left.x + right.x) / 2.f, view.x + view.width / 2.f, 0.5f);
+    const float width = (right.x - left.x) / canvas->ScaleFactor(c.screen);
+    if (boardWidthInCanvasUnits == 0.f) boardWidthInCanvasUnits = width;
+    EXPECT_NEAR(width, boardWidthInCanvasUnits, 0.05f);
   }
+}
+
+// Taps reach the world through the same view: the picker and the corner cells take them on a
+// landscape window, and again after the window turns into a tall phone in the middle of the match.
+TEST(RectGridZoomTest, TapsHitTheBoardThroughTheViewBeforeAndAfterAResize) {
+  BoardWorld world({1280.f, 720.f});
+  world.StartMatch(false);
+  world.runner->Step();
+  world.TapLetter("S");
+  world.TapCell(0, 0);
+  EXPECT_EQ(world.CellAt(0, 0).Owner().Tag(), AllTags::PlayerOne);
+  EXPECT_EQ(world.CellAt(0, 0).celltype, "S_Selector");
+
+  world.runner->Device().screenSize = {1080.f, 2400.f};
+  world.runner->Step();
+  EXPECT_NEAR(engine::Camera::Main(world.Scene())->orthographicSize, 10.159f, 0.001f);
+  world.TapLetter("O");
+  world.TapCell(6, 6);
+  EXPECT_EQ(world.CellAt(6, 6).Owner().Tag(), AllTags::PlayerTwo);
+  EXPECT_EQ(world.CellAt(6, 6).celltype, "O_Selector");
 }
 
 TEST(RectGridZoomTest, FollowsAScreenThatChangesDuringAMatch) {
   BoardWorld world;
   world.StartMatch(false);
+  world.runner->Device().screenSize = {1080.f, 2340.f};
+  world.runner->Step();
+  EXPECT_NEAR(engine::Camera::Main(world.Scene())->orthographicSize, 9.905f, 0.001f);
+  // Wider than 9:16 the view is 9:16 again, between bars, with the game's own zoom.
   world.runner->Device().screenSize = {1280.f, 720.f};
   world.runner->Step();
-  EXPECT_NEAR(engine::Camera::Main(world.Scene())->orthographicSize, 1280.f / (1280.f / 720.f) / 280.f, 0.001f);
+  EXPECT_NEAR(engine::Camera::Main(world.Scene())->orthographicSize, kNineBySixteen, 0.001f);
 }
 
 }  // namespace

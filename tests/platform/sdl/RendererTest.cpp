@@ -9,6 +9,7 @@
 #include "engine/Engine.hpp"
 #include "engine/core/Log.hpp"
 #include "engine/res/TempFolder.hpp"
+#include "engine/scene/Camera.hpp"
 #include "engine/scene/Scene.hpp"
 #include "engine/ui/Image.hpp"
 #include "platform/headless/HeadlessDevice.hpp"
@@ -24,12 +25,12 @@ constexpr const char* kWhiteSvg =
 constexpr const char* kGreenSvg =
     R"(<svg xmlns="http://www.w3.org/2000/svg" width="50" height="50"><rect width="50" height="50" fill="#00ff00"/></svg>)";
 
-// The scene is drawn on a 300 x 400 surface. The camera shows 4 units of height (100 pixels per
-// unit) and 3 of width. The canvas's reference of 100 x 200 is scaled by 2 to 200 x 400 and centred,
+// The scene is drawn on a 300 x 400 surface. The camera, with no reference size of its own, looks
+// through the whole surface: 4 units of height (100 pixels per unit) and 3 of width. The canvas's reference of 100 x 200 is scaled by 2 to 200 x 400 and centred,
 // so canvas x 0 is pixel 50 and 50-pixel bars stay on each side.
 constexpr const char* kScene = R"({"objects": [
   {"name": "Main Camera", "tag": "MainCamera", "position": [0, 0, -10],
-    "components": [{"type": "Camera", "orthographicSize": 2, "backgroundColor": "#000080"}]},
+    "components": [{"type": "Camera", "orthographicSize": 2, "backgroundColor": "#000080", "referenceSize": [0, 0]}]},
   {"name": "Green", "position": [1, 1, 0],
     "components": [{"type": "SpriteRenderer", "sprite": "Sprites/Green"}]},
   {"name": "Rotated", "position": [-1, -0.5, 0], "rotation": 45, "scale": [2, 0.4, 1],
@@ -152,6 +153,20 @@ TEST_F(RendererTest, WorldSpritesLandWhereTheCameraSeesThem) {
   ExpectColour(250 + 20, 100 - 20, kGreen, "inside the sprite");
   ExpectColour(250 + 35, 100, kNavy, "past the sprite's edge");
   ExpectColour(5, 5, kNavy, "background");
+}
+
+TEST_F(RendererTest, TheWorldSharesTheCanvasLetterboxAndStopsAtItsBars) {
+  // With the canvases' reference the camera looks through their box, x 50..250: 2 units wide at the
+  // same 100 pixels per unit, centred on the surface.
+  engine::Camera::Main(engine->GetScene())->referenceSize = {100, 200};
+  Draw();
+  // Green at world (1, 1) is centred on the box's right edge, x 250: its left half shows, its
+  // right half would lie in the bar.
+  ExpectColour(240, 100, kGreen, "sprite, inside the box");
+  ExpectColour(262, 100, kNavy, "sprite, cut at the right bar");
+  // The red bar at world (-1, -0.5) is centred on the left edge, x 50.
+  ExpectColour(50 + 25, 250 - 25, kRed, "bar, inside the box");
+  ExpectColour(50 - 25, 250 + 25, kNavy, "bar, cut at the left bar");
 }
 
 TEST_F(RendererTest, RotationIsCounterClockwiseAndColourTints) {

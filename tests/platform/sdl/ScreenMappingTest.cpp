@@ -75,13 +75,14 @@ struct LetterboxCase {
   engine::Rect expected;
 };
 
-TEST(LetterboxTest, TheReferenceKeepsItsAspectAndIsCentred) {
+TEST(LetterboxTest, WiderWindowsGetBarsAndLongerOnesAreFilled) {
   const LetterboxCase cases[] = {
       {"exact reference", {720, 1280}, {0, 0, 720, 1280}},
       {"same aspect, smaller", {405, 720}, {0, 0, 405, 720}},
       {"wider window: bars left and right", {1000, 1280}, {140, 0, 720, 1280}},
-      {"taller window: bars above and below", {720, 1600}, {0, 160, 720, 1280}},
+      {"taller window: filled, the canvas grows", {720, 1600}, {0, 0, 720, 1600}},
       {"landscape window", {1280, 720}, {(1280 - 405) / 2.f, 0, 405, 720}},
+      {"tablet", {768, 1024}, {96, 0, 576, 1024}},
       {"high density", {810, 1440}, {0, 0, 810, 1440}},
   };
   for (const auto& c : cases) {
@@ -90,7 +91,10 @@ TEST(LetterboxTest, TheReferenceKeepsItsAspectAndIsCentred) {
     EXPECT_NEAR(box.y, c.expected.y, 1e-3) << c.name;
     EXPECT_NEAR(box.width, c.expected.width, 1e-3) << c.name;
     EXPECT_NEAR(box.height, c.expected.height, 1e-3) << c.name;
-    EXPECT_NEAR(box.width / box.height, 720.f / 1280.f, 1e-4) << c.name;
+    // Never past the window, and never narrower than the reference's aspect allows.
+    EXPECT_LE(box.x + box.width, c.screen.x + 1e-3f) << c.name;
+    EXPECT_LE(box.y + box.height, c.screen.y + 1e-3f) << c.name;
+    EXPECT_LE(box.width / box.height, 720.f / 1280.f + 1e-4f) << c.name;
   }
 }
 
