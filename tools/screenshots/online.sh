@@ -12,6 +12,9 @@
 # SOS_SHOTS_DIR another output folder. The work folder (server data, answers, logs) is kept when a
 # shot fails and its path printed.
 set -euo pipefail
+# A sanitizer build (SOS_BUILD_DIR of a Debug build) would fail every run on the display
+# libraries' own leaks.
+export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=0}
 cd "$(dirname "$0")/../.."
 root=$PWD
 here=$root/tools/screenshots
