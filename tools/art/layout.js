@@ -130,7 +130,8 @@ function button(o, style, x, y, w, h, { size = 34, icon, iconTint, label, pictur
   const t = (o.children || []).find((c) => c.name === 'Text');
   if (t) {
     fill(t, 0, 4);
-    if (icon || picture) set(comp(t, 'RectTransform'), { sizeDelta: [-96 - 16, 0], anchoredPosition: [24 + 8, 4] });
+    if (picture) set(comp(t, 'RectTransform'), { sizeDelta: [-136, 0], anchoredPosition: [44, 4] });
+    else if (icon) set(comp(t, 'RectTransform'), { sizeDelta: [-112, 0], anchoredPosition: [32, 4] });
     text(t, { fontSize: size, color: colour, bold: true, alignment: 'center', text: label, fit: true });
   }
   if (picture) deco(o, 'DecoIcon', { x: -w / 2 + 56, y: 4, w: 64, h: 64, sprite: picture, color: C.white, first: true });
@@ -559,7 +560,7 @@ for (const [screenName, red, green] of [['PlayingScreenBg', 'RedDisplay', 'Green
   const games = [['Ostrelle', 'blue'], ['Ostrelle2', 'green'], ['Vossik', 'red'], ['Drumlet', 'sky'], ['Kivver', 'fb'], ['Zembrak', 'grey']];
   // Each game on a white button with its own icon (tools/art/ui.js draws them).
   games.forEach(([n], i) => button(child(mbg, n), 'white', i % 2 ? 144 : -144, 176 - Math.floor(i / 2) * 144, 264, 120,
-    { size: 30, picture: `Sprites/UI/Game/${n}` }));
+    { size: 26, picture: `Sprites/UI/Game/${n}` }));
   button(child(mbg, 'CloseButton'), 'white', 0, -312, 264, 96);
 
   // The result panels stand on the full background: the board below is over.

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Takes the screenshots of the screens that need no server, docs/screenshots/{home,match,gameover,
-# profile-edit}.png: the window at 720 x 1280 (SDL's software renderer) on a private Xvfb, each a
+# profile-edit,more-games}.png: the window at 720 x 1280 (SDL's software renderer) on a private Xvfb, each a
 # fresh guest on its own data folder, driven by the drive files next to this script.
 #
 #   tools/screenshots/offline.sh                build (Release, build-release/) and take every shot
@@ -88,6 +88,7 @@ selected=("$@")
 if wanted profile-edit; then shot profile-edit 0.5 profile-edit; fi
 if wanted home; then shot home 0.5 profile-edit home; fi
 if wanted match; then shot match 0.5 profile-edit home computer-start computer-match; fi
+if wanted more-games; then shot more-games 0.3 profile-edit home more-games; fi
 if wanted gameover; then shot gameover 0.5 profile-edit home computer-start sweep; fi
 
 exit "$failed"

@@ -126,6 +126,8 @@ check() {
 window() {
   local name=$1 after=$2
   : > "$work/$name.answers"
+  # Every try is a new installation: a profile left by a spoiled try would skip the login.
+  rm -rf "$work/client-$name"
   DISPLAY=$display SDL_VIDEODRIVER=x11 SDL_AUDIODRIVER=dummy SDL_RENDER_DRIVER=software \
     SDL_FRAMEBUFFER_ACCELERATION=0 \
     "$sos" --seed 3 --data-dir "$work/client-$name" --server "$url" --drive-file "$work/$name.drive" \
