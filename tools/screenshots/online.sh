@@ -10,7 +10,7 @@
 #
 # SOS_BUILD_DIR names another build folder with bin/sos and bin/sos-server (nothing is built then);
 # SOS_SHOTS_DIR another output folder. The work folder (server data, answers, logs) is kept when a
-# shot fails and its path printed.
+# shot fails, or always with SOS_SHOTS_KEEP=1, and its path printed.
 set -euo pipefail
 # A sanitizer build (SOS_BUILD_DIR of a Debug build) would fail every run on the display
 # libraries' own leaks.
@@ -53,7 +53,7 @@ cleanup() {
   [ -n "$opponent_pid" ] && kill "$opponent_pid" 2> /dev/null || true
   stop_server
   [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2> /dev/null || true
-  if [ "$failed" = 0 ]; then rm -rf "$work"; else echo "online.sh: the work folder is kept: $work" >&2; fi
+  if [ "$failed" = 0 ] && [ -z "${SOS_SHOTS_KEEP:-}" ]; then rm -rf "$work"; else echo "online.sh: the work folder is kept: $work" >&2; fi
 }
 trap cleanup EXIT
 
@@ -98,6 +98,8 @@ EOF
 # would otherwise jump over; "hidden PATH" a get of PATH that must find it hidden (the first
 # sign-in may offer sharing or rating at random, over the screen: the seed keeps it away).
 kPause="GameOverCanvas/MoreGamePanel"
+# The whole file goes to shot-NAME.drive, so a shot never stands in for a part of the same name
+# (the rooms shot for the rooms part of a later shot, which would sign in twice).
 drive() {
   local name=$1
   shift
@@ -105,14 +107,14 @@ drive() {
   for part in "$@"; do
     if [ -f "$work/$part.drive" ]; then parts+=("$work/$part.drive"); else parts+=("$drives/$part.drive"); fi
   done
-  sed -e "s|^pause \(.*\)|wait $kPause \1|" -e "s|^hidden \(.*\)|get \1|" "${parts[@]}" > "$work/$name.drive"
+  sed -e "s|^pause \(.*\)|wait $kPause \1|" -e "s|^hidden \(.*\)|get \1|" "${parts[@]}" > "$work/shot-$name.drive"
 }
 
 # check NAME: every wait of a drive file (other than a pause) is for something the shot needs; a
 # wait that ran out spoils it.
 check() {
   local name=$1 spoiled
-  spoiled=$(paste -d' ' "$work/$name.drive" "$work/$name.answers" |
+  spoiled=$(paste -d' ' "$work/shot-$name.drive" "$work/$name.answers" |
     grep -e '^wait .*"ok":false' -e '^get .*"activeInHierarchy":true' | grep -v "^wait $kPause " || true)
   if [ -n "$spoiled" ]; then
     echo "online.sh: $name: a wait ran out or something covers the screen:" >&2
@@ -130,7 +132,7 @@ window() {
   rm -rf "$work/client-$name"
   DISPLAY=$display SDL_VIDEODRIVER=x11 SDL_AUDIODRIVER=dummy SDL_RENDER_DRIVER=software \
     SDL_FRAMEBUFFER_ACCELERATION=0 \
-    "$sos" --seed 3 --data-dir "$work/client-$name" --server "$url" --drive-file "$work/$name.drive" \
+    "$sos" --seed 3 --data-dir "$work/client-$name" --server "$url" --drive-file "$work/shot-$name.drive" \
     --screenshot "$out/online-$name.png" --after "$after" > "$work/$name.answers" 2> "$work/$name.log" &
   window_pid=$!
 }
@@ -161,7 +163,7 @@ shot() {
 # drive file that matches PATTERN.
 answered() {
   local name=$1 line
-  line=$(grep -n -m1 -- "$2" "$work/$name.drive" | cut -d: -f1)
+  line=$(grep -n -m1 -- "$2" "$work/shot-$name.drive" | cut -d: -f1)
   for _ in $(seq 600); do
     [ "$(wc -l < "$work/$name.answers")" -ge "$line" ] && return 0
     sleep 0.1
@@ -176,7 +178,7 @@ opponent() {
   shift
   drive "$name" "$@"
   "$sos" --headless --drive --seed 5 --data-dir "$work/client-$name" --server "$url" \
-    < "$work/$name.drive" > "$work/$name.answers" 2> "$work/$name.log" &
+    < "$work/shot-$name.drive" > "$work/$name.answers" 2> "$work/$name.log" &
   opponent_pid=$!
 }
 opponent_done() {
