@@ -90,14 +90,20 @@ EOF
 cat > "$work/people.json" << 'EOF'
 {"robotWaitSeconds": 120, "turnSeconds": 10}
 EOF
+# The draw: turns long enough for a sweeper to come round the whole board to an empty cell.
+cat > "$work/people-draw.json" << 'EOF'
+{"robotWaitSeconds": 120, "turnSeconds": 40}
+EOF
 
 # ---------------------------------------------------------------- the shots
 
 # drive NAME PART...: the drive file of a shot, made of those parts. "pause SECONDS" in a part is a
 # wait of that many real seconds (for something that never shows), which the headless clock
 # would otherwise jump over; "hidden PATH" a get of PATH that must find it hidden (the first
-# sign-in may offer sharing or rating at random, over the screen: the seed keeps it away).
+# sign-in may offer sharing or rating at random, over the screen: the seed keeps it away); "over
+# SECONDS" a pause that ends early once the match's result shows (it spoils nothing either).
 kPause="GameOverCanvas/MoreGamePanel"
+kOver="GameOverCanvas/MultiplayerGameOverPanel"
 # The whole file goes to shot-NAME.drive, so a shot never stands in for a part of the same name
 # (the rooms shot for the rooms part of a later shot, which would sign in twice).
 drive() {
@@ -107,7 +113,8 @@ drive() {
   for part in "$@"; do
     if [ -f "$work/$part.drive" ]; then parts+=("$work/$part.drive"); else parts+=("$drives/$part.drive"); fi
   done
-  sed -e "s|^pause \(.*\)|wait $kPause \1|" -e "s|^hidden \(.*\)|get \1|" "${parts[@]}" > "$work/shot-$name.drive"
+  sed -e "s|^pause \(.*\)|wait $kPause \1|" -e "s|^over \(.*\)|wait $kOver \1|" -e "s|^hidden \(.*\)|get \1|" \
+    "${parts[@]}" > "$work/shot-$name.drive"
 }
 
 # check NAME: every wait of a drive file (other than a pause) is for something the shot needs; a
@@ -115,7 +122,7 @@ drive() {
 check() {
   local name=$1 spoiled
   spoiled=$(paste -d' ' "$work/shot-$name.drive" "$work/$name.answers" |
-    grep -e '^wait .*"ok":false' -e '^get .*"activeInHierarchy":true' | grep -v "^wait $kPause " || true)
+    grep -e '^wait .*"ok":false' -e '^get .*"activeInHierarchy":true' | grep -v -e "^wait $kPause " -e "^wait $kOver 0\.[0-9]* " || true)
   if [ -n "$spoiled" ]; then
     echo "online.sh: $name: a wait ran out or something covers the screen:" >&2
     echo "$spoiled" >&2
@@ -187,22 +194,27 @@ opponent_done() {
   check "$1"
 }
 
-# sweep NAME ROUNDS SECONDS: a part that taps an S into every cell, row by row, ROUNDS times, a
-# pause of SECONDS after each; taps out of turn or on a taken cell change nothing. Two players
-# sweeping the board with S only fill it without a single S-O-S: a draw at 0 : 0.
+# sweep NAME ROUNDS SECONDS [STEP]: a part that taps an S into every cell, row by row, ROUNDS
+# times, a pause (STEP "pause", or "over") of SECONDS after each; taps out of turn or on a taken
+# cell change nothing. Two players sweeping the board with S only fill it without a single S-O-S:
+# a draw at 0 : 0.
 sweep() {
-  local name=$1 rounds=$2 seconds=$3
+  local name=$1 rounds=$2 seconds=$3 step=${4:-pause}
   : > "$work/$name.drive"
   for _ in $(seq "$rounds"); do
     for x in 0 1 2 3 4 5 6; do
       for y in 0 1 2 3 4 5 6; do
-        printf 'tap SelectionBox/SButton\ntap Board/Cell[%s,%s]\npause %s\n' "$x" "$y" "$seconds" >> "$work/$name.drive"
+        printf 'tap SelectionBox/SButton\ntap Board/Cell[%s,%s]\n%s %s\n' "$x" "$y" "$step" "$seconds" >> "$work/$name.drive"
       done
     done
   done
 }
 sweep sweep-slow 1 0.7
-sweep sweep-fast 3 0.15
+# The draw: both sweep until the board is full, however many rounds that takes (two sweepers in
+# the same order often pass each other's empty cells; three rounds ran out before the board was
+# full and the idle one lost on time-outs). Once the result shows, the rest of the sweep goes by
+# at once.
+sweep sweep-draw 30 0.15 over
 
 wanted() { [ "${#selected[@]}" = 0 ] || [[ " ${selected[*]} " == *" $1 "* ]]; }
 selected=("$@")
@@ -275,8 +287,10 @@ if wanted loss; then
   opponent_done loss-opponent
 fi
 if wanted draw; then
-  opponent draw-opponent login signin rooms people-room sweep-fast result
-  drive draw login signin rooms people-room sweep-fast result
+  stop_server
+  start_server "$work/people-draw.json"
+  opponent draw-opponent login signin rooms people-room sweep-draw result
+  drive draw login signin rooms people-room sweep-draw result
   shot draw 1
   opponent_done draw-opponent
 fi
