@@ -27,6 +27,7 @@ void Item::Start() {
   auto* idObject = DirectChild(Owner(), "Id");
   if (auto* label = idObject ? idObject->GetComponent<engine::Text>() : nullptr) label->text = id;
 
+  idText_ = id;
   picked_ = DirectChild(Owner(), kPickedMark);
   Update();
 
@@ -52,7 +53,7 @@ void Item::Start() {
 // Followed every frame: the choice changes by a tap here, by the profile's reload or by a sign-in.
 void Item::Update() {
   if (!picked_) return;
-  const bool chosen = PlayerData::ppID == std::to_string(Id);
+  const bool chosen = PlayerData::ppID == idText_;
   if (picked_->ActiveSelf() != chosen) picked_->SetActive(chosen);
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <string>
 #include <string_view>
 
 #include "engine/scene/Behaviour.hpp"
@@ -39,6 +40,7 @@ class Item final : public engine::BehaviourOf<Item>, public Inspectable {
 
  private:
   engine::Ref<engine::GameObject> picked_;
+  std::string idText_;  // Id as PlayerData::ppID spells it
 };
 
 }  // namespace game

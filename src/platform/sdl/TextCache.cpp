@@ -82,9 +82,12 @@ TextCache::Fitted TextCache::Fit(const std::string& text, int pixelSize, int min
     return fitted;
   }
   // Glyph widths grow about in proportion to the size: start near the answer, then step down.
-  int size = std::clamp(static_cast<int>(static_cast<long long>(pixelSize) * width / std::max(full, 1)), minPixelSize, pixelSize - 1);
-  while (size < pixelSize - 1 && Measure(text, size + 1, bold) <= width) ++size;
-  while (size > minPixelSize && Measure(text, size, bold) > width) --size;
+  int size = minPixelSize;
+  if (minPixelSize < pixelSize) {
+    size = std::clamp(static_cast<int>(static_cast<long long>(pixelSize) * width / std::max(full, 1)), minPixelSize, pixelSize - 1);
+    while (size < pixelSize - 1 && Measure(text, size + 1, bold) <= width) ++size;
+    while (size > minPixelSize && Measure(text, size, bold) > width) --size;
+  }
   fitted.pixelSize = size;
   if (Measure(text, size, bold) > width) {
     // Still too wide at the floor: the longest run of whole code points that fits with the ellipsis.

@@ -341,6 +341,9 @@ TEST_F(RendererTest, FitShrinksToTheFloorThenEndsWithAnEllipsis) {
     }
   }
   EXPECT_EQ(texts.Fit("", 30, 18, true, 100).text, "") << "empty text stays empty";
+  const TextCache::Fitted noRoomToShrink = texts.Fit("Computer", 18, 18, true, 60);
+  EXPECT_EQ(noRoomToShrink.pixelSize, 18) << "a floor equal to the size only cuts";
+  EXPECT_EQ(noRoomToShrink.text.substr(noRoomToShrink.text.size() - ellipsis.size()), ellipsis);
 }
 
 }  // namespace
