@@ -121,18 +121,38 @@ function deco(parent, name, { x = 0, y = 0, w, h, sprite, color = C.white, first
 
 // A button: a sized picture and its label, white bold on colour, blue on white, brown on gold.
 const labelColour = { white: C.blueText, gold: C.brown };
-function button(o, style, x, y, w, h, { size = 34, icon, iconTint, label } = {}) {
+// A picture (an untinted icon of its own, such as a game's) may stand in for the icon. Labels
+// stay on one line inside the button: too long, they shrink, then end with an ellipsis.
+function button(o, style, x, y, w, h, { size = 34, icon, iconTint, label, picture } = {}) {
   box(o, x, y, w, h);
   image(o, { sprite: sizedSprite(`Btn_${style}_${w}x${h}`), color: C.white });
   const colour = labelColour[style] || C.white;
   const t = (o.children || []).find((c) => c.name === 'Text');
   if (t) {
     fill(t, 0, 4);
-    if (icon) set(comp(t, 'RectTransform'), { sizeDelta: [-96, 0], anchoredPosition: [24, 4] });
-    text(t, { fontSize: size, color: colour, bold: true, alignment: 'center', text: label });
+    if (picture) set(comp(t, 'RectTransform'), { sizeDelta: [-136, 0], anchoredPosition: [44, 4] });
+    else if (icon) set(comp(t, 'RectTransform'), { sizeDelta: [-112, 0], anchoredPosition: [32, 4] });
+    text(t, { fontSize: size, color: colour, bold: true, alignment: 'center', text: label, fit: true });
   }
-  if (icon) deco(o, 'DecoIcon', { x: -w / 2 + 56, y: 4, w: 48, h: 48, sprite: `Sprites/UI/Icon/${icon}`, color: iconTint || (style === 'white' ? C.blueText : style === 'gold' ? C.brown : C.white), first: true });
+  if (picture) deco(o, 'DecoIcon', { x: -w / 2 + 56, y: 4, w: 64, h: 64, sprite: picture, color: C.white, first: true });
+  else if (icon) deco(o, 'DecoIcon', { x: -w / 2 + 56, y: 4, w: 48, h: 48, sprite: `Sprites/UI/Icon/${icon}`, color: iconTint || (style === 'white' ? C.blueText : style === 'gold' ? C.brown : C.white), first: true });
   return o;
+}
+
+// A mark the game shows and hides (a picked toggle, the chosen avatar): an object of its own,
+// named as the game finds it, whose picture never catches the pointer.
+function mark(parent, name, { x = 0, y = 0, w, h, sprite, active, fit } = {}) {
+  parent.children = (parent.children || []).filter((c) => c.name !== name);
+  const rt = fit ? { type: 'RectTransform', anchorMin: [0, 0], anchorMax: [1, 1], sizeDelta: [0, 0], anchoredPosition: [0, 0] }
+    : { type: 'RectTransform', anchorMin: [0.5, 0.5], anchorMax: [0.5, 0.5], sizeDelta: [w, h], anchoredPosition: [x, y] };
+  const o = { name, active, components: [rt, { type: 'Image', sprite, color: C.white, raycastTarget: false }] };
+  parent.children.push(o);
+  return o;
+}
+// Puts a component on an object once (replacing an earlier one of its type).
+function component(o, c) {
+  o.components = o.components.filter((x) => x.type !== c.type);
+  o.components.push(c);
 }
 
 // A round icon button; its label, if any, becomes a caption under it (or is emptied).
@@ -144,7 +164,7 @@ function roundButton(o, style, x, y, d, icon, caption) {
   if (t) {
     if (caption) {
       set(comp(t, 'RectTransform'), { anchorMin: [0, 0], anchorMax: [1, 0], pivot: [0.5, 1], sizeDelta: [48, 32], anchoredPosition: [0, -8] });
-      text(t, { text: caption, fontSize: 22, color: C.white, bold: true, alignment: 'center' });
+      text(t, { text: caption, fontSize: 22, color: C.white, bold: true, alignment: 'center', fit: true });
     } else {
       text(t, { text: '', bold: true });
     }
@@ -164,6 +184,10 @@ function card(o, x, y, faceW, faceH) {
 function backdrop(o, deep) { image(o, { color: deep ? C.backdropDeep : C.backdrop, raycastTarget: true }); delete comp(o, 'Image').sprite; return o; }
 function screen(o) { return image(o, { sprite: 'Sprites/UI/Bg', color: C.white }); }
 function title(o, x, y, w, h, size = 44, colour = C.ink) { return text(box(o, x, y, w, h), { fontSize: size, color: colour, bold: true, alignment: 'center' }); }
+// A user's name: one line that shrinks, then ends with an ellipsis, rather than leave its box.
+function name(o, x, y, w, h, size = 30, colour = C.ink, align = 'center') {
+  return text(box(o, x, y, w, h), { fontSize: size, color: colour, bold: true, alignment: align, fit: true });
+}
 function body(o, x, y, w, h, size = 30, colour = C.inkSoft) { return text(box(o, x, y, w, h), { fontSize: size, color: colour, bold: false, alignment: 'center' }); }
 function avatar(holder, x, y, d) {
   box(holder, x, y, d, d);
@@ -261,7 +285,7 @@ function confirmCard(panel, bgName, message, yesStyle, noStyle) {
   // The user's own entry under the balance: rank, picture and name.
   title(child(lsa, 'rank'), -264, 376, 80, 64, 40, C.gold);
   avatar(child(lsa, 'UserIcon'), -168, 376, 88);
-  text(box(child(lsa, 'UserName'), 80, 376, 368, 56), { fontSize: 32, color: C.white, bold: true, alignment: 'left' });
+  name(child(lsa, 'UserName'), 80, 376, 368, 56, 32, C.white, 'left');
   const scroll = box(child(lsa, 'LeaderboardScroll'), 0, -104, 656, 816);
   image(scroll, { sprite: sizedSprite('Well_656x816'), color: C.white });
   roundButton(child(lsa, 'CloseButton'), 'white', -296, 560, 88, 'Back');
@@ -272,7 +296,7 @@ function confirmCard(panel, bgName, message, yesStyle, noStyle) {
   image(row, { sprite: sizedSprite('Pill_white_624x104'), color: C.white });
   title(child(row, 'rank'), -264, 4, 64, 64, 32, C.blueText);
   avatar(child(row, 'UserIcon'), -184, 4, 80);
-  text(box(child(row, 'UserName'), 0, 4, 256, 48), { fontSize: 28, color: C.ink, bold: true, alignment: 'left' });
+  name(child(row, 'UserName'), 0, 4, 256, 48, 28, C.ink, 'left');
   deco(row, 'DecoCoin', { x: 152, y: 4, w: 40, h: 40, sprite: 'Sprites/UI/Coin', before: 'UserCoins' });
   text(box(child(row, 'UserCoins'), 232, 4, 112, 48), { fontSize: 28, color: C.coinText, bold: true, alignment: 'right' });
 }
@@ -307,6 +331,11 @@ function confirmCard(panel, bgName, message, yesStyle, noStyle) {
   image(item, { sprite: 'Sprites/AvatarFrame', color: C.white });
   fill(child(item, 'Image'), 8);
   text(child(item, 'Id'), { color: C.ink, bold: true });
+  // The chosen avatar's cell: a gold frame and a check in its corner, shown by the cell itself.
+  const picked = mark(item, 'Picked', { sprite: 'Sprites/UI/PickedFrame', active: false, fit: true });
+  picked.children = [];
+  deco(picked, 'DecoCheck', { x: 48, y: 48, w: 40, h: 40, sprite: 'Sprites/UI/Checkmark' });
+  set(comp(child(picked, 'DecoCheck'), 'RectTransform'), { anchorMin: [0.5, 0.5], anchorMax: [0.5, 0.5] });
 
   const wing = load('Prefabs/Wing.json');
   set(comp(wing, 'RectTransform'), { sizeDelta: [56, 56] });
@@ -322,7 +351,7 @@ function confirmCard(panel, bgName, message, yesStyle, noStyle) {
   // The profile strip: picture, name and coins on a white card; the reward button at its end.
   deco(sa, 'DecoProfileCard', { x: 0, y: 552, w: 696, h: 176, sprite: sizedSprite('Card_696x176'), first: true });
   avatar(child(sa, 'UserImage'), -264, 556, 112);
-  text(box(child(sa, 'UseName'), -16, 580, 320, 48), { fontSize: 32, color: C.ink, bold: true, alignment: 'left' });
+  name(child(sa, 'UseName'), -16, 580, 320, 48, 32, C.ink, 'left');
   deco(sa, 'DecoCoin', { x: -160, y: 528, w: 40, h: 40, sprite: 'Sprites/UI/Coin', before: 'UserCoins' });
   text(box(child(sa, 'UserCoins'), 8, 528, 272, 44), { fontSize: 30, color: C.coinText, bold: true, alignment: 'left' });
 
@@ -375,7 +404,7 @@ function seat(display, x, spriteName, colour, ring, names) {
   // The picture catches the pointer only where the seat offers a tap on it (a Button on the holder).
   const holder = child(display, names[0]);
   image(holder, { raycastTarget: (holder.components || []).some((c) => c.type === 'Button') });
-  text(box(child(display, names[1]), 64, 40, 160, 48), { fontSize: 28, color: C.ink, bold: true, alignment: 'center' });
+  name(child(display, names[1]), 64, 40, 160, 48, 28);
   text(box(child(display, names[2]), 64, -32, 160, 80), { fontSize: 60, color: colour, bold: true, alignment: 'center' });
 }
 
@@ -446,10 +475,13 @@ for (const [screenName, red, green] of [['PlayingScreenBg', 'RedDisplay', 'Green
   const cbg = card(child(colours, 'BG'), 0, 0, 600, 608);
   title(child(cbg, 'Title'), 0, 232, 544, 72, 40);
   const group = box(child(cbg, 'ToggleGroup'), 0, 80, 496, 160);
-  box(child(group, 'Red'), -120, 0, 200, 144);
-  image(child(group, 'Red'), { sprite: 'Sprites/UI/TileRed', color: C.white });
-  box(child(group, 'Green'), 120, 0, 200, 144);
-  image(child(group, 'Green'), { sprite: 'Sprites/UI/TileGreen', color: C.white });
+  for (const [n, x] of [['Red', -120], ['Green', 120]]) {
+    const tile = box(child(group, n), x, 0, 200, 144);
+    image(tile, { sprite: `Sprites/UI/Tile${n}`, color: C.white });
+    // The picked colour carries a check on its corner, shown while its toggle is on.
+    mark(tile, 'Checkmark', { x: 84, y: 56, w: 56, h: 56, sprite: 'Sprites/UI/Checkmark', active: comp(tile, 'Toggle').isOn });
+    component(tile, { type: 'ToggleCheckmark', mark: 'Checkmark' });
+  }
   button(child(cbg, 'ConfirmButton'), 'blue', 0, -104, 320, 104, { icon: 'Check' });
   button(child(cbg, 'CloseButton'), 'white', 0, -224, 264, 96);
 
@@ -471,7 +503,7 @@ for (const [screenName, red, green] of [['PlayingScreenBg', 'RedDisplay', 'Green
   deco(match, 'DecoTitle', { x: 0, y: 248, w: 560, h: 64, label: { text: 'Online match', size: 40, color: C.ink }, first: true });
   avatar(child(match, 'UserImage'), -184, 104, 176);
   image(child(match, 'UserImage'), { raycastTarget: false });
-  title(child(match, 'UserName'), -184, -32, 248, 48, 30);
+  name(child(match, 'UserName'), -184, -32, 248, 48, 30);
   box(child(match, 'verses'), 0, 104, 112, 112);
   image(child(match, 'verses'), { sprite: 'Sprites/UI/Versus', color: C.white });
   for (const n of ['EmptyBox', 'WingsBox']) box(child(match, n), 0, -176, 160, 100);
@@ -480,10 +512,10 @@ for (const [screenName, red, green] of [['PlayingScreenBg', 'RedDisplay', 'Green
   const opp = avatar(child(match, 'OpponentImage'), 184, 104, 176);
   image(opp, { raycastTarget: false });
   const search = box(child(child(opp, 'Image'), 'SearchUser'), 0, 0, 120, 120);
-  image(search, { sprite: 'Sprites/UI/Spinner', color: C.white });
-  title(child(match, 'OpponentName'), 184, -32, 248, 48, 30);
+  image(search, { sprite: 'Sprites/UI/Spinner', color: C.blueText });
+  name(child(match, 'OpponentName'), 184, -32, 248, 48, 30);
   const waiting = card(child(details, 'WaitingPanel'), 0, 0, 600, 288);
-  deco(waiting, 'DecoSpinner', { x: 0, y: -64, w: 80, h: 80, sprite: 'Sprites/UI/Spinner', first: true });
+  deco(waiting, 'DecoSpinner', { x: 0, y: -64, w: 80, h: 80, sprite: 'Sprites/UI/Spinner', color: C.blueText, first: true });
   title(child(waiting, 'Text'), 0, 48, 544, 96, 34);
   roundButton(child(details, 'BackButton'), 'white', -296, 568, 88, 'Back');
 
@@ -554,7 +586,9 @@ for (const [screenName, red, green] of [['PlayingScreenBg', 'RedDisplay', 'Green
   emblem(mbg, 0, 408, 'blue', 'More', 112);
   title(child(mbg, 'Title'), 0, 304, 576, 72, 44);
   const games = [['Ostrelle', 'blue'], ['Ostrelle2', 'green'], ['Vossik', 'red'], ['Drumlet', 'sky'], ['Kivver', 'fb'], ['Zembrak', 'grey']];
-  games.forEach(([n, style], i) => button(child(mbg, n), style, i % 2 ? 144 : -144, 176 - Math.floor(i / 2) * 144, 264, 120, { size: 32 }));
+  // Each game on a white button with its own icon (tools/art/ui.js draws them).
+  games.forEach(([n], i) => button(child(mbg, n), 'white', i % 2 ? 144 : -144, 176 - Math.floor(i / 2) * 144, 264, 120,
+    { size: 26, picture: `Sprites/UI/Game/${n}` }));
   button(child(mbg, 'CloseButton'), 'white', 0, -312, 264, 96);
 
   // The result panels stand on the full background: the board below is over.
@@ -589,7 +623,7 @@ for (const [screenName, red, green] of [['PlayingScreenBg', 'RedDisplay', 'Green
   deco(w, 'DecoVersus', { x: 0, y: 144, w: 88, h: 88, sprite: 'Sprites/UI/Versus', before: 'WinUserProfile' });
   for (const [side, x] of [['Win', -152], ['Lose', 152]]) {
     avatar(child(w, `${side}UserProfile`), x, 144, 160);
-    title(child(w, `${side}UserName`), x, 24, 256, 48, 30);
+    name(child(w, `${side}UserName`), x, 24, 256, 48, 30);
     title(child(w, `${side}SOSCount`), x, -32, 256, 56, 36, side === 'Win' ? C.green : C.inkSoft);
   }
   const ribbons = { Draw: ['RibbonGrey', "It's a draw", C.white], Cong: ['RibbonGold', 'Congratulations!', C.brown], Oops: ['RibbonBlue', 'Oops! You lost', C.white] };
@@ -605,7 +639,7 @@ for (const [screenName, red, green] of [['PlayingScreenBg', 'RedDisplay', 'Green
   backdrop(profile);
   const ubg = card(child(profile, 'Bg'), 0, 0, 600, 656);
   avatar(child(ubg, 'UserImage'), 0, 160, 208);
-  title(child(ubg, 'UserName'), 0, 8, 560, 64, 40);
+  name(child(ubg, 'UserName'), 0, 8, 560, 64, 40);
   coinCounter(ubg, child(ubg, 'CoinTxt'), 0, -64);
   // The match record: wins in green, losses in red, each after its caption.
   deco(ubg, 'DecoWinLabel', { x: -200, y: -136, w: 128, h: 48, label: { text: 'Won', size: 28, color: C.inkSoft }, before: 'winGameTxt' });

@@ -284,15 +284,67 @@ function ribbon(colour, dark, w, h) {
   return svg(w, h, body);
 }
 
-// The searching animation: a spinner of dots, rotated by its behaviour.
+// The searching animation: a spinner of dots, rotated by its behaviour. White, so each screen
+// tints it: pale on the blue backgrounds, blue on white cards.
 function spinner(d) {
   let body = '';
   for (let i = 0; i < 8; ++i) {
     const a = (i / 8) * Math.PI * 2;
-    body += `<circle cx="${(d / 2 + (d * 0.36) * Math.cos(a)).toFixed(1)}" cy="${(d / 2 + (d * 0.36) * Math.sin(a)).toFixed(1)}" r="${(d * 0.035 + i * d * 0.008).toFixed(1)}" fill="${P.blueBottom}" fill-opacity="${(0.25 + i * 0.1).toFixed(2)}"/>`;
+    body += `<circle cx="${(d / 2 + (d * 0.36) * Math.cos(a)).toFixed(1)}" cy="${(d / 2 + (d * 0.36) * Math.sin(a)).toFixed(1)}" r="${(d * 0.035 + i * d * 0.008).toFixed(1)}" fill="#FFFFFF" fill-opacity="${(0.3 + i * 0.1).toFixed(2)}"/>`;
   }
   return svg(d, d, body);
 }
+
+// The mark on a picked choice: a white disc with a green edge and a green check.
+function checkBadge(d) {
+  const c = d / 2;
+  return svg(d, d, `<circle cx="${c}" cy="${c + 2}" r="${c - 2}" fill="${P.shade}" fill-opacity="0.3"/>` +
+    `<circle cx="${c}" cy="${c}" r="${c - 3}" fill="#FFFFFF" stroke="${P.green}" stroke-width="4"/>` +
+    `<g transform="translate(${c - 32 * 0.62} ${c - 32 * 0.62}) scale(0.62)">${stroke('M14 34 L27 46 L50 18', 10, P.green)}</g>`);
+}
+
+// The frame of the picked cell of the avatar picker: a thick gold edge over the cell's own.
+function pickedFrame(d) {
+  return svg(d, d, `<path d="${rr(3, 3, d - 6, d - 6, 24)}" fill="none" stroke="${P.coin}" stroke-width="6"/>` +
+    `<path d="${rr(8, 8, d - 16, d - 16, 19)}" fill="none" stroke="#FFFFFF" stroke-opacity="0.8" stroke-width="2"/>`);
+}
+
+// The picture of a slot with no picture yet: a quiet head and shoulders on the disc's blue.
+function defaultAvatar(d) {
+  const s = d / 128;
+  return svg(d, d, `<g transform="scale(${s})"><circle cx="64" cy="64" r="62" fill="#C9D6EE"/>` +
+    `<circle cx="64" cy="50" r="22" fill="#8FA3C8"/><path d="M22 112 Q24 78 64 78 Q104 78 106 112 A62 62 0 0 1 22 112 Z" fill="#8FA3C8"/></g>`);
+}
+
+// The icons of the maker's other games on the more-games panel: a coloured tile and a mark each.
+function gameIcon(name) {
+  const tiles = {
+    Ostrelle: ['#FF9A3C', '#E0641A'], Ostrelle2: ['#B06CFF', '#7A3FD6'], Vossik: ['#FF6B66', '#C62828'],
+    Drumlet: ['#5CC8FF', '#1C8FD6'], Kivver: ['#7CD67A', '#2E9E48'], Zembrak: ['#8A97B1', '#4A5670'],
+  };
+  const [top, bottom] = tiles[name];
+  const marks = {
+    // A long-necked bird, and the same with a second, smaller one behind it.
+    Ostrelle: `<path d="M18 48 Q18 34 30 34 Q38 34 38 26 V16 Q38 12 42 12 Q47 12 48 16 L52 18 L47 20 V30 Q47 48 30 50 Z" fill="${W}"/>` + stroke('M26 50 V56 M34 50 V56', 4),
+    Ostrelle2: `<path d="M8 50 Q8 40 16 40 Q22 40 22 34 V28 Q22 25 25 25 Q28 25 29 28 L32 29 L29 31 V36 Q29 50 16 51 Z" fill="${W}" fill-opacity="0.7"/>` +
+      `<path d="M26 48 Q26 34 38 34 Q46 34 46 26 V16 Q46 12 50 12 Q55 12 56 16 L60 18 L55 20 V30 Q55 48 38 50 Z" fill="${W}"/>`,
+    // A fox's head.
+    Vossik: `<path d="M12 14 L26 24 H38 L52 14 L50 34 Q46 50 32 54 Q18 50 14 34 Z" fill="${W}"/>` +
+      `<circle cx="25" cy="34" r="3.5" fill="${bottom}"/><circle cx="39" cy="34" r="3.5" fill="${bottom}"/><path d="M28 44 H36 L32 49 Z" fill="${bottom}"/>`,
+    // A drum and its sticks.
+    Drumlet: `<ellipse cx="32" cy="28" rx="20" ry="7" fill="${W}"/><path d="M12 28 V46 Q12 53 32 53 Q52 53 52 46 V28 Q52 35 32 35 Q12 35 12 28 Z" fill="${W}" fill-opacity="0.8"/>` +
+      stroke('M16 8 L30 24 M48 8 L34 24', 4),
+    // A kiwi fruit's slice.
+    Kivver: `<circle cx="32" cy="32" r="22" fill="${W}"/><circle cx="32" cy="32" r="15" fill="#CFF0C8"/><circle cx="32" cy="32" r="5" fill="${W}"/>` +
+      [0, 1, 2, 3, 4, 5, 6, 7].map((i) => { const a = (i / 8) * Math.PI * 2; return `<circle cx="${(32 + 10 * Math.cos(a)).toFixed(1)}" cy="${(32 + 10 * Math.sin(a)).toFixed(1)}" r="1.8" fill="#1E3A1E"/>`; }).join(''),
+    // A lightning bolt.
+    Zembrak: `<path d="M36 6 L16 36 H30 L26 58 L48 26 H34 Z" fill="${W}" stroke="${W}" stroke-width="2" stroke-linejoin="round"/>`,
+  };
+  const body = `<defs>${grad('f', top, bottom)}</defs><path d="${rr(2, 4, 60, 58, 14)}" fill="${P.shade}" fill-opacity="0.25"/>` +
+    `<path d="${rr(2, 2, 60, 58, 14)}" fill="url(#f)"/>` + marks[name];
+  return svg(64, 64, body);
+}
+const GAMES = ['Ostrelle', 'Ostrelle2', 'Vossik', 'Drumlet', 'Kivver', 'Zembrak'];
 
 // The logo tiles of the launch and login screens: S, O, S on white tiles.
 function logo(w, h) {
@@ -395,6 +447,9 @@ function fixedSprites() {
     'Sprites/UI/RibbonBlue': ribbon('#3D8BFF', P.blueLip, 320, 104),
     'Sprites/UI/RibbonGrey': ribbon('#8A97B1', P.greyLip, 320, 104),
     'Sprites/UI/Spinner': spinner(120),
+    'Sprites/UI/Checkmark': checkBadge(56),
+    'Sprites/UI/PickedFrame': pickedFrame(160),
+    'Sprites/UI/AvatarDefault': defaultAvatar(128),
     'Sprites/UI/Logo': logo(480, 160),
     'Sprites/UI/Badge': badge(56),
     'Sprites/UI/CoinPill': pill('#FFF6D6', '#F0C419', 256, 56),
@@ -408,6 +463,7 @@ function fixedSprites() {
     'Sprites/Buttons/FBLogout': fbButton(416, 96, false),
   };
   for (const name of Object.keys(icons)) out[`Sprites/UI/Icon/${name}`] = icon(name);
+  for (const name of GAMES) out[`Sprites/UI/Game/${name}`] = gameIcon(name);
   return out;
 }
 

@@ -10,8 +10,11 @@
 #
 # SOS_BUILD_DIR names another build folder with bin/sos and bin/sos-server (nothing is built then);
 # SOS_SHOTS_DIR another output folder. The work folder (server data, answers, logs) is kept when a
-# shot fails and its path printed.
+# shot fails, or always with SOS_SHOTS_KEEP=1, and its path printed.
 set -euo pipefail
+# A sanitizer build (SOS_BUILD_DIR of a Debug build) would fail every run on the display
+# libraries' own leaks.
+export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=0}
 cd "$(dirname "$0")/../.."
 root=$PWD
 here=$root/tools/screenshots
@@ -50,7 +53,7 @@ cleanup() {
   [ -n "$opponent_pid" ] && kill "$opponent_pid" 2> /dev/null || true
   stop_server
   [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2> /dev/null || true
-  if [ "$failed" = 0 ]; then rm -rf "$work"; else echo "online.sh: the work folder is kept: $work" >&2; fi
+  if [ "$failed" = 0 ] && [ -z "${SOS_SHOTS_KEEP:-}" ]; then rm -rf "$work"; else echo "online.sh: the work folder is kept: $work" >&2; fi
 }
 trap cleanup EXIT
 
@@ -87,14 +90,22 @@ EOF
 cat > "$work/people.json" << 'EOF'
 {"robotWaitSeconds": 120, "turnSeconds": 10}
 EOF
+# The draw: turns long enough for a sweeper to come round the whole board to an empty cell.
+cat > "$work/people-draw.json" << 'EOF'
+{"robotWaitSeconds": 120, "turnSeconds": 40}
+EOF
 
 # ---------------------------------------------------------------- the shots
 
 # drive NAME PART...: the drive file of a shot, made of those parts. "pause SECONDS" in a part is a
 # wait of that many real seconds (for something that never shows), which the headless clock
 # would otherwise jump over; "hidden PATH" a get of PATH that must find it hidden (the first
-# sign-in may offer sharing or rating at random, over the screen: the seed keeps it away).
+# sign-in may offer sharing or rating at random, over the screen: the seed keeps it away); "over
+# SECONDS" a pause that ends early once the match's result shows (it spoils nothing either).
 kPause="GameOverCanvas/MoreGamePanel"
+kOver="GameOverCanvas/MultiplayerGameOverPanel"
+# The whole file goes to shot-NAME.drive, so a shot never stands in for a part of the same name
+# (the rooms shot for the rooms part of a later shot, which would sign in twice).
 drive() {
   local name=$1
   shift
@@ -102,15 +113,16 @@ drive() {
   for part in "$@"; do
     if [ -f "$work/$part.drive" ]; then parts+=("$work/$part.drive"); else parts+=("$drives/$part.drive"); fi
   done
-  sed -e "s|^pause \(.*\)|wait $kPause \1|" -e "s|^hidden \(.*\)|get \1|" "${parts[@]}" > "$work/$name.drive"
+  sed -e "s|^pause \(.*\)|wait $kPause \1|" -e "s|^over \(.*\)|wait $kOver \1|" -e "s|^hidden \(.*\)|get \1|" \
+    "${parts[@]}" > "$work/shot-$name.drive"
 }
 
 # check NAME: every wait of a drive file (other than a pause) is for something the shot needs; a
 # wait that ran out spoils it.
 check() {
   local name=$1 spoiled
-  spoiled=$(paste -d' ' "$work/$name.drive" "$work/$name.answers" |
-    grep -e '^wait .*"ok":false' -e '^get .*"activeInHierarchy":true' | grep -v "^wait $kPause " || true)
+  spoiled=$(paste -d' ' "$work/shot-$name.drive" "$work/$name.answers" |
+    grep -e '^wait .*"ok":false' -e '^get .*"activeInHierarchy":true' | grep -v -e "^wait $kPause " -e "^wait $kOver 0\.[0-9]* " || true)
   if [ -n "$spoiled" ]; then
     echo "online.sh: $name: a wait ran out or something covers the screen:" >&2
     echo "$spoiled" >&2
@@ -123,9 +135,11 @@ check() {
 window() {
   local name=$1 after=$2
   : > "$work/$name.answers"
+  # Every try is a new installation: a profile left by a spoiled try would skip the login.
+  rm -rf "$work/client-$name"
   DISPLAY=$display SDL_VIDEODRIVER=x11 SDL_AUDIODRIVER=dummy SDL_RENDER_DRIVER=software \
     SDL_FRAMEBUFFER_ACCELERATION=0 \
-    "$sos" --seed 3 --data-dir "$work/client-$name" --server "$url" --drive-file "$work/$name.drive" \
+    "$sos" --seed 3 --data-dir "$work/client-$name" --server "$url" --drive-file "$work/shot-$name.drive" \
     --screenshot "$out/online-$name.png" --after "$after" > "$work/$name.answers" 2> "$work/$name.log" &
   window_pid=$!
 }
@@ -156,7 +170,7 @@ shot() {
 # drive file that matches PATTERN.
 answered() {
   local name=$1 line
-  line=$(grep -n -m1 -- "$2" "$work/$name.drive" | cut -d: -f1)
+  line=$(grep -n -m1 -- "$2" "$work/shot-$name.drive" | cut -d: -f1)
   for _ in $(seq 600); do
     [ "$(wc -l < "$work/$name.answers")" -ge "$line" ] && return 0
     sleep 0.1
@@ -171,7 +185,7 @@ opponent() {
   shift
   drive "$name" "$@"
   "$sos" --headless --drive --seed 5 --data-dir "$work/client-$name" --server "$url" \
-    < "$work/$name.drive" > "$work/$name.answers" 2> "$work/$name.log" &
+    < "$work/shot-$name.drive" > "$work/$name.answers" 2> "$work/$name.log" &
   opponent_pid=$!
 }
 opponent_done() {
@@ -180,22 +194,27 @@ opponent_done() {
   check "$1"
 }
 
-# sweep NAME ROUNDS SECONDS: a part that taps an S into every cell, row by row, ROUNDS times, a
-# pause of SECONDS after each; taps out of turn or on a taken cell change nothing. Two players
-# sweeping the board with S only fill it without a single S-O-S: a draw at 0 : 0.
+# sweep NAME ROUNDS SECONDS [STEP]: a part that taps an S into every cell, row by row, ROUNDS
+# times, a pause (STEP "pause", or "over") of SECONDS after each; taps out of turn or on a taken
+# cell change nothing. Two players sweeping the board with S only fill it without a single S-O-S:
+# a draw at 0 : 0.
 sweep() {
-  local name=$1 rounds=$2 seconds=$3
+  local name=$1 rounds=$2 seconds=$3 step=${4:-pause}
   : > "$work/$name.drive"
   for _ in $(seq "$rounds"); do
     for x in 0 1 2 3 4 5 6; do
       for y in 0 1 2 3 4 5 6; do
-        printf 'tap SelectionBox/SButton\ntap Board/Cell[%s,%s]\npause %s\n' "$x" "$y" "$seconds" >> "$work/$name.drive"
+        printf 'tap SelectionBox/SButton\ntap Board/Cell[%s,%s]\n%s %s\n' "$x" "$y" "$step" "$seconds" >> "$work/$name.drive"
       done
     done
   done
 }
 sweep sweep-slow 1 0.7
-sweep sweep-fast 3 0.15
+# The draw: both sweep until the board is full, however many rounds that takes (two sweepers in
+# the same order often pass each other's empty cells; three rounds ran out before the board was
+# full and the idle one lost on time-outs). Once the result shows, the rest of the sweep goes by
+# at once.
+sweep sweep-draw 30 0.15 over
 
 wanted() { [ "${#selected[@]}" = 0 ] || [[ " ${selected[*]} " == *" $1 "* ]]; }
 selected=("$@")
@@ -268,8 +287,10 @@ if wanted loss; then
   opponent_done loss-opponent
 fi
 if wanted draw; then
-  opponent draw-opponent login signin rooms people-room sweep-fast result
-  drive draw login signin rooms people-room sweep-fast result
+  stop_server
+  start_server "$work/people-draw.json"
+  opponent draw-opponent login signin rooms people-room sweep-draw result
+  drive draw login signin rooms people-room sweep-draw result
   shot draw 1
   opponent_done draw-opponent
 fi

@@ -7,6 +7,7 @@
 #include "game/present/AdManager.hpp"
 #include "game/present/AudioManager.hpp"
 #include "game/present/GeneralSharing.hpp"
+#include "game/present/GrowIn.hpp"
 #include "game/present/LeaderBoard.hpp"
 #include "game/present/MoveButton.hpp"
 #include "game/present/MoveWing.hpp"
@@ -30,6 +31,7 @@ T* FindInScene(std::string_view binding) {
 
 void RegisterPresent(engine::Engine& engine) {
   engine.components.Add<WingAnim>();
+  engine.components.Add<GrowIn>();
   engine.components.Add<MoveWing>();
   engine.components.Add<MoveButton>();
   engine.components.Add<SRottateLook>();

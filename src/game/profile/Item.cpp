@@ -27,6 +27,10 @@ void Item::Start() {
   auto* idObject = DirectChild(Owner(), "Id");
   if (auto* label = idObject ? idObject->GetComponent<engine::Text>() : nullptr) label->text = id;
 
+  idText_ = id;
+  picked_ = DirectChild(Owner(), kPickedMark);
+  Update();
+
   auto* imageObject = DirectChild(Owner(), "Image");
   currentImage = imageObject ? imageObject->GetComponent<engine::Image>() : nullptr;
   if (currentImage) {
@@ -44,6 +48,13 @@ void Item::Start() {
   } else {
     engine::Log::Debug("avatar cell " + id + " has no Button; it cannot be picked");
   }
+}
+
+// Followed every frame: the choice changes by a tap here, by the profile's reload or by a sign-in.
+void Item::Update() {
+  if (!picked_) return;
+  const bool chosen = PlayerData::ppID == idText_;
+  if (picked_->ActiveSelf() != chosen) picked_->SetActive(chosen);
 }
 
 void Item::ChangePPImg(std::string_view id) {

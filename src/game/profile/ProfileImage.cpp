@@ -23,7 +23,10 @@ constexpr float kPixelsPerUnit = 100.f;
 bool IsSocialUrl(std::string_view reference) { return reference.find(ProfileImage::kSocialDomain) != std::string_view::npos; }
 }  // namespace
 
-void ProfileImage::Awake() { spriteImage = Owner().GetComponent<engine::Image>(); }
+void ProfileImage::Awake() {
+  spriteImage = Owner().GetComponent<engine::Image>();
+  if (spriteImage && spriteImage->sprite.Path().empty()) spriteImage->sprite.SetPath(std::string(kDefaultAvatar));
+}
 
 engine::Image* ProfileImage::TargetImage() {
   if (!spriteImage) spriteImage = Owner().GetComponent<engine::Image>();

@@ -21,7 +21,8 @@ namespace game {
 // pictures only; who the picture belongs to (myid) is set by whoever fills the widget.
 //
 // Scene: type "ProfileImage" on the object that carries the Image; it reads no properties and
-// needs the Image on the same object (looked up at Awake). Inspect shows "myid" and
+// needs the Image on the same object (looked up at Awake). An Image that names no picture yet is
+// given the default avatar, so an empty slot never shows a bare box. Inspect shows "myid" and
 // "profileImgPath".
 class ProfileImage final : public engine::BehaviourOf<ProfileImage>, public Inspectable {
  public:
@@ -30,6 +31,7 @@ class ProfileImage final : public engine::BehaviourOf<ProfileImage>, public Insp
   // avatar number.
   static constexpr std::string_view kSocialDomain = "facebook.com";
   static constexpr std::string_view kAvatarFolder = "User_avatar/";
+  static constexpr std::string_view kDefaultAvatar = "Sprites/UI/AvatarDefault";
   static constexpr std::string_view kCacheFileName = "/upp.txt";
   static constexpr double kDownloadDelaySeconds = 0.2;
   static constexpr int kCacheJpegQuality = 75;

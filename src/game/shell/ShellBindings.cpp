@@ -9,6 +9,7 @@
 #include "engine/scene/Scene.hpp"
 #include "engine/ui/Toggle.hpp"
 #include "game/shell/GameController.hpp"
+#include "game/shell/ToggleCheckmark.hpp"
 
 namespace game {
 namespace {
@@ -53,6 +54,7 @@ void AddText(engine::Engine& engine, std::string_view operation, void (GameContr
 
 void RegisterShell(engine::Engine& engine) {
   engine.components.Add<GameController>();
+  engine.components.Add<ToggleCheckmark>();
 
   // Start-up and navigation.
   Add(engine, "CloseGame", &GameController::CloseGame);

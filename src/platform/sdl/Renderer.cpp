@@ -238,7 +238,15 @@ void Renderer::DrawText(const engine::Text& text, const engine::Canvas& canvas, 
   if (!rect) return;
   const float scale = canvas.ScaleFactor(screen) * std::abs(text.Owner().transform.LossyScale().y);
   const int pixelSize = static_cast<int>(std::lround(static_cast<float>(text.fontSize) * scale));
-  DrawLabel(text.text, pixelSize, text.color, text.bold, text.alignment, rect->ScreenRect(screen), screen);
+  const engine::Rect box = rect->ScreenRect(screen);
+  if (text.fit && pixelSize > 0 && box.width > 0.f) {
+    const int floor = std::max(1, static_cast<int>(std::lround(static_cast<float>(text.FitFloor()) * scale)));
+    const TextCache::Fitted fitted =
+        texts_.Fit(text.text, pixelSize, floor, text.bold, static_cast<int>(std::floor(box.width)));
+    DrawLabel(fitted.text, fitted.pixelSize, text.color, text.bold, text.alignment, box, screen);
+    return;
+  }
+  DrawLabel(text.text, pixelSize, text.color, text.bold, text.alignment, box, screen);
 }
 
 void Renderer::DrawInputField(const engine::InputField& field, const engine::Canvas& canvas, engine::Vec2 screen) {

@@ -5,6 +5,7 @@
 #include <filesystem>
 
 #include "engine/core/Log.hpp"
+#include "engine/ui/Utf8.hpp"
 
 namespace platform::sdl {
 namespace {
@@ -12,6 +13,7 @@ namespace {
 constexpr const char* kRegularFile = "DejaVuSans.ttf";
 constexpr const char* kBoldFile = "DejaVuSans-Bold.ttf";
 constexpr int kLargestFont = 512;
+constexpr const char* kEllipsis = "\xE2\x80\xA6";
 
 std::uint8_t Channel(float value) {
   return static_cast<std::uint8_t>(std::lround(std::clamp(std::isnan(value) ? 0.f : value, 0.f, 1.f) * 255.f));
@@ -47,6 +49,67 @@ TTF_Font* TextCache::Font(int pixelSize, bool bold) {
   return raw;
 }
 
+int TextCache::Measure(const std::string& text, int pixelSize, bool bold) {
+  TTF_Font* font = Font(pixelSize, bold);
+  if (!font) return -1;
+  int widest = 0;
+  std::size_t start = 0;
+  while (start <= text.size()) {
+    std::size_t end = text.find('\n', start);
+    if (end == std::string::npos) end = text.size();
+    const std::string line = text.substr(start, end - start);
+    int w = 0;
+    int h = 0;
+    if (!line.empty() && TTF_SizeUTF8(font, line.c_str(), &w, &h) == 0) widest = std::max(widest, w);
+    start = end + 1;
+  }
+  return widest;
+}
+
+TextCache::Fitted TextCache::Fit(const std::string& text, int pixelSize, int minPixelSize, bool bold, int width) {
+  pixelSize = std::clamp(pixelSize, 1, kLargestFont);
+  minPixelSize = std::clamp(minPixelSize, 1, pixelSize);
+  width = std::max(width, 0);
+  FitKey key{text, pixelSize, minPixelSize, bold, width};
+  if (auto it = fits_.find(key); it != fits_.end()) {
+    it->second.lastUsed = frame_;
+    return it->second.fitted;
+  }
+  Fitted fitted{text, pixelSize};
+  const int full = Measure(text, pixelSize, bold);
+  if (text.empty() || full < 0 || full <= width) {
+    fits_[std::move(key)] = {fitted, frame_};
+    return fitted;
+  }
+  // Glyph widths grow about in proportion to the size: start near the answer, then step down.
+  int size = minPixelSize;
+  if (minPixelSize < pixelSize) {
+    size = std::clamp(static_cast<int>(static_cast<long long>(pixelSize) * width / std::max(full, 1)), minPixelSize, pixelSize - 1);
+    while (size < pixelSize - 1 && Measure(text, size + 1, bold) <= width) ++size;
+    while (size > minPixelSize && Measure(text, size, bold) > width) --size;
+  }
+  fitted.pixelSize = size;
+  if (Measure(text, size, bold) > width) {
+    // Still too wide at the floor: the longest run of whole code points that fits with the ellipsis.
+    const std::size_t count = engine::utf8::CodePointCount(text);
+    std::size_t low = 0;
+    std::size_t high = count;
+    while (low < high) {
+      const std::size_t mid = (low + high + 1) / 2;
+      std::string candidate(engine::utf8::Prefix(text, mid));
+      candidate += kEllipsis;
+      if (Measure(candidate, size, bold) <= width) low = mid;
+      else high = mid - 1;
+    }
+    std::string shown(engine::utf8::Prefix(text, low));
+    // No space is left hanging before the ellipsis.
+    while (!shown.empty() && shown.back() == ' ') shown.pop_back();
+    fitted.text = shown + kEllipsis;
+  }
+  fits_[std::move(key)] = {fitted, frame_};
+  return fitted;
+}
+
 TextCache::Label TextCache::Get(const std::string& text, int pixelSize, engine::Color color, bool bold, int wrapWidth,
                                 engine::TextAlignment alignment) {
   if (text.empty() || pixelSize <= 0) return {};
@@ -76,6 +139,7 @@ TextCache::Label TextCache::Get(const std::string& text, int pixelSize, engine::
 void TextCache::EndFrame() {
   ++frame_;
   std::erase_if(labels_, [this](const auto& entry) { return frame_ - entry.second.lastUsed > kKeepFrames; });
+  std::erase_if(fits_, [this](const auto& entry) { return frame_ - entry.second.lastUsed > kKeepFrames; });
 }
 
 }  // namespace platform::sdl

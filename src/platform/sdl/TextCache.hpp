@@ -35,6 +35,17 @@ class TextCache {
   // The first folder holding both DejaVu files; empty names when none does.
   static Fonts FindFonts(const std::vector<std::string>& folders);
 
+  // What a one-line label that must stay inside width pixels is drawn as: the text at pixelSize
+  // when it fits; else at the largest smaller size down to minPixelSize that fits; else at
+  // minPixelSize, cut at a whole code point and ended with an ellipsis ("\u2026" alone when not
+  // even one letter fits). Text with a line break is measured by its widest line. With no font
+  // the text comes back as it is.
+  struct Fitted {
+    std::string text;
+    int pixelSize = 0;
+  };
+  Fitted Fit(const std::string& text, int pixelSize, int minPixelSize, bool bold, int width);
+
   // wrapWidth 0: break only at line breaks. An empty label for empty text or a missing font.
   Label Get(const std::string& text, int pixelSize, engine::Color color, bool bold, int wrapWidth,
             engine::TextAlignment alignment);
@@ -52,11 +63,19 @@ class TextCache {
   };
 
   TTF_Font* Font(int pixelSize, bool bold);
+  // Width in pixels of the widest line of text; -1 without a font.
+  int Measure(const std::string& text, int pixelSize, bool bold);
+  using FitKey = std::tuple<std::string, int, int, bool, int>;
+  struct CachedFit {
+    Fitted fitted;
+    std::uint64_t lastUsed = 0;
+  };
 
   SDL_Renderer* renderer_;
   Fonts fonts_;
   std::map<std::pair<int, bool>, FontHandle> openFonts_;
   std::map<Key, Cached> labels_;
+  std::map<FitKey, CachedFit> fits_;  // measuring every frame would cost more than drawing
   std::uint64_t frame_ = 0;
   bool reportedMissingFont_ = false;
 };

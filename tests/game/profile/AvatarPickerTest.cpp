@@ -87,6 +87,29 @@ TEST_F(AvatarPickerTest, TappingAnAvatarChangesThePictureInMemoryOnly) {
   EXPECT_EQ(world.Engine().GetPrefs().GetString(PrefKeys::kUserProfilePic), "4");
 }
 
+TEST_F(AvatarPickerTest, OnlyTheChosenAvatarsCellIsMarkedAndTheMarkFollowsATap) {
+  PlayerData::ppID = "4";
+  world.Advance(0.2);
+  auto picked = [this] {
+    std::vector<int> ids;
+    for (Item* cell : Cells()) {
+      const engine::GameObject* mark = cell->Owner().Find(Item::kPickedMark);
+      EXPECT_NE(mark, nullptr) << "cell " << cell->Id << " has its mark";
+      if (mark && mark->ActiveSelf()) ids.push_back(cell->Id);
+    }
+    return ids;
+  };
+  EXPECT_EQ(picked(), std::vector<int>{4}) << "the current choice is marked when the picker opens";
+
+  ASSERT_TRUE(Cells()[16]->Owner().GetComponent<engine::Button>()->Click());
+  world.Step();
+  EXPECT_EQ(picked(), std::vector<int>{17}) << "a tap moves the mark";
+
+  PlayerData::ppID = "https://graph.facebook.com/1/picture";
+  world.Step();
+  EXPECT_TRUE(picked().empty()) << "a downloaded picture is none of the avatars";
+}
+
 TEST(AvatarSetTest, ThirtyDistinctAvatarsAreShipped) {
   ProfileWorld world;
   const auto avatars = world.Engine().GetResources().List("User_avatar");

@@ -86,6 +86,20 @@ TEST_F(ProfileImageTest, EmptyReferenceChangesNothing) {
   EXPECT_EQ(Shown(own)->path, "User_avatar/5");
 }
 
+TEST_F(ProfileImageTest, ASlotWithNoPictureYetShowsTheDefaultAvatarUntilItGetsOne) {
+  for (ProfileImage* slot : {own, other}) {
+    ASSERT_NE(Shown(slot), nullptr);
+    EXPECT_EQ(Shown(slot)->path, ProfileImage::kDefaultAvatar);
+  }
+  own->SetProfileImage("12");
+  EXPECT_EQ(Shown(own)->path, "User_avatar/12");
+  // Another user's download that fails leaves the default, not the user's own cached face.
+  other->SetProfileImage(kMissingUrl);
+  world.Advance(1.0);
+  ASSERT_NE(Shown(other), nullptr);
+  EXPECT_EQ(Shown(other)->path, ProfileImage::kDefaultAvatar);
+}
+
 TEST_F(ProfileImageTest, MissingAvatarLeavesTheWidgetWithoutPicture) {
   own->SetProfileImage("5");
   own->SetProfileImage("99");

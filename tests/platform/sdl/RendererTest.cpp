@@ -12,9 +12,12 @@
 #include "engine/scene/Camera.hpp"
 #include "engine/scene/Scene.hpp"
 #include "engine/ui/Image.hpp"
+#include "engine/ui/Text.hpp"
 #include "platform/headless/HeadlessDevice.hpp"
 #include "platform/sdl/Renderer.hpp"
 #include "platform/sdl/SdlHandles.hpp"
+#include "platform/sdl/TextCache.hpp"
+#include "engine/ui/Utf8.hpp"
 
 namespace platform::sdl {
 namespace {
@@ -73,7 +76,10 @@ constexpr const char* kScene = R"({"objects": [
               {"type": "Image", "color": "#FF8000"}]}]},
       {"name": "Label", "components": [
           {"type": "RectTransform", "anchorMin": [0.5, 0.5], "anchorMax": [0.5, 0.5], "sizeDelta": [90, 30], "anchoredPosition": [0, 40]},
-          {"type": "Text", "text": "WWW", "fontSize": 12, "color": "#FFFFFF", "alignment": "left", "bold": true}]}
+          {"type": "Text", "text": "WWW", "fontSize": 12, "color": "#FFFFFF", "alignment": "left", "bold": true}]},
+      {"name": "FitLabel", "components": [
+          {"type": "RectTransform", "anchorMin": [0, 0], "anchorMax": [0, 0], "pivot": [0, 0], "sizeDelta": [40, 20], "anchoredPosition": [50, 10]},
+          {"type": "Text", "text": "WWWWWWWWWWWW", "fontSize": 12, "color": "#FFFFFF", "alignment": "left", "bold": true, "fit": true}]}
     ]}
 ]})";
 
@@ -268,6 +274,91 @@ TEST_F(RendererTest, AnImageThatChangesIsDrawnAsItIsNow) {
   pie->color = {0.f, 0.f, 1.f, 1.f};
   Draw();
   ExpectColour(235, 15, {0, 0, 255}, "pie after, full and blue");
+}
+
+TEST_F(RendererTest, AFittedLabelStaysInsideItsBoxWhateverItsLength) {
+  Draw();
+  // FitLabel: canvas (50..90, 10..30) -> pixels x 150..230, from the top 340..380. Its text, far
+  // too long for the box, is drawn smaller and cut; nothing spills right of the box.
+  int inside = 0;
+  int outside = 0;
+  for (int y = 335; y < 385; ++y)
+    for (int x = 140; x < 250; ++x) {
+      const Rgb c = At(x, y);
+      if (c.r < 200 || c.g < 200 || c.b < 200) continue;
+      (x < 231 ? inside : outside) += 1;
+    }
+  EXPECT_GT(inside, 20) << "the label shows";
+  EXPECT_EQ(outside, 0) << "no letter spills past the box";
+  EXPECT_EQ(engine->GetScene().Find("FitLabel")->GetComponent<engine::Text>()->text, "WWWWWWWWWWWW")
+      << "the widget keeps its whole text";
+}
+
+// What a one-line label must shrink to or cut to stay inside its width, with the bold font at
+// 30 pixels and a floor of 18.
+TEST_F(RendererTest, FitShrinksToTheFloorThenEndsWithAnEllipsis) {
+  TextCache texts(sdlRenderer.get(), TextCache::FindFonts({SOS_FONT_DIR}));
+  auto measure = [&](const std::string& text, int size) {
+    TTF_Font* font = TTF_OpenFont(TextCache::FindFonts({SOS_FONT_DIR}).bold.c_str(), size);
+    int w = 0;
+    int h = 0;
+    TTF_SizeUTF8(font, text.c_str(), &w, &h);
+    TTF_CloseFont(font);
+    return w;
+  };
+  const std::string ellipsis = "\xE2\x80\xA6";
+  enum class Outcome { Kept, Shrunk, Cut };
+  struct Case {
+    std::string text;
+    int width;
+    Outcome outcome;
+    std::string shown;  // for Cut: the kept beginning, empty when any is fine
+  };
+  const std::vector<Case> cases = {
+      {"You", 300, Outcome::Kept, ""},
+      {"Computer", 160, Outcome::Shrunk, ""},   // a little too wide at 30
+      {"Rate us!", 110, Outcome::Shrunk, ""},
+      {"Computer", 60, Outcome::Cut, ""},       // too wide even at 18
+      {"Guest-1234567890ab", 120, Outcome::Cut, "Guest-"},
+      {"\xC3\x89l\xC3\xA9onore-Ga\xC3\xABlle", 90, Outcome::Cut, ""},  // cut between whole code points
+      {"Zed", 4, Outcome::Cut, ""},             // not even one letter fits: the ellipsis alone
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text + " in " + std::to_string(c.width));
+    const TextCache::Fitted fitted = texts.Fit(c.text, 30, 18, true, c.width);
+    switch (c.outcome) {
+      case Outcome::Kept:
+        EXPECT_EQ(fitted.text, c.text);
+        EXPECT_EQ(fitted.pixelSize, 30);
+        break;
+      case Outcome::Shrunk:
+        EXPECT_EQ(fitted.text, c.text);
+        EXPECT_LT(fitted.pixelSize, 30);
+        EXPECT_GE(fitted.pixelSize, 18);
+        EXPECT_LE(measure(c.text, fitted.pixelSize), c.width);
+        EXPECT_GT(measure(c.text, fitted.pixelSize + 1), c.width) << "the largest size that fits";
+        break;
+      case Outcome::Cut: {
+        EXPECT_EQ(fitted.pixelSize, 18);
+        ASSERT_GE(fitted.text.size(), ellipsis.size());
+        EXPECT_EQ(fitted.text.substr(fitted.text.size() - ellipsis.size()), ellipsis);
+        const std::string kept = fitted.text.substr(0, fitted.text.size() - ellipsis.size());
+        EXPECT_EQ(c.text.compare(0, kept.size(), kept), 0) << "the beginning of the text: " << fitted.text;
+        EXPECT_EQ(engine::utf8::Prefix(c.text, engine::utf8::CodePointCount(kept)), kept) << "cut at a whole code point";
+        if (!c.shown.empty()) {
+          EXPECT_EQ(kept.substr(0, c.shown.size()), c.shown);
+        }
+        if (!kept.empty()) {
+          EXPECT_LE(measure(fitted.text, 18), c.width);
+        }
+        break;
+      }
+    }
+  }
+  EXPECT_EQ(texts.Fit("", 30, 18, true, 100).text, "") << "empty text stays empty";
+  const TextCache::Fitted noRoomToShrink = texts.Fit("Computer", 18, 18, true, 60);
+  EXPECT_EQ(noRoomToShrink.pixelSize, 18) << "a floor equal to the size only cuts";
+  EXPECT_EQ(noRoomToShrink.text.substr(noRoomToShrink.text.size() - ellipsis.size()), ellipsis);
 }
 
 }  // namespace
