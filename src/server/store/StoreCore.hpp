@@ -86,7 +86,8 @@ using namespace detail;  // the stores' own files are the only ones to include t
 
 // The store's rules written once over a SQL connection: every Store operation as a transaction of
 // statements with bound parameters. `Sql` names the connection's types (Db, Statement,
-// Transaction, ReadTransaction) and the few texts where the dialects differ; the SQL otherwise is
+// Transaction, ReadTransaction) and the few texts where the dialects differ (kBoardIndex,
+// kNextGrantNumber); the SQL otherwise is
 // common to SQLite and PostgreSQL. The concrete stores own the connection, open and migrate it,
 // and decide what happens when a transaction cannot go through (PostgreSQL retries it).
 template <class Sql>
@@ -576,7 +577,7 @@ GrantResult StoreCore<Sql>::Grant(AccountId user, std::int64_t amount, std::stri
   }
   std::string ref(reference);
   if (ref.empty()) {
-    Statement next = s.db.Prepare("SELECT COALESCE(MAX(id), 0) + 1 FROM ledger");
+    Statement next = s.db.Prepare(Sql::kNextGrantNumber);
     next.Step();
     ref = "admin-" + std::to_string(next.Int(0));
   }
