@@ -452,11 +452,11 @@ EscrowReceipt StoreCore<Sql>::Escrow(const MatchStake& stake) {
   }
   {
     Statement insert = s.db.Prepare(
-        "INSERT INTO matches(id, bet, rake_percent, seat0, seat1, payer0, payer1, pot, state, started_at) "
-        "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, 0, ?9)");
+        "INSERT INTO matches(id, bet, rake_percent, seat0, seat1, payer0, payer1, pot, state, started_at, node) "
+        "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, 0, ?9, ?10)");
     insert.Bind(1, stake.matchId).Bind(2, stake.bet).Bind(3, static_cast<std::int64_t>(stake.rakePercent));
     insert.Bind(4, stake.seats[0]).Bind(5, stake.seats[1]).Bind(6, payers[0]).Bind(7, payers[1]);
-    insert.Bind(8, 2 * stake.bet).Bind(9, s.NowCount());
+    insert.Bind(8, 2 * stake.bet).Bind(9, s.NowCount()).Bind(10, std::string_view(s.settings.node));
     insert.Run();
   }
   result.balances = s.SeatBalances(stake.seats);
@@ -541,7 +541,8 @@ std::vector<std::string> StoreCore<Sql>::VoidRunningMatches() {
   Transaction transaction(s.db);
   std::vector<std::string> ids;
   {
-    Statement query = s.db.Prepare("SELECT id FROM matches WHERE state = 0 ORDER BY started_at, id");
+    Statement query = s.db.Prepare("SELECT id FROM matches WHERE state = 0 AND node = ?1 ORDER BY started_at, id");
+    query.Bind(1, std::string_view(s.settings.node));
     while (query.Step()) {
       ids.push_back(query.Text(0));
     }

@@ -172,10 +172,10 @@ TEST_F(PostgresStoreTest, TwoServersSigningInTheSameNewGuestMakeOneAccount) {
 
 TEST_F(PostgresStoreTest, TheSchemaIsVersionedMigratedOnceAndANewerOneIsRefused) {
   EXPECT_EQ(RawInt("SELECT MAX(version) FROM schema_version"), PostgresStore::SchemaVersion());
-  EXPECT_EQ(RawInt("SELECT COUNT(*) FROM schema_version"), 1);
+  EXPECT_EQ(RawInt("SELECT COUNT(*) FROM schema_version"), PostgresStore::SchemaVersion()) << "one row per step";
   const User ann = Guest("dev-ann");
   Reopen();
-  EXPECT_EQ(RawInt("SELECT COUNT(*) FROM schema_version"), 1);
+  EXPECT_EQ(RawInt("SELECT COUNT(*) FROM schema_version"), PostgresStore::SchemaVersion());
   EXPECT_EQ(Coins(ann.id), 5000);
   // Two servers starting at once on an empty database: one migrates, both open, one house.
   Wipe();
