@@ -17,9 +17,12 @@ std::string Trimmed(const char* message) {
   return text;
 }
 
+// Serialization failure, deadlock, or a unique key another transaction inserted meanwhile (the
+// store checks for every row it inserts first, so only a concurrent insert can collide).
 bool IsLostRace(const PGresult* result) {
   const char* state = PQresultErrorField(result, PG_DIAG_SQLSTATE);
-  return state != nullptr && (std::strcmp(state, "40001") == 0 || std::strcmp(state, "40P01") == 0);
+  return state != nullptr &&
+         (std::strcmp(state, "40001") == 0 || std::strcmp(state, "40P01") == 0 || std::strcmp(state, "23505") == 0);
 }
 
 }  // namespace
@@ -243,7 +246,7 @@ void Db::Rollback() noexcept {
 
 // ---- transactions ----
 
-Transaction::Transaction(Db& db) : db_(db) { db_.Begin("BEGIN ISOLATION LEVEL SERIALIZABLE"); }
+Transaction::Transaction(Db& db) : db_(db) { db_.Begin("BEGIN ISOLATION LEVEL READ COMMITTED"); }
 
 Transaction::~Transaction() {
   if (!done_) {

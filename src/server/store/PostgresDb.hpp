@@ -15,8 +15,9 @@ struct pg_result;
 
 namespace server::pg {
 
-// A transaction that lost a race with a concurrent one (a serialization failure or a deadlock,
-// SQLSTATE 40001 / 40P01). PostgreSQL has rolled it back whole: running it again is safe.
+// A transaction that lost a race with a concurrent one: a deadlock (SQLSTATE 40P01), a
+// serialization failure (40001), or a new row's key inserted by another transaction meanwhile
+// (23505). It is rolled back whole: running it again is safe, and sees the other's work.
 class RetryableError : public StoreError {
  public:
   explicit RetryableError(const std::string& what) : StoreError(what) {}
@@ -116,8 +117,10 @@ class Db {
 // Turns ?N placeholders into PostgreSQL's $N.
 std::string DollarPlaceholders(std::string_view sql);
 
-// SERIALIZABLE: the transaction sees and leaves a state as if it ran alone, or fails with a
-// RetryableError (the store runs it again). Rolls back unless committed.
+// READ COMMITTED with the store's row locks: every statement sees what was committed before it,
+// balances change by conditional updates (never below zero, never a lost update), and the rows an
+// operation decides from are read FOR UPDATE. A lost race fails with a RetryableError (the store
+// runs the operation again). Rolls back unless committed.
 class Transaction {
  public:
   explicit Transaction(Db& db);

@@ -1,5 +1,6 @@
 // The PostgreSQL store: connecting and migrating, and the store's rules over its connection, each
-// operation retried whole when it loses a race with another server.
+// operation retried whole when it loses a race with another server (a deadlock, or the same new
+// account or match inserted at once).
 #include "server/store/PostgresStore.hpp"
 
 #include <algorithm>
@@ -22,6 +23,9 @@ struct PostgresSql {
   using ReadTransaction = pg::ReadTransaction;
   // The planner picks users_board by itself.
   static constexpr std::string_view kBoardIndex = "";
+  // The rows an operation decides from are locked for its transaction: a second server doing the
+  // same to the same account or match waits, then reads what the first one wrote.
+  static constexpr std::string_view kForUpdate = " FOR UPDATE";
   // A number for a grant's generated reference from the ledger's id sequence: never handed out
   // twice, and read outside any transaction's snapshot, so concurrent grants do not clash on it.
   static constexpr std::string_view kNextGrantNumber = "SELECT nextval(pg_get_serial_sequence('ledger', 'id'))";

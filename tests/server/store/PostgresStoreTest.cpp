@@ -29,7 +29,11 @@ class PostgresStoreTest : public StoreFixture {
     auto run = [&](int node) {
       for (int i = 0; i < rounds; ++i) {
         together.arrive_and_wait();
-        work(*nodes[node], node, i);
+        try {
+          work(*nodes[node], node, i);
+        } catch (const std::exception& e) {
+          ADD_FAILURE() << "server " << node << ", round " << i << ": " << e.what();
+        }
       }
     };
     std::thread other(run, 1);
@@ -128,13 +132,26 @@ TEST_F(PostgresStoreTest, ADuplicateFromTwoServersAtOnceIsRefusedOnce) {
   EXPECT_EQ(other.load(), 0);
   EXPECT_EQ(Coins(ann.id), 5000 + kRounds * (1 + 18 - 10));
   EXPECT_EQ(Coins(bob.id), 5000 - kRounds * 10);
+  // The same new match escrowed by both at once: one takes the bets, the other is told it exists.
+  std::atomic<int> escrowed{0}, exists{0};
+  OnTwoServers(kRounds, [&](Store& store, int, int i) {
+    switch (store.Escrow(MatchStake{"new-" + std::to_string(i), 10, {ann.id, bob.id}, 10}).status) {
+      case EscrowStatus::Ok: ++escrowed; break;
+      case EscrowStatus::MatchExists: ++exists; break;
+      default: ++other;
+    }
+  });
+  EXPECT_EQ(escrowed.load(), kRounds);
+  EXPECT_EQ(exists.load(), kRounds);
+  EXPECT_EQ(other.load(), 0);
+  EXPECT_EQ(Coins(bob.id), 5000 - 2 * kRounds * 10);
   ExpectLedgerSound();
 }
 
 TEST_F(PostgresStoreTest, TwoServersCreditingVideosAtOnceKeepTheWindowsLimit) {
   // Both servers credit events of their own against the same five slots of each user: five are
-  // paid per user in all. Both read the slots left before either writes, so only a store whose
-  // transactions are serializable keeps the count (a plain read-then-write pays a sixth).
+  // paid per user in all. Both would read the slots left before either writes: only a store that
+  // makes the second wait for the first (a row lock, or a serializable transaction) keeps the count.
   constexpr int kUsers = 20;
   constexpr int kTries = 6;  // per server and user
   std::vector<User> users;
