@@ -2,6 +2,7 @@
 
 #include <libpq-fe.h>
 
+#include <algorithm>
 #include <cctype>
 #include <charconv>
 #include <cstring>
@@ -26,6 +27,39 @@ bool IsLostRace(const PGresult* result) {
 }
 
 }  // namespace
+
+std::vector<std::string> PasswordsIn(std::string_view url) {
+  std::vector<std::string> found;
+  // postgres://user:PASSWORD@host...
+  if (const std::size_t scheme = url.find("://"); scheme != std::string_view::npos) {
+    const std::size_t authority = scheme + 3;
+    const std::size_t end = std::min(url.find_first_of("/?", authority), url.size());
+    const std::size_t at = url.substr(0, end).rfind('@');
+    if (at != std::string_view::npos && at > authority) {
+      const std::size_t colon = url.find(':', authority);
+      if (colon < at && colon + 1 < at) found.emplace_back(url.substr(colon + 1, at - colon - 1));
+    }
+  }
+  // password=PASSWORD, as a URL parameter or a conninfo pair (quotes and all).
+  std::string lower(url);
+  std::transform(lower.begin(), lower.end(), lower.begin(),
+                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+  for (std::size_t at = lower.find("password="); at != std::string::npos; at = lower.find("password=", at + 1)) {
+    const std::size_t start = at + 9;
+    const std::size_t end = std::min(url.find_first_of("& \t", start), url.size());
+    if (end > start) found.emplace_back(url.substr(start, end - start));
+  }
+  return found;
+}
+
+std::string Scrubbed(std::string message, const std::vector<std::string>& secrets) {
+  for (const std::string& secret : secrets) {
+    for (std::size_t at = message.find(secret); at != std::string::npos; at = message.find(secret, at + 3)) {
+      message.replace(at, secret.size(), "***");
+    }
+  }
+  return message;
+}
 
 std::string DollarPlaceholders(std::string_view sql) {
   std::string out;
@@ -128,7 +162,7 @@ std::string Statement::Text(int column) const {
 
 // ---- Db ----
 
-Db::Db(const std::string& url, ConnectLimits limits) {
+Db::Db(const std::string& url, ConnectLimits limits) : secrets_(PasswordsIn(url)) {
   const std::string connectTimeout = std::to_string(limits.connectSeconds);
   const std::string options = "-c statement_timeout=" + std::to_string(limits.statementMilliseconds);
   const std::string userTimeout = std::to_string(limits.deadPeerMilliseconds);
@@ -144,8 +178,8 @@ Db::Db(const std::string& url, ConnectLimits limits) {
     throw StoreError("postgres: out of memory for a connection");
   }
   if (PQstatus(conn_) != CONNECTION_OK) {
-    // libpq's message names the host and the failure, never the password.
-    std::string what = "cannot connect to postgres: " + Trimmed(PQerrorMessage(conn_));
+    // libpq quotes what it cannot parse, the URL itself included: the password goes first.
+    std::string what = "cannot connect to postgres: " + Scrubbed(Trimmed(PQerrorMessage(conn_)), secrets_);
     PQfinish(conn_);
     conn_ = nullptr;
     throw StoreError(what);
@@ -167,7 +201,7 @@ void Db::EnsureConnected() {
   }
   PQreset(conn_);
   if (PQstatus(conn_) != CONNECTION_OK) {
-    throw StoreError("postgres " + target_ + ": connection lost: " + Trimmed(PQerrorMessage(conn_)));
+    throw StoreError("postgres " + target_ + ": connection lost: " + Scrubbed(Trimmed(PQerrorMessage(conn_)), secrets_));
   }
   // The server forgot the old connection's prepared statements.
   prepared_.clear();

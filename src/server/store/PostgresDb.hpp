@@ -106,6 +106,7 @@ class Db {
   void Check(pg_result* result, int want, std::string_view what);
   void EnsureConnected();
 
+  std::vector<std::string> secrets_;  // the URL's passwords, kept out of every message
   pg_conn* conn_ = nullptr;
   std::string target_;
   std::map<std::string, std::string, std::less<>> prepared_;  // SQL text -> statement name
@@ -116,6 +117,11 @@ class Db {
 
 // Turns ?N placeholders into PostgreSQL's $N.
 std::string DollarPlaceholders(std::string_view sql);
+
+// The passwords a URL or conninfo text carries (user:PASSWORD@, password=PASSWORD), as written.
+std::vector<std::string> PasswordsIn(std::string_view url);
+// The message with every one of `secrets` replaced by "***".
+std::string Scrubbed(std::string message, const std::vector<std::string>& secrets);
 
 // READ COMMITTED with the store's row locks: every statement sees what was committed before it,
 // balances change by conditional updates (never below zero, never a lost update), and the rows an

@@ -214,16 +214,25 @@ TEST_F(PostgresStoreTest, TheSchemaIsVersionedMigratedOnceAndANewerOneIsRefused)
   EXPECT_THROW(Open(), StoreError);
 }
 
-TEST_F(PostgresStoreTest, AnUnreachableServerIsAStoreErrorThatNamesNoPassword) {
+TEST_F(PostgresStoreTest, AnUnusableUrlIsAStoreErrorThatNamesNoPassword) {
   store_.reset();
-  // A port nothing listens on: the connect fails at once.
-  const std::string url = "postgresql://postgres:very-secret@127.0.0.1:1/" + database_;
-  try {
-    PostgresStore::Open(url, Settings());
-    ADD_FAILURE() << "opened";
-  } catch (const StoreError& e) {
-    EXPECT_EQ(std::string(e.what()).find("very-secret"), std::string::npos) << e.what();
-    EXPECT_NE(std::string(e.what()).find("cannot connect"), std::string::npos) << e.what();
+  // A port nothing listens on (the connect fails at once), and URLs libpq cannot parse, whose
+  // messages quote the faulty part or the whole URL.
+  const std::pair<std::string, std::string> cases[] = {
+      {"postgresql://postgres:very-secret@127.0.0.1:1/" + database_, "very-secret"},
+      {"postgresql://postgres:bad%zzsecret@127.0.0.1:1/db", "zzsecret"},
+      {"postgresql://postgres@127.0.0.1:1/db?password=bad%zzparam", "zzparam"},
+      {"postgresql://postgres:in-ipv6@[::1:1/db", "in-ipv6"},
+      {"host=127.0.0.1 port=x password=conninfo-pw", "conninfo-pw"},
+  };
+  for (const auto& [url, secret] : cases) {
+    try {
+      PostgresStore::Open(url, Settings());
+      ADD_FAILURE() << "opened " << secret;
+    } catch (const StoreError& e) {
+      EXPECT_EQ(std::string(e.what()).find(secret), std::string::npos) << e.what();
+      EXPECT_NE(std::string(e.what()).find("cannot connect"), std::string::npos) << e.what();
+    }
   }
 }
 
