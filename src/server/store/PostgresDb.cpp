@@ -162,11 +162,14 @@ std::string Statement::Text(int column) const {
 
 // ---- Db ----
 
-Db::Db(const std::string& url, ConnectLimits limits) : secrets_(PasswordsIn(url)) {
-  const std::string connectTimeout = std::to_string(limits.connectSeconds);
-  const std::string options = "-c statement_timeout=" + std::to_string(limits.statementMilliseconds);
-  const std::string userTimeout = std::to_string(limits.deadPeerMilliseconds);
-  const std::string keepIdle = std::to_string(std::max(1, limits.deadPeerMilliseconds / 3000));
+Db::Db(const std::string& url, ConnectLimits limits) : limits_(std::move(limits)), secrets_(PasswordsIn(url)) {
+  if (!limits_.clock) {
+    limits_.clock = [] { return std::chrono::steady_clock::now(); };
+  }
+  const std::string connectTimeout = std::to_string(limits_.connectSeconds);
+  const std::string options = "-c statement_timeout=" + std::to_string(limits_.statementMilliseconds);
+  const std::string userTimeout = std::to_string(limits_.deadPeerMilliseconds);
+  const std::string keepIdle = std::to_string(std::max(1, limits_.deadPeerMilliseconds / 3000));
   // The deadlines come first so the URL may set its own; the URL is expanded in place (dbname).
   const char* keys[] = {"connect_timeout", "options", "tcp_user_timeout", "keepalives", "keepalives_idle",
                         "keepalives_interval", "keepalives_count", "client_encoding", "application_name",
@@ -199,8 +202,12 @@ void Db::EnsureConnected() {
   if (inTransaction_) {
     throw StoreError("postgres " + target_ + ": connection lost inside a transaction");
   }
+  if (limits_.clock() < nextReconnect_) {
+    throw StoreError("postgres " + target_ + ": connection lost; reconnecting after a pause");
+  }
   PQreset(conn_);
   if (PQstatus(conn_) != CONNECTION_OK) {
+    nextReconnect_ = limits_.clock() + limits_.reconnectPause;
     throw StoreError("postgres " + target_ + ": connection lost: " + Scrubbed(Trimmed(PQerrorMessage(conn_)), secrets_));
   }
   // The server forgot the old connection's prepared statements.

@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "server/store/PostgresLimits.hpp"
 #include "server/store/StoreError.hpp"
 
 struct pg_conn;
@@ -23,14 +24,7 @@ class RetryableError : public StoreError {
   explicit RetryableError(const std::string& what) : StoreError(what) {}
 };
 
-// How long the connection may take for each step. Every wait on the server has a deadline: the
-// connect, each statement (enforced by the server), and a peer that vanished (TCP keepalives and
-// the user timeout, so a dead host never leaves a call waiting for ever).
-struct ConnectLimits {
-  int connectSeconds = 5;
-  int statementMilliseconds = 5000;
-  int deadPeerMilliseconds = 15000;
-};
+using ConnectLimits = PostgresLimits;
 
 class Db;
 
@@ -72,8 +66,9 @@ class Statement {
 // constant of the code). The SQL is written with SQLite's ?N placeholders, turned into $N here, so
 // the store's statements read the same for both databases.
 //
-// A lost connection is reconnected at the next statement outside a transaction; the statements
-// are prepared again on the new connection. Error messages name the server by host, port and
+// A lost connection is reconnected at the next statement outside a transaction (not before the
+// limits' reconnectPause after a failed try); the statements are prepared again on the new
+// connection. Error messages name the server by host, port and
 // database, never by the URL (which may carry a password).
 class Db {
  public:
@@ -106,6 +101,8 @@ class Db {
   void Check(pg_result* result, int want, std::string_view what);
   void EnsureConnected();
 
+  ConnectLimits limits_;
+  std::chrono::steady_clock::time_point nextReconnect_{};
   std::vector<std::string> secrets_;  // the URL's passwords, kept out of every message
   pg_conn* conn_ = nullptr;
   std::string target_;

@@ -36,7 +36,8 @@ struct PostgresSql {
 template class StoreCore<PostgresSql>;
 
 struct PostgresStore::Impl {
-  Impl(const std::string& url, StoreSettings settings) : db(url, pg::ConnectLimits{}), core(db, std::move(settings)) {}
+  Impl(const std::string& url, StoreSettings settings, PostgresLimits limits)
+      : db(url, std::move(limits)), core(db, std::move(settings)) {}
 
   // Runs one operation; again, from the start, when its transaction lost a race. Between tries
   // the store waits a random while that grows with each try, so two servers that keep colliding
@@ -65,7 +66,12 @@ struct PostgresStore::Impl {
 };
 
 std::unique_ptr<PostgresStore> PostgresStore::Open(const std::string& url, StoreSettings settings) {
-  auto impl = std::make_unique<Impl>(url, std::move(settings));
+  return Open(url, std::move(settings), PostgresLimits{});
+}
+
+std::unique_ptr<PostgresStore> PostgresStore::Open(const std::string& url, StoreSettings settings,
+                                                   PostgresLimits limits) {
+  auto impl = std::make_unique<Impl>(url, std::move(settings), std::move(limits));
   pg::Migrate(impl->db);
   impl->Retry([&] {
     impl->core.EnsureHouse();

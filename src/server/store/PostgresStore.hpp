@@ -3,6 +3,7 @@
 #include <memory>
 #include <string>
 
+#include "server/store/PostgresLimits.hpp"
 #include "server/store/Store.hpp"
 #include "server/store/StoreSettings.hpp"
 
@@ -28,6 +29,7 @@ class PostgresStore final : public Store {
   // Connects (postgres:// URL or conninfo), migrates the schema and makes sure the house account
   // exists. Throws StoreError.
   static std::unique_ptr<PostgresStore> Open(const std::string& url, StoreSettings settings);
+  static std::unique_ptr<PostgresStore> Open(const std::string& url, StoreSettings settings, PostgresLimits limits);
   ~PostgresStore() override;
 
   PostgresStore(const PostgresStore&) = delete;

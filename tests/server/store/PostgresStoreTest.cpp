@@ -237,12 +237,17 @@ TEST_F(PostgresStoreTest, AnUnusableUrlIsAStoreErrorThatNamesNoPassword) {
 }
 
 // The database stopping while the server runs: every job fails (logged once), and once it is
-// back the same store reconnects by itself and nothing is lost.
+// back the same store reconnects by itself, after its pause between tries, and nothing is lost.
 TEST_F(PostgresStoreTest, TheDatabaseDownIsAnOutageLoggedOnceAndTheStoreReconnects) {
   const User ann = Guest("dev-ann");
   const User bob = Guest("dev-bob");
+  store_.reset();
+  auto clock = std::make_shared<std::atomic<std::chrono::steady_clock::rep>>(0);
+  PostgresLimits limits;
+  limits.reconnectPause = std::chrono::seconds(2);
+  limits.clock = [clock] { return std::chrono::steady_clock::time_point(std::chrono::steady_clock::duration(clock->load())); };
   boost::asio::io_context io;
-  auto worker = std::make_unique<StoreWorker>(std::move(store_), io);
+  auto worker = std::make_unique<StoreWorker>(PostgresStore::Open(Url(), Settings(), limits), io);
   std::vector<std::string> log;
   worker->SetLog([&](std::string_view line) { log.emplace_back(line); });
   auto run = [&]<class R>(std::function<R(Store&)> job) {
@@ -274,12 +279,17 @@ TEST_F(PostgresStoreTest, TheDatabaseDownIsAnOutageLoggedOnceAndTheStoreReconnec
   EXPECT_NE(log[0].find("store unavailable"), std::string::npos) << log[0];
 
   server.Start();
+  // Within the pause after the last failed try the store does not try again: refused at once.
+  EXPECT_EQ(run(std::function<CloseResult(Store&)>([&](Store& s) { return s.Settle(MatchSettlement{"won", ann.id}); }))
+                .status,
+            CloseStatus::Failed);
+  *clock += std::chrono::duration_cast<std::chrono::steady_clock::duration>(std::chrono::seconds(2)).count();
   EXPECT_EQ(run(std::function<CloseResult(Store&)>([&](Store& s) { return s.Settle(MatchSettlement{"won", ann.id}); }))
                 .status,
             CloseStatus::Ok);
   EXPECT_TRUE(worker->Available());
   ASSERT_EQ(log.size(), 2u);
-  EXPECT_NE(log[1].find("store working again after 10 failed job(s)"), std::string::npos) << log[1];
+  EXPECT_NE(log[1].find("store working again after 11 failed job(s)"), std::string::npos) << log[1];
   EXPECT_EQ(run(std::function<CloseResult(Store&)>([&](Store& s) { return s.Settle(MatchSettlement{"won", ann.id}); }))
                 .status,
             CloseStatus::AlreadyClosed);
