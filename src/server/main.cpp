@@ -28,7 +28,7 @@
 #include "server/core/ServerConfig.hpp"
 #include "server/core/ServerLog.hpp"
 #include "server/match/AsioTimers.hpp"
-#include "server/store/SqliteStore.hpp"
+#include "server/store/StoreFactory.hpp"
 #include "server/store/StoreError.hpp"
 #include "server/store/StoreWorker.hpp"
 
@@ -48,6 +48,7 @@ int Serve(const server::CommandLine& line) {
   }
   if (line.port) config.port = *line.port;
   if (line.adminPort) config.adminPort = *line.adminPort;
+  if (!line.store.empty()) config.store = line.store;
   if (line.printConfig) {
     std::cout << server::ServerConfigJson(config).dump(2) << std::endl;
     return 0;
@@ -71,13 +72,16 @@ int Serve(const server::CommandLine& line) {
   settings.videosPerWindow = config.videosPerWindow;
   settings.videoWindow = config.videoWindow;
   settings.videoCoins = config.videoCoins;
-  std::unique_ptr<server::SqliteStore> store;
+  std::unique_ptr<server::Store> store;
+  const std::string storeName =
+      config.store.empty() ? "SQLite " + (data / "sos.db").string() : "PostgreSQL " + server::MaskStoreUrl(config.store);
   try {
-    store = server::SqliteStore::Open(data / "sos.db", settings);
+    store = server::OpenStore(config.store, data, settings);
   } catch (const std::exception& e) {
-    log.Error(std::string("cannot open the store: ") + e.what());
+    log.Error("cannot open the store (" + storeName + "): " + e.what());
     return 1;
   }
+  log.Info("store: " + storeName);
 
   boost::asio::io_context io;
   server::AsioTimers timers(io);

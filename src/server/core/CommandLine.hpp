@@ -19,6 +19,8 @@ struct CommandLine {
   bool trustSocial = false;
   bool printConfig = false;
   bool verbose = false;
+  // --store: where the state lives (a postgres:// URL); empty: the config's "store", else SQLite.
+  std::string store;
   // Admin mode: the subcommand and its arguments.
   std::vector<std::string> adminArgs;
 };

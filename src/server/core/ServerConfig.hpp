@@ -66,7 +66,21 @@ struct ServerConfig {
   int rateBurst = 40;
   double ratePerSecond = 20;
   std::size_t sendBufferLimit = 1024 * 1024;
+
+  // ---- store ----
+  // Where accounts, coins and matches live: empty for the SQLite file in the data folder, or a
+  // postgres:// (postgresql://) URL of a database several servers share. May carry a password:
+  // shown and logged only through MaskStoreUrl.
+  std::string store;
+  // ---- end store ----
 };
+
+// ---- store ----
+// True for a postgres:// or postgresql:// URL.
+bool IsStoreUrl(std::string_view text);
+// The URL with its password (in the user part or a password= parameter) replaced by "***".
+std::string MaskStoreUrl(std::string_view url);
+// ---- end store ----
 
 // Reads a config file's text. Throws ConfigError.
 ServerConfig ParseServerConfig(std::string_view text);
