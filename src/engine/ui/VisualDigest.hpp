@@ -13,8 +13,9 @@ class Scene;
 // fields and scroll views. Two frames with the same digest look the same on a screen of the same
 // size, so a window can skip drawing (and presenting) a frame whose digest has not moved. It is
 // computed from the state itself rather than counted by setters, so a field written directly
-// (most widget fields are plain members) is never missed. It is not a checksum of pixels: what a
-// texture holds is the platform's business (a replaced picture under the same name is not seen).
+// (most widget fields are plain members) is never missed. It is not a checksum of pixels: a sprite
+// counts by its identity and size, so a new picture must come as a new sprite (as Resources hands
+// out), not as new pixels behind an old one.
 class VisualDigest {
  public:
   static std::uint64_t Of(const Scene& scene, Vec2 screen);

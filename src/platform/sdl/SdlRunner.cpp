@@ -250,6 +250,7 @@ TextureCache& SdlRunner::Textures() { return impl_->renderer->Textures(); }
 double SdlRunner::FrameSeconds() const { return impl_->options.frameSeconds; }
 SdlRunner::Figures SdlRunner::LastRunFigures() const { return impl_->figures; }
 long SdlRunner::PresentedFrames() const { return impl_->presented; }
+int SdlRunner::IdleMilliseconds() const { return impl_->IdleWaitMs(); }
 
 std::string SdlRunner::RendererName() const {
   SDL_RendererInfo info{};

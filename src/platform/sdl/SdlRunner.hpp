@@ -76,6 +76,10 @@ class SdlRunner {
 
   // Frames drawn and presented since the window opened, by any clock (screenshots not counted).
   long PresentedFrames() const;
+  // How long RunRealTime would now sleep before the next frame, in milliseconds: 0 while anything
+  // moves or waits for the next frame, else until the next routine or invoke is due, at most a
+  // short bound.
+  int IdleMilliseconds() const;
   // The SDL renderer in use ("software", "opengl", ...).
   std::string RendererName() const;
 

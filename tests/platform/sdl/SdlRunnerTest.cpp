@@ -103,6 +103,33 @@ TEST_F(SdlRunnerTest, OnlyFramesThatChangeSomethingAreDrawn) {
   EXPECT_EQ(Presented(), 34);
 }
 
+TEST_F(SdlRunnerTest, AStillWindowSleepsUntilTheNextTimerWithinABound) {
+  runner->Step();
+  EXPECT_EQ(runner->IdleMilliseconds(), 0) << "a frame was just drawn: the next one may change too";
+  runner->Step();
+  const int bound = runner->IdleMilliseconds();
+  EXPECT_GT(bound, 0) << "nothing moves and nothing is due";
+  EXPECT_LE(bound, 100) << "the network is still polled promptly";
+
+  // A timer due sooner than the bound is waited for exactly (rounded up to whole milliseconds).
+  spinner->StartCoroutine(ChangeTextLater(label, 0.0125));
+  EXPECT_EQ(runner->IdleMilliseconds(), 13);
+  spinner->Invoke("Soon", [] {}, 0.004);
+  EXPECT_EQ(runner->IdleMilliseconds(), 4);
+  spinner->CancelInvoke("Soon");
+
+  // Something that moves every frame, or a change not drawn yet, keeps the loop running.
+  spinner->spinning = true;
+  runner->Step();
+  EXPECT_EQ(runner->IdleMilliseconds(), 0);
+  spinner->spinning = false;
+  runner->Step();  // standing still
+  runner->Step();
+  EXPECT_GT(runner->IdleMilliseconds(), 0);
+  label->text = "Not drawn yet";
+  EXPECT_EQ(runner->IdleMilliseconds(), 0);
+}
+
 TEST_F(SdlRunnerTest, TheWindowDrawsWithTheRendererItCanHave) {
   // The dummy display has no GL: SDL's software renderer draws, as it would in place of a software GL.
   EXPECT_EQ(runner->RendererName(), "software");
