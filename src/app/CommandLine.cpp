@@ -105,6 +105,12 @@ CommandLine CommandLine::Parse(const std::vector<std::string>& arguments) {
                      line.server + "\"";
         return line;
       }
+    } else if (argument == "--renderer") {
+      if (!value(line.renderer)) return line;
+      if (line.renderer != "auto" && line.renderer != "gpu" && line.renderer != "software") {
+        line.error = "--renderer needs auto, gpu or software, not \"" + line.renderer + "\"";
+        return line;
+      }
     } else {
       line.error = "unknown argument \"" + argument + "\"";
       return line;
@@ -117,7 +123,7 @@ CommandLine CommandLine::Parse(const std::vector<std::string>& arguments) {
 const char* CommandLine::Usage() {
   return "usage: sos [--headless] [--drive] [--data-dir DIR] [--assets DIR] [--seed N] [--verbose]\n"
          "           [--window WxH] [--safe-area X,Y,W,H] [--drive-file FILE] [--screenshot FILE [--after SECONDS]]\n"
-         "           [--server URL]\n"
+         "           [--server URL] [--renderer auto|gpu|software]\n"
          "  (no option)      play in a window\n"
          "  --headless       run the game with no window\n"
          "  --drive          read one command per line on standard input, answer each with one JSON line\n"
@@ -130,6 +136,8 @@ const char* CommandLine::Usage() {
          "  --safe-area X,Y,W,H  pretend only this part of the window is free of notches (pixels, from the lower left)\n"
          "  --drive-file FILE    run the driver commands of FILE first (answers on standard output)\n"
          "  --server URL     the game server's base address (default http://127.0.0.1:3050/)\n"
+         "  --renderer auto|gpu|software  how the window draws (default auto: the GPU, or SDL's software\n"
+         "                   renderer where the only GL is a software one)\n"
          "  --screenshot FILE    step the game in fixed 1/60 s frames, save the window as PNG after\n"
          "                       --after SECONDS of game time (default 0) and exit\n";
 }

@@ -104,6 +104,7 @@ int RunWindow(const app::CommandLine& line, const std::string& assets, app::LogB
   options.windowWidth = line.windowWidth;
   options.windowHeight = line.windowHeight;
   options.safeArea = line.safeArea;
+  platform::sdl::RendererChoice::Parse(line.renderer, options.renderer);
   // Scripted runs step simulated time as fast as they can; only play waits for the display.
   const bool scripted = line.drive || !line.driveFile.empty() || !line.screenshot.empty();
   options.vsync = !scripted;
@@ -131,7 +132,8 @@ int RunWindow(const app::CommandLine& line, const std::string& assets, app::LogB
     runner->RunRealTime([] { return stopRequested.load(); });
     const auto figures = runner->LastRunFigures();
     if (figures.frames > 0 && figures.wallSeconds > 0)
-      engine::Log::Debug("frames: " + std::to_string(figures.frames) + " in " + std::to_string(figures.wallSeconds) +
+      engine::Log::Debug("frames: " + std::to_string(figures.frames) + " (" + std::to_string(figures.presented) +
+                         " drawn by the " + runner->RendererName() + " renderer) in " + std::to_string(figures.wallSeconds) +
                          " s, " + std::to_string(figures.busySeconds / static_cast<double>(figures.frames) * 1000.0) +
                          " ms of work each");
   }

@@ -48,6 +48,28 @@ std::size_t Scheduler::LiveRoutineCount() const {
   }));
 }
 
+Clock::Micros Scheduler::NextDue() const {
+  Clock::Micros next = kNothingDue;
+  for (const auto& weak : routines_) {
+    const auto core = weak.lock();
+    if (!core || core->Done()) continue;
+    const auto& promise = core->Promise();
+    switch (promise.kind) {
+      case WaitKind::Time: next = std::min(next, promise.due); break;
+      case WaitKind::NextFrame:
+      case WaitKind::EndOfFrame:
+        return clock_->Now();
+      case WaitKind::Until:
+      case WaitKind::None: break;
+    }
+  }
+  for (const auto& weak : invokes_) {
+    const auto entry = weak.lock();
+    if (entry && !entry->cancelled) next = std::min(next, entry->due);
+  }
+  return next;
+}
+
 void Scheduler::RunRoutinePhase() {
   FireInvokes();
   RunPass(false);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <climits>
 #include <functional>
 #include <memory>
 #include <string>
@@ -70,6 +71,13 @@ class Scheduler {
   void RunRoutinePhase();
   void RunEndOfFramePhase();
   std::size_t LiveRoutineCount() const;
+
+  // Game time at which the next frame has work here: the earliest timed wait or invoke, or now
+  // when a routine waits for the next frame or its end. Routines waiting on a condition are not
+  // counted (a condition has no time; the frame loop checks it whenever it runs), nor is anything
+  // when nothing waits: the answer is then kNothingDue. A window may sleep until this time.
+  static constexpr Clock::Micros kNothingDue = INT64_MAX;
+  Clock::Micros NextDue() const;
 
  private:
   void RunPass(bool endOfFrame);

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdint>
 #include <filesystem>
 
 #include "engine/audio/AudioSystem.hpp"
@@ -11,10 +12,12 @@
 #include "engine/res/Resources.hpp"
 #include "engine/scene/Scene.hpp"
 #include "engine/ui/InputField.hpp"
+#include "engine/ui/VisualDigest.hpp"
 #include "platform/net/NetLoop.hpp"
 #include "platform/sdl/AudioPlayer.hpp"
 #include "platform/sdl/EventTranslator.hpp"
 #include "platform/sdl/Renderer.hpp"
+#include "platform/sdl/RendererChoice.hpp"
 #include "platform/sdl/SdlPictureService.hpp"
 #include "platform/sdl/SdlDevice.hpp"
 #include "platform/sdl/SdlHandles.hpp"
@@ -30,6 +33,10 @@ constexpr double kPacedFrame = 1.0 / 60.0;
 // How long a hidden window sleeps on the event queue before the game gets a frame anyway, so
 // timers and the network keep going.
 constexpr int kHiddenWaitMs = 250;
+// The longest a window with nothing to draw sleeps before it runs a frame anyway: the network is
+// polled in frames, so this bounds how late a server message shows. Conditions a routine waits
+// for are checked at the same rate then.
+constexpr int kIdleWaitMs = 50;
 
 using SteadyClock = std::chrono::steady_clock;
 
@@ -69,6 +76,12 @@ struct SdlRunner::Impl {
   SteadyClock::time_point frameStart;
   Figures figures;
 
+  // ---- drawing only what changed ----
+  bool mustDraw = true;            // the first frame, and after the window was exposed or resized
+  bool drewThisFrame = false;
+  std::uint64_t drawnDigest = 0;   // of the scene as last drawn
+  long presented = 0;
+
   ~Impl() {
     if (pictures) {
       pictures->Detach();
@@ -90,9 +103,15 @@ struct SdlRunner::Impl {
     while (SDL_PollEvent(&event)) {
       switch (events.Translate(event, input)) {
         case EventTranslator::WindowChange::Quit: device->Quit(); break;
-        case EventTranslator::WindowChange::Resized: UpdateScreen(); break;
+        case EventTranslator::WindowChange::Resized:
+          UpdateScreen();
+          mustDraw = true;
+          break;
         case EventTranslator::WindowChange::Hidden: hidden = true; break;
-        case EventTranslator::WindowChange::Shown: hidden = false; break;
+        case EventTranslator::WindowChange::Shown:
+          hidden = false;
+          mustDraw = true;
+          break;
         case EventTranslator::WindowChange::None: break;
       }
     }
@@ -117,7 +136,7 @@ struct SdlRunner::Impl {
   }
 
   void Draw() {
-    renderer->Draw(engine->GetScene());
+    DrawIfChanged();
     audio->Update(engine->GetAudio(), engine->GetResources(), engine->GetScene());
   }
 
@@ -125,7 +144,47 @@ struct SdlRunner::Impl {
     UpdateScreen();
     engine->StepSeconds(seconds);
     FollowTextFocus();
+    PresentIfDrawn();
+  }
+
+  // ---- drawing only what changed ----
+  std::uint64_t Digest() const { return engine::VisualDigest::Of(engine->GetScene(), device->ScreenSize()); }
+
+  // Input is drawn even when nothing seems to change: it is rare, and a tap should never be missed.
+  bool InputThisFrame() const {
+    const engine::Input& input = engine->input;
+    return input.PointerPressedThisFrame() || input.PointerReleasedThisFrame() || input.BackKeyPressedThisFrame() ||
+           input.SubmitPressedThisFrame() || !input.TypedText().empty();
+  }
+
+  void DrawIfChanged() {
+    drewThisFrame = false;
+    const std::uint64_t digest = Digest();
+    if (!mustDraw && digest == drawnDigest && !InputThisFrame()) return;
+    renderer->Draw(engine->GetScene());
+    drawnDigest = digest;
+    mustDraw = false;
+    drewThisFrame = true;
+  }
+
+  void PresentIfDrawn() {
+    if (!drewThisFrame) return;
     SDL_RenderPresent(sdlRenderer.get());
+    ++presented;
+  }
+
+  // After a frame: how long the loop may sleep before the next one, in milliseconds. Zero while
+  // anything moves: a frame was just drawn (the next may differ too), the end of the frame changed
+  // the scene after drawing, a scripted action waits, or a routine wants the very next frame.
+  int IdleWaitMs() const {
+    if (drewThisFrame || !pending.empty() || Digest() != drawnDigest) return 0;
+    const engine::Clock::Micros due = engine->scheduler.NextDue();
+    const engine::Clock::Micros now = engine->clock.Now();
+    if (due <= now) return 0;
+    if (due == engine::Scheduler::kNothingDue) return kIdleWaitMs;
+    // Rounded up, so the wake-up is not a hair before the time it waits for.
+    const engine::Clock::Micros ms = (due - now + 999) / 1000;
+    return static_cast<int>(std::min<engine::Clock::Micros>(ms, kIdleWaitMs));
   }
 };
 
@@ -145,13 +204,8 @@ std::unique_ptr<SdlRunner> SdlRunner::Create(Options options, std::string* error
     if (error) *error = std::string("the window could not be opened: ") + SDL_GetError();
     return nullptr;
   }
-  const Uint32 vsync = options.vsync ? SDL_RENDERER_PRESENTVSYNC : 0;
-  impl->sdlRenderer.reset(SDL_CreateRenderer(impl->window.get(), -1, SDL_RENDERER_ACCELERATED | vsync));
-  if (!impl->sdlRenderer) impl->sdlRenderer.reset(SDL_CreateRenderer(impl->window.get(), -1, SDL_RENDERER_SOFTWARE | vsync));
-  if (!impl->sdlRenderer) {
-    if (error) *error = std::string("no renderer for the window: ") + SDL_GetError();
-    return nullptr;
-  }
+  impl->sdlRenderer = RendererChoice::Create(impl->window.get(), options.renderer, options.vsync, error);
+  if (!impl->sdlRenderer) return nullptr;
   SDL_StopTextInput();
   impl->renderer = std::make_unique<Renderer>(impl->sdlRenderer.get(), TextCache::FindFonts(FontFolders(options.assetsDir)));
   impl->pictures = std::make_shared<SdlPictureService>(&impl->renderer->Textures());
@@ -195,6 +249,14 @@ SdlDevice& SdlRunner::Device() { return *impl_->device; }
 TextureCache& SdlRunner::Textures() { return impl_->renderer->Textures(); }
 double SdlRunner::FrameSeconds() const { return impl_->options.frameSeconds; }
 SdlRunner::Figures SdlRunner::LastRunFigures() const { return impl_->figures; }
+long SdlRunner::PresentedFrames() const { return impl_->presented; }
+int SdlRunner::IdleMilliseconds() const { return impl_->IdleWaitMs(); }
+
+std::string SdlRunner::RendererName() const {
+  SDL_RendererInfo info{};
+  if (SDL_GetRendererInfo(impl_->sdlRenderer.get(), &info) != 0 || !info.name) return {};
+  return info.name;
+}
 
 void SdlRunner::Step() {
   impl_->pacedFrame = true;
@@ -212,22 +274,33 @@ void SdlRunner::Advance(double seconds) {
 long SdlRunner::RunRealTime(const std::function<bool()>& stop) {
   Impl& impl = *impl_;
   impl.figures = {};
+  const long presentedBefore = impl.presented;
   const auto start = SteadyClock::now();
   auto last = start;
+  int idleMs = 0;
   while (!impl.device->QuitRequested() && !(stop && stop())) {
-    // A hidden window draws nothing anyone sees: sleep on the event queue instead of spinning.
-    if (impl.hidden) SDL_WaitEventTimeout(nullptr, kHiddenWaitMs);
+    // A hidden window draws nothing anyone sees, and a still one has nothing new to show: sleep on
+    // the event queue instead of spinning. Any event ends the sleep at once.
+    int waitedMs = 0;
+    if (impl.hidden) waitedMs = kHiddenWaitMs;
+    else if (idleMs > 0) waitedMs = idleMs;
+    if (waitedMs > 0) SDL_WaitEventTimeout(nullptr, waitedMs);
     const auto begin = SteadyClock::now();
-    const double delta = std::min(std::chrono::duration<double>(begin - last).count(), kLongestFrame);
+    // The game clock keeps real time across a sleep; only an unplanned stall is cut short.
+    const double longest = kLongestFrame + waitedMs / 1000.0;
+    const double delta = std::min(std::chrono::duration<double>(begin - last).count(), longest);
     last = begin;
     impl.Frame(delta);
+    idleMs = impl.IdleWaitMs();
     const double busy = std::chrono::duration<double>(SteadyClock::now() - begin).count();
     impl.figures.busySeconds += busy;
     ++impl.figures.frames;
-    // Vsync normally paces the loop inside present; this catches drivers that ignore it.
-    if (!impl.hidden && busy < kPacedFrame)
+    // Vsync normally paces the loop inside present; this catches drivers that ignore it, and
+    // paces the frames that present nothing.
+    if (!impl.hidden && idleMs == 0 && busy < kPacedFrame)
       SDL_Delay(static_cast<Uint32>((kPacedFrame - busy) * 1000.0));
   }
+  impl.figures.presented = impl.presented - presentedBefore;
   impl.figures.wallSeconds = std::chrono::duration<double>(SteadyClock::now() - start).count();
   return impl.figures.frames;
 }
@@ -256,6 +329,9 @@ bool SdlRunner::SaveScreenshot(const std::string& file, std::string* error) {
   impl_->renderer->Draw(impl_->engine->GetScene());
   const bool saved = impl_->renderer->SavePng(file, error);
   SDL_RenderPresent(impl_->sdlRenderer.get());
+  // What is on the screen now is the scene as it stands.
+  impl_->drawnDigest = impl_->Digest();
+  impl_->mustDraw = false;
   return saved;
 }
 

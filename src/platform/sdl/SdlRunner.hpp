@@ -7,6 +7,7 @@
 #include <string>
 
 #include "engine/Engine.hpp"
+#include "platform/sdl/RendererChoice.hpp"
 
 namespace platform::sdl {
 
@@ -15,10 +16,13 @@ class TextureCache;
 
 // Runs the engine in a real window: it opens SDL (video, images, fonts, sound), owns the window,
 // its renderer and the mixer, and fills the engine's frame hooks (events to input, draw, sound).
-// Two clocks: RunRealTime steps by the wall clock with vsync, waiting on events while the window is
-// hidden; Step and Advance take fixed steps of simulated time, for screenshots and scripted runs
-// that must come out the same every time. Input can also be queued from a script, one action per
+// Two clocks: RunRealTime steps by the wall clock with vsync; Step and Advance take fixed steps of
+// simulated time, for screenshots and scripted runs that must come out the same every time. Input can also be queued from a script, one action per
 // frame, through the same path as a player's. It knows nothing of the game.
+// A frame is drawn and presented only when what it shows has changed (see engine::VisualDigest),
+// when it carries input, or when the window was exposed or resized. Between such frames
+// RunRealTime sleeps on the event queue until an event comes, the next routine or invoke is due, or
+// a short bound passes (so network events still show promptly); the game clock keeps real time.
 class SdlRunner {
  public:
   struct Options {
@@ -30,6 +34,10 @@ class SdlRunner {
     bool vsync = true;                             // off for scripted runs, which need no pacing
     std::string title = "SOS Quorvel";
     double frameSeconds = 1.0 / 60.0;              // of a fixed step
+    // Which SDL renderer draws. Automatic takes the accelerated one unless it turns out to be a
+    // software GL (llvmpipe and the like, where there is no GPU), which costs more than SDL's own
+    // software renderer; the other two force a choice.
+    RendererKind renderer = RendererKind::Automatic;
   };
 
   // Null with a message when SDL, the window or the renderer cannot be had.
@@ -60,10 +68,20 @@ class SdlRunner {
   // Figures of the last RunRealTime, for the curious: average frame work and wall time, seconds.
   struct Figures {
     long frames = 0;
+    long presented = 0;  // frames drawn and shown
     double busySeconds = 0;
     double wallSeconds = 0;
   };
   Figures LastRunFigures() const;
+
+  // Frames drawn and presented since the window opened, by any clock (screenshots not counted).
+  long PresentedFrames() const;
+  // How long RunRealTime would now sleep before the next frame, in milliseconds: 0 while anything
+  // moves or waits for the next frame, else until the next routine or invoke is due, at most a
+  // short bound.
+  int IdleMilliseconds() const;
+  // The SDL renderer in use ("software", "opengl", ...).
+  std::string RendererName() const;
 
  private:
   struct Impl;

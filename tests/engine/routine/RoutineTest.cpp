@@ -217,3 +217,55 @@ TEST_F(RoutineTest, InvokeOnceAndCancelFromInsideAndWithTheBehaviour) {
 }
 
 }  // namespace
+
+namespace {
+
+Routine WaitsFor(engine::Wait wait) { co_await wait; }
+Routine WaitsAFrame() {
+  for (;;) co_await engine::NextFrame{};
+}
+Routine WaitsForTheEndOfFrames() {
+  for (;;) co_await engine::EndOfFrame{};
+}
+Routine WaitsUntil(const bool& flag) {
+  co_await engine::Until{[&flag] { return flag; }};
+}
+
+TEST_F(RoutineTest, NextDueIsTheEarliestTimedWaitOrInvokeAndNowForPerFrameWork) {
+  const Clock::Micros never = engine::Scheduler::kNothingDue;
+  world.Step(1.0);  // the clock stands at 1 s
+  EXPECT_EQ(world.scheduler.NextDue(), never) << "nothing waits";
+
+  Host* host = MakeHost();
+  bool flag = false;
+  host->StartCoroutine(WaitsUntil(flag));
+  EXPECT_EQ(world.scheduler.NextDue(), never) << "a condition has no time of its own";
+
+  host->StartCoroutine(WaitsFor({2.5}));
+  host->Invoke("Later", [] {}, 4.0);
+  EXPECT_EQ(world.scheduler.NextDue(), Clock::FromSeconds(3.5));
+  host->Invoke("Sooner", [] {}, 0.75);
+  EXPECT_EQ(world.scheduler.NextDue(), Clock::FromSeconds(1.75));
+  host->CancelInvoke("Sooner");
+  EXPECT_EQ(world.scheduler.NextDue(), Clock::FromSeconds(3.5)) << "a cancelled invoke is not waited for";
+
+  // A repeating invoke is due at its next period after firing; a finished wait no longer counts.
+  host->InvokeRepeating("Tick", [] {}, 0.5, 0.5);
+  world.Step(0.6);
+  EXPECT_EQ(world.scheduler.NextDue(), Clock::FromSeconds(2.0));
+  host->CancelInvoke("Tick");
+  world.Step(2.0);  // 3.6 s: the 2.5 s wait is over
+  EXPECT_EQ(world.scheduler.NextDue(), Clock::FromSeconds(5.0)) << "only the 4 s invoke is left";
+
+  for (auto start : {WaitsAFrame, WaitsForTheEndOfFrames}) {
+    enginetest::MiniWorld w;
+    auto* other = w.scene.CreateObject("Other")->AddComponent<Host>();
+    other->StartCoroutine(start());
+    w.Step(0.1);
+    EXPECT_EQ(w.scheduler.NextDue(), w.clock.Now()) << "per-frame work is due at once";
+    other->StopAllCoroutines();
+    EXPECT_EQ(w.scheduler.NextDue(), never) << "and no more once stopped";
+  }
+}
+
+}  // namespace
