@@ -100,6 +100,8 @@ void AddObject(Hasher& h, const GameObject& object) {
       h.Add(text->color);
       h.Add(text->alignment);
       h.Add(text->bold);
+      h.Add(text->fit);
+      h.Add(text->minFontSize);
     } else if (const auto* sprite = dynamic_cast<const SpriteRenderer*>(c)) {
       h.Add(sprite->enabled);
       h.Add(sprite->sprite.Path());
@@ -119,6 +121,7 @@ void AddObject(Hasher& h, const GameObject& object) {
       h.Add(camera->enabled);
       h.Add(camera->orthographic);
       h.Add(camera->orthographicSize);
+      h.Add(camera->referenceSize);
       h.Add(camera->backgroundColor);
     } else if (const auto* scroll = dynamic_cast<const ScrollRect*>(c)) {
       // The content's own box moves as it scrolls; what is left is whether it clips at all.
