@@ -1,10 +1,12 @@
 #include "server/core/ServerConfig.hpp"
 
+#include <algorithm>
 #include <cmath>
 #include <fstream>
 #include <functional>
 #include <map>
 #include <sstream>
+#include <thread>
 
 #include <nlohmann/json.hpp>
 
@@ -134,6 +136,7 @@ ServerConfig ParseServerConfig(std::string_view text) {
                  {"rateBurst", [&](const Json& v, const std::string& k) { c.rateBurst = static_cast<int>(Integer(v, k, 1, 100000)); }},
                  {"ratePerSecond", [&](const Json& v, const std::string& k) { c.ratePerSecond = Number(v, k, 0.1, 100000); }},
                  {"sendBufferLimitBytes", [&](const Json& v, const std::string& k) { c.sendBufferLimit = static_cast<std::size_t>(Integer(v, k, 16 * 1024, 1 << 30)); }},
+                 {"ioThreads", [&](const Json& v, const std::string& k) { c.ioThreads = static_cast<std::size_t>(Integer(v, k, 0, 256)); }},
              });
   if (c.robotPauseMin > c.robotPauseMax) Fail("robotPauseSeconds", "the shortest pause is longer than the longest");
   if (!ParseVersion(c.version.latest)) Fail("version.latest", "must be a dotted version such as \"1.0\"");
@@ -181,7 +184,10 @@ nlohmann::ordered_json ServerConfigJson(const ServerConfig& c) {
   out["rateBurst"] = c.rateBurst;
   out["ratePerSecond"] = c.ratePerSecond;
   out["sendBufferLimitBytes"] = c.sendBufferLimit;
+  out["ioThreads"] = c.ioThreads;
   return out;
 }
+
+std::size_t DefaultIoThreads() { return std::max(1u, std::thread::hardware_concurrency()); }
 
 }  // namespace server

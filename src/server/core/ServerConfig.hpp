@@ -27,6 +27,9 @@ struct VersionSettings {
   std::string downloadUrl;
 };
 
+// One I/O thread per core (at least one).
+std::size_t DefaultIoThreads();
+
 // The effective settings of one sos-server: every member has the default the server runs with
 // when the config file (JSON, every key optional) says nothing. The command line overrides the
 // ports. Not the match rules or the store settings themselves: the program maps these onto them.
@@ -66,6 +69,10 @@ struct ServerConfig {
   int rateBurst = 40;
   double ratePerSecond = 20;
   std::size_t sendBufferLimit = 1024 * 1024;
+
+  // Threads for the public port's network I/O (the game itself keeps one thread); 0: the game
+  // thread does the I/O too.
+  std::size_t ioThreads = DefaultIoThreads();
 };
 
 // Reads a config file's text. Throws ConfigError.

@@ -8,13 +8,15 @@
 namespace sio::srv {
 
 // Anything Stop() has to close: an HTTP connection, a WebSocket session. Registers itself with
-// the hub once running (Track) and leaves it when destroyed.
+// the hub once running (Track) and leaves it when destroyed. Shutdown() runs on Executor().
 class Connection {
  public:
   virtual ~Connection() {
     if (tracked_) hub_->Untrack(trackId_);
   }
   virtual void Shutdown() = 0;
+  // The executor the connection's stream and timers live on.
+  virtual Hub::Executor Executor() = 0;
 
  protected:
   explicit Connection(std::shared_ptr<Hub> hub) : hub_(std::move(hub)) {}

@@ -3,16 +3,19 @@
 #include "sio/codec/Handshake.hpp"
 #include "sio/codec/Packet.hpp"
 #include "sio/server/DisconnectReason.hpp"
+#include "sio/server/ServerSocket.hpp"
 #include "sio/server/SocketClient.hpp"
 
 namespace sio::srv {
 
-EngineSession::EngineSession(std::shared_ptr<Hub> hub, std::weak_ptr<Transport> transport, std::string remoteAddress)
+EngineSession::EngineSession(std::shared_ptr<Hub> hub, std::weak_ptr<Transport> transport, std::string remoteAddress,
+                             Hub::Executor executor)
     : hub_(std::move(hub)),
+      executor_(std::move(executor)),
       transport_(std::move(transport)),
-      client_(std::make_unique<SocketClient>(*this, hub_, std::move(remoteAddress))),
-      pingTimer_(hub_->io),
-      pongTimer_(hub_->io) {}
+      client_(std::make_unique<SocketClient>(*this, hub_, std::move(remoteAddress), executor_)),
+      pingTimer_(executor_),
+      pongTimer_(executor_) {}
 
 EngineSession::~EngineSession() = default;
 
@@ -101,6 +104,58 @@ void EngineSession::SendMessage(std::string_view socketPacket) {
 void EngineSession::SendBinary(std::string bytes) {
   if (!open_) return;
   if (auto transport = transport_.lock()) transport->Send(std::move(bytes), true);
+}
+
+void EngineSession::Deliver(std::string socketPacket) {
+  std::string frame;
+  frame.reserve(socketPacket.size() + 1);
+  frame.push_back(static_cast<char>(EngineType::Message));
+  frame += socketPacket;
+  Hand(std::move(frame), false);
+}
+
+void EngineSession::DeliverBinary(std::string bytes) { Hand(std::move(bytes), true); }
+
+void EngineSession::Hand(std::string frame, bool binary) {
+  if (!hub_->Threaded()) {
+    if (!open_) return;
+    if (auto transport = transport_.lock()) transport->Send(std::move(frame), binary);
+    return;
+  }
+  std::lock_guard lock(handedMutex_);
+  handed_.push_back({std::move(frame), binary});
+  if (drainPosted_) return;
+  drainPosted_ = true;
+  hub_->ToIo(executor_, [self = shared_from_this()] { self->Drain(); });
+}
+
+void EngineSession::Drain() {
+  std::vector<Handed> frames;
+  {
+    std::lock_guard lock(handedMutex_);
+    frames.swap(handed_);
+    drainPosted_ = false;
+  }
+  if (!open_) return;
+  auto transport = transport_.lock();
+  if (!transport) return;
+  for (auto& handed : frames) transport->Send(std::move(handed.frame), handed.binary);
+}
+
+void EngineSession::DisconnectFromApp(const std::shared_ptr<ServerSocket>& socket) {
+  if (!hub_->Threaded()) {
+    client_->ServerDisconnect();
+    return;
+  }
+  // The application hears of it now, as it would without I/O threads; the session's own report
+  // of the close comes later and finds the socket closed already.
+  hub_->sockets.erase(socket->Id());
+  socket->Closed(reason::kServerDisconnect);
+  // Whatever was emitted before goes first.
+  hub_->ToIo(executor_, [self = shared_from_this()] {
+    self->Drain();
+    self->client_->ServerDisconnect();
+  });
 }
 
 void EngineSession::SchedulePing() {

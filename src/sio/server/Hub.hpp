@@ -1,16 +1,22 @@
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <exception>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
+#include <boost/asio/any_io_executor.hpp>
 #include <boost/asio/io_context.hpp>
+#include <boost/asio/post.hpp>
 #include <boost/asio/ssl/context.hpp>
 
+#include "sio/server/IoPool.hpp"
 #include "sio/server/Server.hpp"
 
 namespace sio::srv {
@@ -18,30 +24,73 @@ namespace sio::srv {
 class Connection;
 
 // What the server and every connection it accepted share: the options, the application's
-// callbacks, the socket id map and the set of live connections. Connections hold it by
-// shared_ptr, so one that finishes after the Server object is gone still finds valid memory;
-// Stop() empties the callbacks, so no application code runs after it.
-class Hub {
+// callbacks, the socket id map, the set of live connections and the I/O threads, if any.
+// Connections hold it by shared_ptr, so one that finishes after the Server object is gone still
+// finds valid memory; Stop() empties the callbacks, so no application code runs after it.
+//
+// Two threads of control: the application's (its io_context `io`: the callbacks, the socket
+// map, every ServerSocket) and the I/O side (a connection's own executor: its stream, framing,
+// heartbeat and decoding). Without I/O threads both are the application's io_context and every
+// hop is a plain call; with them a hop is a post, which keeps per-connection order because each
+// connection lives on one single-threaded context.
+class Hub : public std::enable_shared_from_this<Hub> {
  public:
-  Hub(boost::asio::io_context& io, ServerOptions options) : io(io), options(std::move(options)) {}
+  using Executor = boost::asio::any_io_executor;
 
-  boost::asio::io_context& io;
+  Hub(boost::asio::io_context& io, ServerOptions options);
+  ~Hub();
+
+  boost::asio::io_context& io;  // the application's
   const ServerOptions options;
+  // Application thread only.
   Server::ConnectionHandler onConnection;
   Server::HttpHandler onHttp;
   Server::AsyncHttpHandler onHttpAsync;
-  std::unique_ptr<boost::asio::ssl::context> tls;
   std::unordered_map<std::string, std::weak_ptr<ServerSocket>> sockets;
-  bool stopped = false;
+  // Set before listening, read-only afterwards.
+  std::unique_ptr<boost::asio::ssl::context> tls;
+  std::atomic<bool> stopped{false};
+
+  bool Threaded() const { return pool_ != nullptr; }
+  // Where the next accepted connection lives (round robin over the I/O threads).
+  Executor NextIoExecutor();
+  Executor AcceptExecutor();
+  // Joins the I/O threads after up to `grace` for the work under way; later hops to them are dropped.
+  void FinishIo(std::chrono::milliseconds grace);
+
+  // Runs `f` on the application's thread: at once without I/O threads, else posted.
+  template <class F>
+  void ToApp(F&& f) {
+    if (!Threaded()) {
+      f();
+    } else {
+      boost::asio::post(io, std::forward<F>(f));
+    }
+  }
+  // Runs `f` on a connection's executor: at once without I/O threads, else posted (dropped once
+  // the I/O threads are gone).
+  template <class F>
+  void ToIo(const Executor& executor, F&& f) {
+    if (!Threaded()) {
+      f();
+    } else if (!pool_->Finished()) {
+      boost::asio::post(executor, std::forward<F>(f));
+    }
+  }
 
   std::uint64_t Track(std::weak_ptr<Connection> connection) {
+    std::lock_guard lock(connectionsMutex_);
     const std::uint64_t id = nextConnectionId_++;
     connections_.emplace(id, std::move(connection));
     return id;
   }
-  void Untrack(std::uint64_t id) { connections_.erase(id); }
+  void Untrack(std::uint64_t id) {
+    std::lock_guard lock(connectionsMutex_);
+    connections_.erase(id);
+  }
   // A snapshot: closing one may run application code that opens or ends others.
   std::vector<std::shared_ptr<Connection>> LiveConnections() const {
+    std::lock_guard lock(connectionsMutex_);
     std::vector<std::shared_ptr<Connection>> live;
     for (const auto& [id, weak] : connections_)
       if (auto connection = weak.lock()) live.push_back(std::move(connection));
@@ -60,9 +109,15 @@ class Hub {
       Log(std::string(what) + " threw a non-standard exception");
     }
   }
-  void Log(const std::string& line) const;
+  // From any thread: the line reaches the log callback on the application's thread.
+  void Log(const std::string& line);
 
  private:
+  void Write(const std::string& line) const;
+
+  std::unique_ptr<IoPool> pool_;
+  std::atomic<std::size_t> nextLane_{0};
+  mutable std::mutex connectionsMutex_;
   std::unordered_map<std::uint64_t, std::weak_ptr<Connection>> connections_;
   std::uint64_t nextConnectionId_ = 1;
 };

@@ -8,6 +8,7 @@
 #include <nlohmann/json.hpp>
 
 #include "sio/server/Connection.hpp"
+#include "sio/server/DisconnectReason.hpp"
 #include "sio/server/Hub.hpp"
 #include "sio/server/Listener.hpp"
 
@@ -40,7 +41,35 @@ std::unique_ptr<boost::asio::ssl::context> LoadTls(const TlsFiles& files) {
 
 namespace srv {
 
-void Hub::Log(const std::string& line) const {
+Hub::Hub(boost::asio::io_context& io, ServerOptions options) : io(io), options(std::move(options)) {
+  if (this->options.ioThreads > 0) pool_ = std::make_unique<IoPool>(this->options.ioThreads);
+}
+
+Hub::~Hub() = default;
+
+Hub::Executor Hub::NextIoExecutor() {
+  if (!pool_) return io.get_executor();
+  return pool_->Context(nextLane_.fetch_add(1, std::memory_order_relaxed) % pool_->Size()).get_executor();
+}
+
+Hub::Executor Hub::AcceptExecutor() { return pool_ ? pool_->Context(0).get_executor() : io.get_executor(); }
+
+void Hub::FinishIo(std::chrono::milliseconds grace) {
+  if (pool_) pool_->Finish(grace);
+}
+
+void Hub::Log(const std::string& line) {
+  if (!pool_ || io.get_executor().running_in_this_thread()) {
+    Write(line);
+    return;
+  }
+  // The application's log is its own: called on its thread, and not once the server has stopped.
+  boost::asio::post(io, [self = shared_from_this(), line] {
+    if (!self->stopped) self->Write(line);
+  });
+}
+
+void Hub::Write(const std::string& line) const {
   if (options.log) {
     options.log(line);
   } else {
@@ -67,7 +96,11 @@ Server::Server(boost::asio::io_context& io) : Server(io, ServerOptions{}) {}
 Server::Server(boost::asio::io_context& io, ServerOptions options)
     : impl_(std::make_unique<Impl>(io, std::move(options))) {}
 
-Server::~Server() { Stop(); }
+Server::~Server() {
+  Stop();
+  // The I/O threads get the close deadline to finish the polite closes Stop() began.
+  impl_->hub->FinishIo(impl_->hub->options.closeTimeout);
+}
 
 void Server::OnConnection(ConnectionHandler handler) { impl_->hub->onConnection = std::move(handler); }
 
@@ -91,7 +124,16 @@ void Server::Stop() {
   if (hub.stopped) return;
   hub.stopped = true;
   if (impl_->listener) impl_->listener->Stop();
-  for (const auto& connection : hub.LiveConnections()) connection->Shutdown();
+  if (hub.Threaded()) {
+    // The sessions end on their own threads; the application hears of every socket now, as it
+    // does without I/O threads.
+    auto sockets = std::move(hub.sockets);
+    hub.sockets.clear();
+    for (const auto& [id, weak] : sockets)
+      if (auto socket = weak.lock()) socket->Closed(reason::kServerShutdown);
+  }
+  for (const auto& connection : hub.LiveConnections())
+    hub.ToIo(connection->Executor(), [connection] { connection->Shutdown(); });
   hub.onConnection = nullptr;
   hub.onHttp = nullptr;
   hub.onHttpAsync = nullptr;

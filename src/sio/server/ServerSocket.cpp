@@ -93,7 +93,7 @@ void ServerSocket::Emit(std::string_view event, const Args& args) {
     std::vector<std::string> texts;
     texts.reserve(args.size());
     for (const auto& arg : args) texts.push_back(Dump(arg));
-    engine->SendMessage(EncodeSocket({SocketType::Event, "/", std::nullopt, EncodeEventPayload(event, texts), 0}));
+    engine->Deliver(EncodeSocket({SocketType::Event, "/", std::nullopt, EncodeEventPayload(event, texts), 0}));
     return;
   }
   auto payload = nlohmann::ordered_json::array();
@@ -101,16 +101,16 @@ void ServerSocket::Emit(std::string_view event, const Args& args) {
   for (const auto& arg : args) payload.push_back(arg);
   std::vector<std::string> attachments;
   srv::Deconstruct(payload, attachments);
-  engine->SendMessage(EncodeSocket({SocketType::BinaryEvent, "/", std::nullopt, Dump(payload),
-                                    static_cast<int>(attachments.size())}));
-  for (auto& bytes : attachments) engine->SendBinary(std::move(bytes));
+  engine->Deliver(EncodeSocket({SocketType::BinaryEvent, "/", std::nullopt, Dump(payload),
+                                static_cast<int>(attachments.size())}));
+  for (auto& bytes : attachments) engine->DeliverBinary(std::move(bytes));
 }
 
 void ServerSocket::Disconnect() {
   if (!connected_) return;
   auto self = shared_from_this();  // closing drops the server's hold on this socket
   if (detachedSink_) return Closed(reason::kServerDisconnect);
-  if (auto engine = engine_.lock()) engine->Client().ServerDisconnect();
+  if (auto engine = engine_.lock()) engine->DisconnectFromApp(self);
 }
 
 void ServerSocket::Log(const std::string& line) const {
@@ -150,9 +150,9 @@ void ServerSocket::SendAck(std::uint64_t ackId, const Args& args) {
   std::vector<std::string> attachments;
   srv::Deconstruct(payload, attachments);
   const bool binary = !attachments.empty();
-  engine->SendMessage(EncodeSocket({binary ? SocketType::BinaryAck : SocketType::Ack, "/", ackId, Dump(payload),
-                                    static_cast<int>(attachments.size())}));
-  for (auto& bytes : attachments) engine->SendBinary(std::move(bytes));
+  engine->Deliver(EncodeSocket({binary ? SocketType::BinaryAck : SocketType::Ack, "/", ackId, Dump(payload),
+                                static_cast<int>(attachments.size())}));
+  for (auto& bytes : attachments) engine->DeliverBinary(std::move(bytes));
 }
 
 void ServerSocket::Closed(const std::string& reason) {

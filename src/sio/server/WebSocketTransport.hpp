@@ -12,6 +12,7 @@
 #include <boost/beast/websocket.hpp>
 #include <boost/beast/websocket/ssl.hpp>
 
+#include "sio/server/BatchedStream.hpp"
 #include "sio/server/Connection.hpp"
 #include "sio/server/DisconnectReason.hpp"
 #include "sio/server/EngineSession.hpp"
@@ -21,9 +22,11 @@
 namespace sio::srv {
 
 // One WebSocket connection after the HTTP upgrade: the accept, a read loop handing each message
-// to the EngineSession, a write queue (a WebSocket stream takes one write at a time) and the
-// close, polite first and cut at the close deadline. Liveness is the session's heartbeat; the
-// network deadlines are here. Kept alive by its own pending operations, as in the Beast examples.
+// to the EngineSession, a write queue (a WebSocket stream takes one write at a time; the frames
+// of one turn leave in one system call, see BatchedStream) and the close, polite first and cut
+// at the close deadline. Liveness is the session's heartbeat; the network deadlines are here.
+// Kept alive by its own pending operations, as in the Beast examples. Lives on its stream's
+// executor, as does its session.
 template <class Stream>
 class WebSocketTransport : public Transport,
                            public Connection,
@@ -32,13 +35,16 @@ class WebSocketTransport : public Transport,
   WebSocketTransport(std::shared_ptr<Hub> hub, Stream&& stream, std::string remoteAddress)
       : Connection(std::move(hub)),
         ws_(std::move(stream)),
-        closeTimer_(hub_->io),
+        closeTimer_(ws_.get_executor()),
         remoteAddress_(std::move(remoteAddress)) {}
 
   void Run(boost::beast::http::request<boost::beast::http::string_body> request, std::string sid) {
     namespace websocket = boost::beast::websocket;
     Track(this->weak_from_this());
     sid_ = std::move(sid);
+    ws_.next_layer().SetOwner(this->weak_from_this(), [weak = this->weak_from_this()](boost::beast::error_code) {
+      if (auto self = weak.lock()) self->Fail(reason::kTransportError);
+    });
     // The stream's own timer would cut a quiet but healthy session: the WebSocket's options and
     // our heartbeat take over from here.
     boost::beast::get_lowest_layer(ws_).expires_never();
@@ -59,11 +65,11 @@ class WebSocketTransport : public Transport,
   void Send(std::string frame, bool binary) override {
     if (closing_ || failed_) return;
     queuedBytes_ += frame.size();
-    if (queuedBytes_ > hub_->options.sendBufferLimit) {
+    if (queuedBytes_ + ws_.next_layer().Backlog() > hub_->options.sendBufferLimit) {
       // A peer that reads nothing must not grow our memory without bound. Failing later keeps
       // the application's emit from running its own disconnect handler underneath it.
       failed_ = true;
-      boost::asio::post(hub_->io, [self = this->shared_from_this()] { self->Fail(reason::kTransportError); });
+      boost::asio::post(ws_.get_executor(), [self = this->shared_from_this()] { self->Fail(reason::kTransportError); });
       return;
     }
     queue_.push_back({std::move(frame), binary});
@@ -86,6 +92,8 @@ class WebSocketTransport : public Transport,
     if (!writing_ && accepted_) DoClose();
   }
 
+  Hub::Executor Executor() override { return ws_.get_executor(); }
+
   void Shutdown() override {
     if (session_) {
       session_->Close(reason::kServerShutdown);
@@ -105,7 +113,7 @@ class WebSocketTransport : public Transport,
   void OnAccept(boost::beast::error_code ec) {
     if (ec || hub_->stopped || closing_) return;  // dropped before it began: nothing to report
     accepted_ = true;
-    session_ = std::make_shared<EngineSession>(hub_, this->weak_from_this(), remoteAddress_);
+    session_ = std::make_shared<EngineSession>(hub_, this->weak_from_this(), remoteAddress_, ws_.get_executor());
     session_->Start(sid_);
     if (!failed_) DoRead();
   }
@@ -133,6 +141,8 @@ class WebSocketTransport : public Transport,
     const auto data = buffer_.cdata();
     session_->OnFrame(std::string_view(static_cast<const char*>(data.data()), data.size()), !ws_.got_text());
     buffer_.consume(buffer_.size());
+    // A large message must not keep its buffer for the life of an otherwise idle connection.
+    if (buffer_.capacity() > kKeptReadBuffer) buffer_.shrink_to_fit();
     // Keep reading while closing: the peer's close frame completes the close handshake.
     if (!failed_) DoRead();
   }
@@ -204,7 +214,9 @@ class WebSocketTransport : public Transport,
     return reason::kTransportError;
   }
 
-  boost::beast::websocket::stream<Stream> ws_;
+  static constexpr std::size_t kKeptReadBuffer = 4096;
+
+  boost::beast::websocket::stream<BatchedStream<Stream>> ws_;
   boost::beast::flat_buffer buffer_;
   std::deque<Frame> queue_;
   std::size_t queuedBytes_ = 0;
