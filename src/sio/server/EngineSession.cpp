@@ -12,6 +12,7 @@ EngineSession::EngineSession(std::shared_ptr<Hub> hub, std::weak_ptr<Transport> 
                              Hub::Executor executor)
     : hub_(std::move(hub)),
       executor_(std::move(executor)),
+      lane_(hub_->LaneOf(executor_)),
       transport_(std::move(transport)),
       client_(std::make_unique<SocketClient>(*this, hub_, std::move(remoteAddress), executor_)),
       pingTimer_(executor_),
@@ -126,7 +127,7 @@ void EngineSession::Hand(std::string frame, bool binary) {
   handed_.push_back({std::move(frame), binary});
   if (drainPosted_) return;
   drainPosted_ = true;
-  hub_->ToIo(executor_, [self = shared_from_this()] { self->Drain(); });
+  hub_->ToLane(lane_, [self = shared_from_this()] { self->Drain(); });
 }
 
 void EngineSession::Drain() {
@@ -152,7 +153,7 @@ void EngineSession::DisconnectFromApp(const std::shared_ptr<ServerSocket>& socke
   hub_->sockets.erase(socket->Id());
   socket->Closed(reason::kServerDisconnect);
   // Whatever was emitted before goes first.
-  hub_->ToIo(executor_, [self = shared_from_this()] {
+  hub_->ToLane(lane_, [self = shared_from_this()] {
     self->Drain();
     self->client_->ServerDisconnect();
   });

@@ -60,6 +60,7 @@ class EngineSession : public std::enable_shared_from_this<EngineSession> {
 
   std::shared_ptr<Hub> hub_;
   Hub::Executor executor_;
+  std::size_t lane_;
   std::weak_ptr<Transport> transport_;
   std::unique_ptr<SocketClient> client_;
   boost::asio::steady_timer pingTimer_;

@@ -17,6 +17,7 @@
 #include <boost/asio/ssl/context.hpp>
 
 #include "sio/server/IoPool.hpp"
+#include "sio/server/Mailbox.hpp"
 #include "sio/server/Server.hpp"
 
 namespace sio::srv {
@@ -58,13 +59,31 @@ class Hub : public std::enable_shared_from_this<Hub> {
   // Joins the I/O threads after up to `grace` for the work under way; later hops to them are dropped.
   void FinishIo(std::chrono::milliseconds grace);
 
-  // Runs `f` on the application's thread: at once without I/O threads, else posted.
+  // Runs `f` on the application's thread: at once without I/O threads, else posted; from an I/O
+  // thread in that thread's batch for the application (in order).
   template <class F>
   void ToApp(F&& f) {
     if (!Threaded()) {
       f();
-    } else {
+      return;
+    }
+    const std::size_t lane = pool_->CurrentLane();
+    if (lane == IoPool::kNoLane) {
       boost::asio::post(io, std::forward<F>(f));
+    } else {
+      toApp_[lane]->Push(std::forward<F>(f));
+    }
+  }
+  // The I/O thread an executor belongs to, or IoPool::kNoLane.
+  std::size_t LaneOf(const Executor& executor) const;
+  // Runs `f` on I/O thread `lane` (from the application's thread), in that thread's batch: at
+  // once without I/O threads; dropped once they are gone.
+  template <class F>
+  void ToLane(std::size_t lane, F&& f) {
+    if (!Threaded() || lane == IoPool::kNoLane) {
+      f();
+    } else if (!pool_->Finished()) {
+      toLane_[lane]->Push(std::forward<F>(f));
     }
   }
   // Runs `f` on a connection's executor: at once without I/O threads, else posted (dropped once
@@ -116,6 +135,8 @@ class Hub : public std::enable_shared_from_this<Hub> {
   void Write(const std::string& line) const;
 
   std::unique_ptr<IoPool> pool_;
+  std::vector<std::shared_ptr<Mailbox>> toApp_;   // by lane
+  std::vector<std::shared_ptr<Mailbox>> toLane_;  // by lane
   std::atomic<std::size_t> nextLane_{0};
   mutable std::mutex connectionsMutex_;
   std::unordered_map<std::uint64_t, std::weak_ptr<Connection>> connections_;

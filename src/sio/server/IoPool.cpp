@@ -16,6 +16,14 @@ class LaneContext : public boost::asio::io_context {
   using boost::asio::execution_context::shutdown;
 };
 
+namespace {
+
+// Which pool's thread, and which of its threads, the current thread is.
+thread_local const IoPool* currentPool = nullptr;
+thread_local std::size_t currentLane = IoPool::kNoLane;
+
+}  // namespace
+
 struct IoPool::Lane {
   LaneContext io;
   std::optional<boost::asio::executor_work_guard<boost::asio::io_context::executor_type>> work{
@@ -27,8 +35,10 @@ IoPool::IoPool(std::size_t threads) {
   lanes_.reserve(threads);
   for (std::size_t i = 0; i < threads; ++i) lanes_.push_back(std::make_unique<Lane>());
   running_ = threads;
-  for (auto& lane : lanes_) {
-    lane->thread = std::thread([this, io = &lane->io] {
+  for (std::size_t i = 0; i < lanes_.size(); ++i) {
+    lanes_[i]->thread = std::thread([this, i, io = &lanes_[i]->io] {
+      currentPool = this;
+      currentLane = i;
       io->run();
       std::lock_guard lock(mutex_);
       --running_;
@@ -40,6 +50,8 @@ IoPool::IoPool(std::size_t threads) {
 IoPool::~IoPool() { Finish(std::chrono::milliseconds(0)); }
 
 boost::asio::io_context& IoPool::Context(std::size_t index) { return lanes_.at(index)->io; }
+
+std::size_t IoPool::CurrentLane() const { return currentPool == this ? currentLane : kNoLane; }
 
 bool IoPool::Finished() const {
   std::lock_guard lock(mutex_);

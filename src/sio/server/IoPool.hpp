@@ -32,6 +32,9 @@ class IoPool {
   // one of the pool's threads.
   void Finish(std::chrono::milliseconds grace);
   bool Finished() const;
+  // The index of the pool's thread this is called on, or kNoLane.
+  std::size_t CurrentLane() const;
+  static constexpr std::size_t kNoLane = static_cast<std::size_t>(-1);
 
  private:
   struct Lane;

@@ -42,7 +42,20 @@ std::unique_ptr<boost::asio::ssl::context> LoadTls(const TlsFiles& files) {
 namespace srv {
 
 Hub::Hub(boost::asio::io_context& io, ServerOptions options) : io(io), options(std::move(options)) {
-  if (this->options.ioThreads > 0) pool_ = std::make_unique<IoPool>(this->options.ioThreads);
+  if (this->options.ioThreads == 0) return;
+  pool_ = std::make_unique<IoPool>(this->options.ioThreads);
+  for (std::size_t lane = 0; lane < pool_->Size(); ++lane) {
+    toApp_.push_back(std::make_shared<Mailbox>(io.get_executor()));
+    toLane_.push_back(std::make_shared<Mailbox>(pool_->Context(lane).get_executor()));
+  }
+}
+
+std::size_t Hub::LaneOf(const Executor& executor) const {
+  if (!pool_) return IoPool::kNoLane;
+  const auto& context = boost::asio::query(executor, boost::asio::execution::context);
+  for (std::size_t lane = 0; lane < pool_->Size(); ++lane)
+    if (&context == &pool_->Context(lane)) return lane;
+  return IoPool::kNoLane;
 }
 
 Hub::~Hub() = default;

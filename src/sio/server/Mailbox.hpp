@@ -1,0 +1,47 @@
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <utility>
+#include <vector>
+
+#include <boost/asio/any_io_executor.hpp>
+#include <boost/asio/post.hpp>
+
+namespace sio::srv {
+
+// Work for one executor from one other thread, handed over in batches: whatever is pushed while
+// a batch is pending joins it, so a busy sender makes one post (one wake-up of the receiving
+// thread) per batch instead of one per item. Items run in the order pushed.
+class Mailbox : public std::enable_shared_from_this<Mailbox> {
+ public:
+  explicit Mailbox(boost::asio::any_io_executor target) : target_(std::move(target)) {}
+
+  void Push(std::function<void()> item) {
+    std::unique_lock lock(mutex_);
+    items_.push_back(std::move(item));
+    if (posted_) return;
+    posted_ = true;
+    lock.unlock();
+    boost::asio::post(target_, [self = shared_from_this()] { self->Run(); });
+  }
+
+ private:
+  void Run() {
+    std::vector<std::function<void()>> batch;
+    {
+      std::lock_guard lock(mutex_);
+      batch.swap(items_);
+      posted_ = false;
+    }
+    for (auto& item : batch) item();
+  }
+
+  boost::asio::any_io_executor target_;
+  std::mutex mutex_;
+  std::vector<std::function<void()>> items_;
+  bool posted_ = false;
+};
+
+}  // namespace sio::srv
