@@ -74,17 +74,28 @@ class Hub : public std::enable_shared_from_this<Hub> {
       toApp_[lane]->Push(std::forward<F>(f));
     }
   }
+  // Application thread: sends the batches staged by ToLane now rather than at the end of the turn.
+  void KickLanes();
   // The I/O thread an executor belongs to, or IoPool::kNoLane.
   std::size_t LaneOf(const Executor& executor) const;
-  // Runs `f` on I/O thread `lane` (from the application's thread), in that thread's batch: at
-  // once without I/O threads; dropped once they are gone.
+  // Runs `f` on I/O thread `lane` (from the application's thread): at once without I/O threads;
+  // dropped once they are gone. What the application hands over in one turn of its io_context
+  // reaches each I/O thread in one batch (one wake-up), after the handlers already queued there.
   template <class F>
   void ToLane(std::size_t lane, F&& f) {
     if (!Threaded() || lane == IoPool::kNoLane) {
       f();
-    } else if (!pool_->Finished()) {
-      toLane_[lane]->Push(std::forward<F>(f));
+      return;
     }
+    if (pool_->Finished()) return;
+    toLane_[lane]->Stage(std::forward<F>(f));
+    if (!laneStaged_[lane]) {
+      laneStaged_[lane] = true;
+      stagedLanes_.push_back(lane);
+    }
+    if (kickPosted_) return;
+    kickPosted_ = true;
+    boost::asio::post(io, [self = shared_from_this()] { self->KickLanes(); });
   }
   // Runs `f` on a connection's executor: at once without I/O threads, else posted (dropped once
   // the I/O threads are gone).
@@ -137,6 +148,10 @@ class Hub : public std::enable_shared_from_this<Hub> {
   std::unique_ptr<IoPool> pool_;
   std::vector<std::shared_ptr<Mailbox>> toApp_;   // by lane
   std::vector<std::shared_ptr<Mailbox>> toLane_;  // by lane
+  // Application thread: the lanes with staged work, and whether their kick is posted.
+  std::vector<bool> laneStaged_;
+  std::vector<std::size_t> stagedLanes_;
+  bool kickPosted_ = false;
   std::atomic<std::size_t> nextLane_{0};
   mutable std::mutex connectionsMutex_;
   std::unordered_map<std::uint64_t, std::weak_ptr<Connection>> connections_;

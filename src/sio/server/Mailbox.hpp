@@ -19,11 +19,21 @@ class Mailbox : public std::enable_shared_from_this<Mailbox> {
   explicit Mailbox(boost::asio::any_io_executor target) : target_(std::move(target)) {}
 
   void Push(std::function<void()> item) {
-    std::unique_lock lock(mutex_);
+    Stage(std::move(item));
+    Kick();
+  }
+  // Adds without posting: a sender that hands over many items in one turn posts once, by Kick().
+  void Stage(std::function<void()> item) {
+    std::lock_guard lock(mutex_);
     items_.push_back(std::move(item));
-    if (posted_) return;
-    posted_ = true;
-    lock.unlock();
+  }
+  // Posts the batch unless it is posted already (or empty).
+  void Kick() {
+    {
+      std::lock_guard lock(mutex_);
+      if (posted_ || items_.empty()) return;
+      posted_ = true;
+    }
     boost::asio::post(target_, [self = shared_from_this()] { self->Run(); });
   }
 

@@ -48,6 +48,17 @@ Hub::Hub(boost::asio::io_context& io, ServerOptions options) : io(io), options(s
     toApp_.push_back(std::make_shared<Mailbox>(io.get_executor()));
     toLane_.push_back(std::make_shared<Mailbox>(pool_->Context(lane).get_executor()));
   }
+  laneStaged_.assign(pool_->Size(), false);
+}
+
+void Hub::KickLanes() {
+  kickPosted_ = false;
+  auto lanes = std::move(stagedLanes_);
+  stagedLanes_.clear();
+  for (std::size_t lane : lanes) {
+    laneStaged_[lane] = false;
+    if (!pool_->Finished()) toLane_[lane]->Kick();
+  }
 }
 
 std::size_t Hub::LaneOf(const Executor& executor) const {
@@ -145,8 +156,10 @@ void Server::Stop() {
     for (const auto& [id, weak] : sockets)
       if (auto socket = weak.lock()) socket->Closed(reason::kServerShutdown);
   }
+  // Behind whatever the application emitted before: that still goes out before the close.
   for (const auto& connection : hub.LiveConnections())
-    hub.ToIo(connection->Executor(), [connection] { connection->Shutdown(); });
+    hub.ToLane(hub.LaneOf(connection->Executor()), [connection] { connection->Shutdown(); });
+  if (hub.Threaded()) hub.KickLanes();
   hub.onConnection = nullptr;
   hub.onHttp = nullptr;
   hub.onHttpAsync = nullptr;
