@@ -111,9 +111,8 @@ class BatchedStream {
 
   // Idle: a burst's buffers are not kept at their largest size for the life of the connection.
   void Release() {
-    static constexpr std::size_t kKeep = 512;
-    if (inFlight_.capacity() > kKeep) std::string().swap(inFlight_);
-    if (pending_.capacity() > kKeep) std::string().swap(pending_);
+    std::string().swap(inFlight_);
+    std::string().swap(pending_);
     auto waiters = std::move(waiters_);
     waiters_.clear();
     for (auto& waiter : waiters) waiter();

@@ -15,8 +15,7 @@ EngineSession::EngineSession(std::shared_ptr<Hub> hub, std::weak_ptr<Transport> 
       lane_(hub_->LaneOf(executor_)),
       transport_(std::move(transport)),
       client_(std::make_unique<SocketClient>(*this, hub_, std::move(remoteAddress), executor_)),
-      pingTimer_(executor_),
-      pongTimer_(executor_) {}
+      heartbeat_(executor_) {}
 
 EngineSession::~EngineSession() = default;
 
@@ -53,7 +52,6 @@ void EngineSession::OnFrame(std::string_view frame, bool binary) {
       // An unasked-for pong must not put the next ping off.
       if (!awaitingPong_) break;
       awaitingPong_ = false;
-      pongTimer_.cancel();
       SchedulePing();
       break;
     case EngineType::Ping:
@@ -86,8 +84,7 @@ void EngineSession::End(const char* reason) {
   if (!open_) return;
   open_ = false;
   awaitingPong_ = false;
-  pingTimer_.cancel();
-  pongTimer_.cancel();
+  heartbeat_.cancel();
   client_->OnClose(reason);
 }
 
@@ -160,22 +157,21 @@ void EngineSession::DisconnectFromApp(const std::shared_ptr<ServerSocket>& socke
 }
 
 void EngineSession::SchedulePing() {
-  pingTimer_.expires_after(hub_->options.pingInterval);
-  pingTimer_.async_wait([self = shared_from_this()](boost::system::error_code ec) { self->OnPingTimer(ec); });
+  heartbeat_.expires_after(hub_->options.pingInterval);
+  heartbeat_.async_wait([self = shared_from_this()](boost::system::error_code ec) { self->OnHeartbeat(ec); });
 }
 
-void EngineSession::OnPingTimer(boost::system::error_code ec) {
-  // A wait that completed just before it was re-armed finds a later expiry: not its turn.
-  if (ec || !open_ || pingTimer_.expiry() > std::chrono::steady_clock::now()) return;
+void EngineSession::OnHeartbeat(boost::system::error_code ec) {
+  // A wait that completed just before the timer was re-armed finds a later expiry: not its turn.
+  if (ec || !open_ || heartbeat_.expiry() > std::chrono::steady_clock::now()) return;
+  if (awaitingPong_) {
+    Close(reason::kPingTimeout);
+    return;
+  }
   if (auto transport = transport_.lock()) transport->Send(EncodeEngine({EngineType::Ping, "", false}), false);
   awaitingPong_ = true;
-  pongTimer_.expires_after(hub_->options.pingTimeout);
-  pongTimer_.async_wait([self = shared_from_this()](boost::system::error_code ec) { self->OnPongTimer(ec); });
-}
-
-void EngineSession::OnPongTimer(boost::system::error_code ec) {
-  if (ec || !open_ || !awaitingPong_ || pongTimer_.expiry() > std::chrono::steady_clock::now()) return;
-  Close(reason::kPingTimeout);
+  heartbeat_.expires_after(hub_->options.pingTimeout);
+  heartbeat_.async_wait([self = shared_from_this()](boost::system::error_code ec) { self->OnHeartbeat(ec); });
 }
 
 }  // namespace sio::srv

@@ -52,8 +52,7 @@ class EngineSession : public std::enable_shared_from_this<EngineSession> {
 
  private:
   void SchedulePing();
-  void OnPingTimer(boost::system::error_code ec);
-  void OnPongTimer(boost::system::error_code ec);
+  void OnHeartbeat(boost::system::error_code ec);
   void End(const char* reason);
   void Hand(std::string frame, bool binary);
   void Drain();
@@ -63,8 +62,8 @@ class EngineSession : public std::enable_shared_from_this<EngineSession> {
   std::size_t lane_;
   std::weak_ptr<Transport> transport_;
   std::unique_ptr<SocketClient> client_;
-  boost::asio::steady_timer pingTimer_;
-  boost::asio::steady_timer pongTimer_;
+  // The next ping, or while awaitingPong_ the pong's deadline: never both at once.
+  boost::asio::steady_timer heartbeat_;
   bool open_ = false;
   bool awaitingPong_ = false;
   // Frames handed over by the application thread, not yet sent (I/O threads only).

@@ -20,18 +20,18 @@ SocketClient::SocketClient(EngineSession& engine, std::shared_ptr<Hub> hub, std:
     : engine_(engine),
       hub_(std::move(hub)),
       remoteAddress_(std::move(remoteAddress)),
-      connectTimer_(std::move(executor)) {}
+      connectTimer_(std::make_unique<boost::asio::steady_timer>(std::move(executor))) {}
 
 SocketClient::~SocketClient() = default;
 
 void SocketClient::Start() {
-  connectTimer_.expires_after(hub_->options.connectTimeout);
+  connectTimer_->expires_after(hub_->options.connectTimeout);
   // The timer dies with this object, which the engine session owns: holding the session keeps
   // `this` alive until the wait completes.
-  connectTimer_.async_wait([this, engine = engine_.weak_from_this()](boost::system::error_code ec) {
+  connectTimer_->async_wait([this, engine = engine_.weak_from_this()](boost::system::error_code ec) {
     auto alive = engine.lock();
     if (ec || !alive || socket_ || !alive->IsOpen()) return;
-    if (connectTimer_.expiry() > std::chrono::steady_clock::now()) return;
+    if (!connectTimer_ || connectTimer_->expiry() > std::chrono::steady_clock::now()) return;
     alive->Close(reason::kForcedClose);
   });
 }
@@ -131,7 +131,7 @@ void SocketClient::Connect(const SocketPacket& packet) {
     engine_.Close(reason::kForcedClose);
     return;
   }
-  connectTimer_.cancel();
+  connectTimer_.reset();  // its wait completes as cancelled and touches nothing
   socket_ = std::make_shared<ServerSocket>(ServerSocket::Key{}, *id, std::move(auth), remoteAddress_,
                                            engine_.weak_from_this());
   engine_.SendMessage(
@@ -183,7 +183,7 @@ void SocketClient::DropSocket(const char* reason) {
 }
 
 void SocketClient::OnClose(const char* reason) {
-  connectTimer_.cancel();
+  if (connectTimer_) connectTimer_->cancel();
   pending_.reset();
   attachments_.clear();
   skipBinary_ = 0;

@@ -42,7 +42,8 @@ class SocketClient {
   EngineSession& engine_;
   std::shared_ptr<Hub> hub_;
   std::string remoteAddress_;
-  boost::asio::steady_timer connectTimer_;
+  // Until the CONNECT: a joined connection does not keep a timer for the rest of its life.
+  std::unique_ptr<boost::asio::steady_timer> connectTimer_;
   // Set once joined; only handed to the application's thread, never used here.
   std::shared_ptr<ServerSocket> socket_;
   // A binary packet waiting for its attachment frames.

@@ -1,7 +1,8 @@
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
-#include <deque>
+#include <vector>
 #include <memory>
 #include <string>
 
@@ -109,6 +110,33 @@ class WebSocketTransport : public Transport,
     std::string data;
     bool binary = false;
   };
+  // First in, first out, and nothing allocated while empty (a std::deque allocates on
+  // construction, which every idle connection would pay for).
+  class FrameQueue {
+   public:
+    bool empty() const { return head_ == items_.size(); }
+    std::size_t size() const { return items_.size() - head_; }
+    Frame& front() { return items_[head_]; }
+    Frame& back() { return items_.back(); }
+    void push_back(Frame frame) { items_.push_back(std::move(frame)); }
+    void pop_back() { items_.pop_back(); }
+    void pop_front() {
+      ++head_;
+      if (head_ == items_.size()) {
+        head_ = 0;
+        // A burst's slots are not kept for the rest of an idle connection's life.
+        if (items_.capacity() > 4) {
+          std::vector<Frame>().swap(items_);
+        } else {
+          items_.clear();
+        }
+      }
+    }
+
+   private:
+    std::vector<Frame> items_;
+    std::size_t head_ = 0;
+  };
 
   void OnAccept(boost::beast::error_code ec) {
     if (ec || hub_->stopped || closing_) return;  // dropped before it began: nothing to report
@@ -118,8 +146,12 @@ class WebSocketTransport : public Transport,
     if (!failed_) DoRead();
   }
 
-  // Reads a message in pieces, never holding more than one byte over the limit.
+  // Reads a message in pieces, never holding more than one byte over the limit. The first piece
+  // of a message is small: an idle connection's read waits on that much buffer, not on a frame's
+  // worth.
   void DoRead() {
+    const std::size_t limit = hub_->options.maxPayload + 1;
+    buffer_.max_size(buffer_.size() == 0 ? std::min(kFirstRead, limit) : limit);
     const std::size_t room = hub_->options.maxPayload + 1 - buffer_.size();
     ws_.async_read_some(buffer_, room,
                         boost::beast::bind_front_handler(&WebSocketTransport::OnRead, this->shared_from_this()));
@@ -142,7 +174,7 @@ class WebSocketTransport : public Transport,
     session_->OnFrame(std::string_view(static_cast<const char*>(data.data()), data.size()), !ws_.got_text());
     buffer_.consume(buffer_.size());
     // A large message must not keep its buffer for the life of an otherwise idle connection.
-    if (buffer_.capacity() > kKeptReadBuffer) buffer_.shrink_to_fit();
+    if (buffer_.capacity() > kFirstRead) buffer_.shrink_to_fit();
     // Keep reading while closing: the peer's close frame completes the close handshake.
     if (!failed_) DoRead();
   }
@@ -214,11 +246,13 @@ class WebSocketTransport : public Transport,
     return reason::kTransportError;
   }
 
-  static constexpr std::size_t kKeptReadBuffer = 4096;
+  static constexpr std::size_t kFirstRead = 256;
 
-  boost::beast::websocket::stream<BatchedStream<Stream>> ws_;
+  // permessage-deflate is never offered: leaving it out of the type keeps its state out of every
+  // connection.
+  boost::beast::websocket::stream<BatchedStream<Stream>, false> ws_;
   boost::beast::flat_buffer buffer_;
-  std::deque<Frame> queue_;
+  FrameQueue queue_;
   std::size_t queuedBytes_ = 0;
   boost::asio::steady_timer closeTimer_;
   std::shared_ptr<EngineSession> session_;
