@@ -15,11 +15,12 @@ class Connection {
     if (tracked_) hub_->Untrack(trackId_);
   }
   virtual void Shutdown() = 0;
-  // The executor the connection's stream and timers live on.
-  virtual Hub::Executor Executor() = 0;
+  // The executor the connection's stream and timers live on; fixed for its life, so any thread
+  // may ask.
+  const Hub::Executor& Executor() const { return executor_; }
 
  protected:
-  explicit Connection(std::shared_ptr<Hub> hub) : hub_(std::move(hub)) {}
+  Connection(std::shared_ptr<Hub> hub, Hub::Executor executor) : hub_(std::move(hub)), executor_(std::move(executor)) {}
   void Track(std::weak_ptr<Connection> self) {
     trackId_ = hub_->Track(std::move(self));
     tracked_ = true;
@@ -28,6 +29,7 @@ class Connection {
   const std::shared_ptr<Hub> hub_;
 
  private:
+  const Hub::Executor executor_;
   std::uint64_t trackId_ = 0;
   bool tracked_ = false;
 };

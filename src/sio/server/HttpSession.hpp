@@ -27,7 +27,9 @@ template <class Stream>
 class HttpSession : public Connection, public std::enable_shared_from_this<HttpSession<Stream>> {
  public:
   HttpSession(std::shared_ptr<Hub> hub, Stream&& stream, std::string remoteAddress)
-      : Connection(std::move(hub)), stream_(std::move(stream)), remoteAddress_(std::move(remoteAddress)) {}
+      : Connection(std::move(hub), stream.get_executor()),
+        stream_(std::move(stream)),
+        remoteAddress_(std::move(remoteAddress)) {}
 
   void Run() {
     Track(this->weak_from_this());
@@ -41,7 +43,6 @@ class HttpSession : public Connection, public std::enable_shared_from_this<HttpS
   }
 
   void Shutdown() override { boost::beast::get_lowest_layer(stream_).close(); }
-  Hub::Executor Executor() override { return stream_.get_executor(); }
 
  private:
   using Request = boost::beast::http::request<boost::beast::http::string_body>;

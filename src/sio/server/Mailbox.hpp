@@ -34,7 +34,15 @@ class Mailbox : public std::enable_shared_from_this<Mailbox> {
       if (posted_ || items_.empty()) return;
       posted_ = true;
     }
-    boost::asio::post(target_, [self = shared_from_this()] { self->Run(); });
+    boost::asio::post(target_, [ticket = Ticket(shared_from_this())]() mutable { ticket.Run(); });
+  }
+  // Forgets what is waiting: it will never run (its executor is gone). The items may hold what
+  // holds this mailbox; dropping them breaks that cycle.
+  void Drop() {
+    std::vector<std::function<void()>> dropped;
+    std::lock_guard lock(mutex_);
+    dropped.swap(items_);
+    posted_ = false;
   }
 
  private:
@@ -47,6 +55,25 @@ class Mailbox : public std::enable_shared_from_this<Mailbox> {
     }
     for (auto& item : batch) item();
   }
+
+  // The posted batch: destroyed unrun (its io_context shut down or destroyed first), it drops the
+  // items rather than leave them holding their owners.
+  class Ticket {
+   public:
+    explicit Ticket(std::shared_ptr<Mailbox> box) : box_(std::move(box)) {}
+    Ticket(Ticket&& other) noexcept : box_(std::move(other.box_)) {}
+    Ticket& operator=(Ticket&&) = delete;
+    ~Ticket() {
+      if (box_) box_->Drop();
+    }
+    void Run() {
+      auto box = std::move(box_);
+      box->Run();
+    }
+
+   private:
+    std::shared_ptr<Mailbox> box_;
+  };
 
   boost::asio::any_io_executor target_;
   std::mutex mutex_;

@@ -79,7 +79,10 @@ Hub::Executor Hub::NextIoExecutor() {
 Hub::Executor Hub::AcceptExecutor() { return pool_ ? pool_->Context(0).get_executor() : io.get_executor(); }
 
 void Hub::FinishIo(std::chrono::milliseconds grace) {
-  if (pool_) pool_->Finish(grace);
+  if (!pool_) return;
+  pool_->Finish(grace);
+  // Staged for threads that are gone: never to run.
+  for (auto& box : toLane_) box->Drop();
 }
 
 void Hub::Log(const std::string& line) {

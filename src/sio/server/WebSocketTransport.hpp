@@ -34,7 +34,7 @@ class WebSocketTransport : public Transport,
                            public std::enable_shared_from_this<WebSocketTransport<Stream>> {
  public:
   WebSocketTransport(std::shared_ptr<Hub> hub, Stream&& stream, std::string remoteAddress)
-      : Connection(std::move(hub)),
+      : Connection(std::move(hub), stream.get_executor()),
         ws_(std::move(stream)),
         closeTimer_(ws_.get_executor()),
         remoteAddress_(std::move(remoteAddress)) {}
@@ -92,8 +92,6 @@ class WebSocketTransport : public Transport,
     // One write at a time: the close frame follows whatever is queued (OnWrite starts it).
     if (!writing_ && accepted_) DoClose();
   }
-
-  Hub::Executor Executor() override { return ws_.get_executor(); }
 
   void Shutdown() override {
     if (session_) {
