@@ -19,8 +19,13 @@ class Mailbox : public std::enable_shared_from_this<Mailbox> {
   explicit Mailbox(boost::asio::any_io_executor target) : target_(std::move(target)) {}
 
   void Push(std::function<void()> item) {
-    Stage(std::move(item));
-    Kick();
+    {
+      std::lock_guard lock(mutex_);
+      items_.push_back(std::move(item));
+      if (posted_) return;
+      posted_ = true;
+    }
+    Post();
   }
   // Adds without posting: a sender that hands over many items in one turn posts once, by Kick().
   void Stage(std::function<void()> item) {
@@ -34,7 +39,7 @@ class Mailbox : public std::enable_shared_from_this<Mailbox> {
       if (posted_ || items_.empty()) return;
       posted_ = true;
     }
-    boost::asio::post(target_, [ticket = Ticket(shared_from_this())]() mutable { ticket.Run(); });
+    Post();
   }
   // Forgets what is waiting: it will never run (its executor is gone). The items may hold what
   // holds this mailbox; dropping them breaks that cycle.
@@ -46,6 +51,10 @@ class Mailbox : public std::enable_shared_from_this<Mailbox> {
   }
 
  private:
+  void Post() {
+    boost::asio::post(target_, [ticket = Ticket(shared_from_this())]() mutable { ticket.Run(); });
+  }
+
   void Run() {
     std::vector<std::function<void()>> batch;
     {
