@@ -53,12 +53,21 @@ Hub::Hub(boost::asio::io_context& io, ServerOptions options) : io(io), options(s
 
 void Hub::KickLanes() {
   kickPosted_ = false;
+  if (stagedLanes_.empty()) return;
   auto lanes = std::move(stagedLanes_);
   stagedLanes_.clear();
-  for (std::size_t lane : lanes) {
-    laneStaged_[lane] = false;
-    if (!pool_->Finished()) toLane_[lane]->Kick();
+  for (std::size_t lane : lanes) laneStaged_[lane] = false;
+  if (pool_->Finished()) return;
+  if (lanes.size() == 1) {
+    toLane_[lanes.front()]->Kick();
+    return;
   }
+  // Waking a thread that sleeps in epoll costs a system call: the application's thread wakes one
+  // and that one wakes the rest, so the game thread pays once per turn, not once per I/O thread.
+  auto& courier = pool_->Context(lanes.front());
+  boost::asio::post(courier, [self = shared_from_this(), lanes = std::move(lanes)] {
+    for (std::size_t lane : lanes) self->toLane_[lane]->Kick();
+  });
 }
 
 std::size_t Hub::LaneOf(const Executor& executor) const {
