@@ -22,14 +22,15 @@ std::string Dump(const nlohmann::ordered_json& value) {
 
 // One peer's odd input must not take the server down: a throwing handler (say, get<std::string>()
 // on a number the peer sent) is logged and the session goes on.
-template <class Log, class F>
-void Guarded(const Log& log, const std::string& what, F&& f) {
+// `what` names the handler; it is only spelled out when one throws (this runs for every event).
+template <class Log, class What, class F>
+void Guarded(const Log& log, const What& what, F&& f) {
   try {
     f();
   } catch (const std::exception& e) {
-    log(what + " threw: " + e.what());
+    log(std::string(what()) + " threw: " + e.what());
   } catch (...) {
-    log(what + " threw a non-standard exception");
+    log(std::string(what()) + " threw a non-standard exception");
   }
 }
 
@@ -125,7 +126,7 @@ void ServerSocket::Dispatch(const std::string& event, const Args& args, std::opt
   const auto log = [this](const std::string& line) { Log(line); };
   auto self = shared_from_this();  // a handler may disconnect the socket
   // Copies: a handler may replace itself.
-  if (auto any = onAny_) Guarded(log, "event handler (any)", [&] { (*any)(event, args); });
+  if (auto any = onAny_) Guarded(log, [] { return "event handler (any)"; }, [&] { (*any)(event, args); });
   if (!connected_) return;
   auto found = handlers_.find(event);
   if (found == handlers_.end()) return;
@@ -138,7 +139,7 @@ void ServerSocket::Dispatch(const std::string& event, const Args& args, std::opt
       if (auto socket = weak.lock()) socket->SendAck(id, replyArgs);
     };
   }
-  Guarded(log, "handler of '" + event + "'", [&] { (*handler)(args, reply); });
+  Guarded(log, [&] { return "handler of '" + event + "'"; }, [&] { (*handler)(args, reply); });
 }
 
 void ServerSocket::SendAck(std::uint64_t ackId, const Args& args) {
@@ -165,7 +166,7 @@ void ServerSocket::Closed(const std::string& reason) {
   if (!handler) return;
   auto self = shared_from_this();
   const auto log = [this](const std::string& line) { Log(line); };
-  Guarded(log, "disconnect handler", [&] { handler(reason); });
+  Guarded(log, [] { return "disconnect handler"; }, [&] { handler(reason); });
 }
 
 }  // namespace sio
