@@ -1,7 +1,11 @@
 #include "server/core/GameServer.hpp"
 
 #include <algorithm>
+#include <cerrno>
 #include <charconv>
+#include <cstring>
+
+#include <sys/resource.h>
 
 #include <boost/asio/io_context.hpp>
 #include <boost/asio/post.hpp>
@@ -62,7 +66,33 @@ void GameServer::SetSocialVerifier(SocialVerifier* verifier, bool trustSocial) {
   trustSocial_ = trustSocial;
 }
 
+namespace {
+
+// Every connection is a file descriptor: the soft limit goes up to the hard one, which only the
+// operator can raise.
+void RaiseOpenFileLimit(const ServerLog& log) {
+  rlimit limit{};
+  if (getrlimit(RLIMIT_NOFILE, &limit) != 0) {
+    log.Warning(std::string("cannot read the open-file limit: ") + std::strerror(errno));
+    return;
+  }
+  const rlim_t before = limit.rlim_cur;
+  if (limit.rlim_cur < limit.rlim_max) {
+    limit.rlim_cur = limit.rlim_max;
+    if (setrlimit(RLIMIT_NOFILE, &limit) != 0) {
+      log.Warning(std::string("cannot raise the open-file limit: ") + std::strerror(errno));
+      limit.rlim_cur = before;
+    }
+  }
+  const std::string now = limit.rlim_cur == RLIM_INFINITY ? "unlimited" : std::to_string(limit.rlim_cur);
+  log.Info("open-file limit " + now + (before != limit.rlim_cur ? " (raised from " + std::to_string(before) + ")" : "") +
+           ": at most about that many connections");
+}
+
+}  // namespace
+
 void GameServer::Listen() {
+  RaiseOpenFileLimit(log_);
   sio::ServerOptions options;
   options.bindAddress = config_.bind;
   options.port = config_.port;
@@ -70,6 +100,7 @@ void GameServer::Listen() {
   // up; only a frame past four times the limit costs the connection.
   options.maxPayload = 4 * config_.maxPayload;
   options.sendBufferLimit = config_.sendBufferLimit;
+  options.ioThreads = config_.ioThreads;
   options.log = [this](const std::string& line) { log_.Warning("socket.io: " + line); };
   server_ = std::make_unique<sio::Server>(io_, options);
   server_->OnConnection([this](sio::ServerSocket& socket) { Connected(socket); });

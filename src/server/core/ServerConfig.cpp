@@ -7,6 +7,7 @@
 #include <functional>
 #include <map>
 #include <sstream>
+#include <thread>
 
 #include <nlohmann/json.hpp>
 
@@ -143,6 +144,7 @@ ServerConfig ParseServerConfig(std::string_view text) {
                   }},
                  // ---- end store ----
                  {"sendBufferLimitBytes", [&](const Json& v, const std::string& k) { c.sendBufferLimit = static_cast<std::size_t>(Integer(v, k, 16 * 1024, 1 << 30)); }},
+                 {"ioThreads", [&](const Json& v, const std::string& k) { c.ioThreads = static_cast<std::size_t>(Integer(v, k, 0, 256)); }},
              });
   if (c.robotPauseMin > c.robotPauseMax) Fail("robotPauseSeconds", "the shortest pause is longer than the longest");
   if (!ParseVersion(c.version.latest)) Fail("version.latest", "must be a dotted version such as \"1.0\"");
@@ -191,6 +193,7 @@ nlohmann::ordered_json ServerConfigJson(const ServerConfig& c) {
   out["ratePerSecond"] = c.ratePerSecond;
   out["sendBufferLimitBytes"] = c.sendBufferLimit;
   out["store"] = MaskStoreUrl(c.store);  // store
+  out["ioThreads"] = c.ioThreads;
   return out;
 }
 
@@ -228,5 +231,7 @@ std::string MaskStoreUrl(std::string_view url) {
   return out;
 }
 // ---- end store ----
+
+std::size_t DefaultIoThreads() { return std::max(1u, std::thread::hardware_concurrency()); }
 
 }  // namespace server

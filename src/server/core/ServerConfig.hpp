@@ -27,6 +27,9 @@ struct VersionSettings {
   std::string downloadUrl;
 };
 
+// One I/O thread per core (at least one).
+std::size_t DefaultIoThreads();
+
 // The effective settings of one sos-server: every member has the default the server runs with
 // when the config file (JSON, every key optional) says nothing. The command line overrides the
 // ports. Not the match rules or the store settings themselves: the program maps these onto them.
@@ -73,6 +76,9 @@ struct ServerConfig {
   // shown and logged only through MaskStoreUrl.
   std::string store;
   // ---- end store ----
+  // Threads for the public port's network I/O (the game itself keeps one thread); 0: the game
+  // thread does the I/O too.
+  std::size_t ioThreads = DefaultIoThreads();
 };
 
 // ---- store ----

@@ -3,16 +3,19 @@
 #include "sio/codec/Handshake.hpp"
 #include "sio/codec/Packet.hpp"
 #include "sio/server/DisconnectReason.hpp"
+#include "sio/server/ServerSocket.hpp"
 #include "sio/server/SocketClient.hpp"
 
 namespace sio::srv {
 
-EngineSession::EngineSession(std::shared_ptr<Hub> hub, std::weak_ptr<Transport> transport, std::string remoteAddress)
+EngineSession::EngineSession(std::shared_ptr<Hub> hub, std::weak_ptr<Transport> transport, std::string remoteAddress,
+                             Hub::Executor executor)
     : hub_(std::move(hub)),
+      executor_(std::move(executor)),
+      lane_(hub_->LaneOf(executor_)),
       transport_(std::move(transport)),
-      client_(std::make_unique<SocketClient>(*this, hub_, std::move(remoteAddress))),
-      pingTimer_(hub_->io),
-      pongTimer_(hub_->io) {}
+      client_(std::make_unique<SocketClient>(*this, hub_, std::move(remoteAddress), executor_)),
+      heartbeat_(executor_) {}
 
 EngineSession::~EngineSession() = default;
 
@@ -49,7 +52,6 @@ void EngineSession::OnFrame(std::string_view frame, bool binary) {
       // An unasked-for pong must not put the next ping off.
       if (!awaitingPong_) break;
       awaitingPong_ = false;
-      pongTimer_.cancel();
       SchedulePing();
       break;
     case EngineType::Ping:
@@ -82,8 +84,7 @@ void EngineSession::End(const char* reason) {
   if (!open_) return;
   open_ = false;
   awaitingPong_ = false;
-  pingTimer_.cancel();
-  pongTimer_.cancel();
+  heartbeat_.cancel();
   client_->OnClose(reason);
 }
 
@@ -103,23 +104,74 @@ void EngineSession::SendBinary(std::string bytes) {
   if (auto transport = transport_.lock()) transport->Send(std::move(bytes), true);
 }
 
-void EngineSession::SchedulePing() {
-  pingTimer_.expires_after(hub_->options.pingInterval);
-  pingTimer_.async_wait([self = shared_from_this()](boost::system::error_code ec) { self->OnPingTimer(ec); });
+void EngineSession::Deliver(std::string socketPacket) {
+  std::string frame;
+  frame.reserve(socketPacket.size() + 1);
+  frame.push_back(static_cast<char>(EngineType::Message));
+  frame += socketPacket;
+  Hand(std::move(frame), false);
 }
 
-void EngineSession::OnPingTimer(boost::system::error_code ec) {
-  // A wait that completed just before it was re-armed finds a later expiry: not its turn.
-  if (ec || !open_ || pingTimer_.expiry() > std::chrono::steady_clock::now()) return;
+void EngineSession::DeliverBinary(std::string bytes) { Hand(std::move(bytes), true); }
+
+void EngineSession::Hand(std::string frame, bool binary) {
+  if (!hub_->Threaded()) {
+    if (!open_) return;
+    if (auto transport = transport_.lock()) transport->Send(std::move(frame), binary);
+    return;
+  }
+  std::lock_guard lock(handedMutex_);
+  handed_.push_back({std::move(frame), binary});
+  if (drainPosted_) return;
+  drainPosted_ = true;
+  hub_->ToLane(lane_, [self = shared_from_this()] { self->Drain(); });
+}
+
+void EngineSession::Drain() {
+  std::vector<Handed> frames;
+  {
+    std::lock_guard lock(handedMutex_);
+    frames.swap(handed_);
+    drainPosted_ = false;
+  }
+  if (!open_) return;
+  auto transport = transport_.lock();
+  if (!transport) return;
+  for (auto& handed : frames) transport->Send(std::move(handed.frame), handed.binary);
+}
+
+void EngineSession::DisconnectFromApp(const std::shared_ptr<ServerSocket>& socket) {
+  if (!hub_->Threaded()) {
+    client_->ServerDisconnect();
+    return;
+  }
+  // The application hears of it now, as it would without I/O threads; the session's own report
+  // of the close comes later and finds the socket closed already.
+  hub_->sockets.erase(socket->Id());
+  socket->Closed(reason::kServerDisconnect);
+  // Whatever was emitted before goes first.
+  hub_->ToLane(lane_, [self = shared_from_this()] {
+    self->Drain();
+    self->client_->ServerDisconnect();
+  });
+}
+
+void EngineSession::SchedulePing() {
+  heartbeat_.expires_after(hub_->options.pingInterval);
+  heartbeat_.async_wait([self = shared_from_this()](boost::system::error_code ec) { self->OnHeartbeat(ec); });
+}
+
+void EngineSession::OnHeartbeat(boost::system::error_code ec) {
+  // A wait that completed just before the timer was re-armed finds a later expiry: not its turn.
+  if (ec || !open_ || heartbeat_.expiry() > std::chrono::steady_clock::now()) return;
+  if (awaitingPong_) {
+    Close(reason::kPingTimeout);
+    return;
+  }
   if (auto transport = transport_.lock()) transport->Send(EncodeEngine({EngineType::Ping, "", false}), false);
   awaitingPong_ = true;
-  pongTimer_.expires_after(hub_->options.pingTimeout);
-  pongTimer_.async_wait([self = shared_from_this()](boost::system::error_code error) { self->OnPongTimer(error); });
-}
-
-void EngineSession::OnPongTimer(boost::system::error_code ec) {
-  if (ec || !open_ || !awaitingPong_ || pongTimer_.expiry() > std::chrono::steady_clock::now()) return;
-  Close(reason::kPingTimeout);
+  heartbeat_.expires_after(hub_->options.pingTimeout);
+  heartbeat_.async_wait([self = shared_from_this()](boost::system::error_code error) { self->OnHeartbeat(error); });
 }
 
 }  // namespace sio::srv

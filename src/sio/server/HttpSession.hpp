@@ -21,12 +21,15 @@ namespace sio::srv {
 // has TLS, then HTTP/1.1 requests one at a time (keep-alive), each read and each answer with its
 // deadline. A request on the Engine.IO path is checked and either refused with the official
 // error or handed, stream and all, to a WebSocketTransport; anything else goes to the
-// application's HTTP handler. Malformed or oversized requests drop the connection.
+// application's HTTP handler (on the application's thread; the answer comes back to this
+// connection's executor). Malformed or oversized requests drop the connection.
 template <class Stream>
 class HttpSession : public Connection, public std::enable_shared_from_this<HttpSession<Stream>> {
  public:
   HttpSession(std::shared_ptr<Hub> hub, Stream&& stream, std::string remoteAddress)
-      : Connection(std::move(hub)), stream_(std::move(stream)), remoteAddress_(std::move(remoteAddress)) {}
+      : Connection(std::move(hub), stream.get_executor()),
+        stream_(std::move(stream)),
+        remoteAddress_(std::move(remoteAddress)) {}
 
   void Run() {
     Track(this->weak_from_this());
@@ -92,47 +95,59 @@ class HttpSession : public Connection, public std::enable_shared_from_this<HttpS
       return;
     }
 
-    Server::Response answer{404, "text/plain; charset=utf-8", "Not Found"};
-    auto asyncHandler = hub_->onHttpAsync;
-    if (auto handler = hub_->onHttp; handler || asyncHandler) {
-      Server::Request mine;
-      mine.method = std::string(request.method_string());
-      mine.target = std::string(target);
-      mine.path = std::string(path);
-      mine.query = std::string(query);
-      for (const auto& field : request) {
-        std::string name(field.name_string());
-        for (char& c : name) c = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
-        mine.headers.emplace_back(std::move(name), std::string(field.value()));
-      }
-      mine.body = std::move(request.body());
-      if (asyncHandler) {
-        // The answer comes when the application gives it; the request is kept for its version
-        // and keep-alive.
-        auto kept = std::make_shared<Request>(std::move(request));
-        auto once = std::make_shared<bool>(false);
-        auto self = this->shared_from_this();
-        Server::Respond respond = [self, kept, once](Server::Response late) {
-          if (*once) return;
-          *once = true;
-          self->Answer(*kept, std::move(late));
-        };
-        bool handled = false;
-        hub_->Guarded("HTTP handler", [&] {
-          asyncHandler(mine, respond);
-          handled = true;
-        });
-        if (!handled) respond({500, "text/plain; charset=utf-8", "Internal Server Error"});
-        return;
-      }
-      bool answered = false;
-      hub_->Guarded("HTTP handler", [&] {
-        answer = handler(mine);
-        answered = true;
-      });
-      if (!answered) answer = {500, "text/plain; charset=utf-8", "Internal Server Error"};
+    Server::Request mine;
+    mine.method = std::string(request.method_string());
+    mine.target = std::string(target);
+    mine.path = std::string(path);
+    mine.query = std::string(query);
+    for (const auto& field : request) {
+      std::string name(field.name_string());
+      for (char& c : name) c = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+      mine.headers.emplace_back(std::move(name), std::string(field.value()));
     }
-    Answer(request, std::move(answer));
+    mine.body = std::move(request.body());
+    // The request is kept for its version and keep-alive.
+    auto kept = std::make_shared<Request>(std::move(request));
+    hub_->ToApp([self = this->shared_from_this(), kept, mine = std::move(mine)] { self->Serve(kept, mine); });
+  }
+
+  // On the application's thread.
+  void Serve(const std::shared_ptr<Request>& kept, const Server::Request& mine) {
+    auto answerHere = [self = this->shared_from_this(), kept](Server::Response answer) {
+      self->hub_->ToIo(self->Executor(), [self, kept, answer = std::move(answer)]() mutable {
+        self->Answer(*kept, std::move(answer));
+      });
+    };
+    auto asyncHandler = hub_->onHttpAsync;
+    auto handler = hub_->onHttp;
+    if (hub_->stopped || (!handler && !asyncHandler)) {
+      answerHere({404, "text/plain; charset=utf-8", "Not Found"});
+      return;
+    }
+    if (asyncHandler) {
+      // The answer comes when the application gives it.
+      auto once = std::make_shared<bool>(false);
+      Server::Respond respond = [answerHere, once](Server::Response late) {
+        if (*once) return;
+        *once = true;
+        answerHere(std::move(late));
+      };
+      bool handled = false;
+      hub_->Guarded("HTTP handler", [&] {
+        asyncHandler(mine, respond);
+        handled = true;
+      });
+      if (!handled) respond({500, "text/plain; charset=utf-8", "Internal Server Error"});
+      return;
+    }
+    Server::Response answer;
+    bool answered = false;
+    hub_->Guarded("HTTP handler", [&] {
+      answer = handler(mine);
+      answered = true;
+    });
+    if (!answered) answer = {500, "text/plain; charset=utf-8", "Internal Server Error"};
+    answerHere(std::move(answer));
   }
 
   void Answer(const Request& request, Server::Response answer) {

@@ -9,7 +9,8 @@ namespace sio::srv {
 namespace net = boost::asio;
 using tcp = net::ip::tcp;
 
-Listener::Listener(std::shared_ptr<Hub> hub) : hub_(std::move(hub)), acceptor_(hub_->io), retryTimer_(hub_->io) {}
+Listener::Listener(std::shared_ptr<Hub> hub)
+    : hub_(std::move(hub)), acceptor_(hub_->AcceptExecutor()), retryTimer_(acceptor_.get_executor()) {}
 
 void Listener::Open() {
   boost::system::error_code ec;
@@ -35,14 +36,16 @@ void Listener::Open() {
 void Listener::Run() { DoAccept(); }
 
 void Listener::Stop() {
-  stopped_ = true;
-  boost::system::error_code ignored;
-  acceptor_.close(ignored);
-  retryTimer_.cancel();
+  hub_->ToIo(acceptor_.get_executor(), [self = shared_from_this()] {
+    self->stopped_ = true;
+    boost::system::error_code ignored;
+    self->acceptor_.close(ignored);
+    self->retryTimer_.cancel();
+  });
 }
 
 void Listener::DoAccept() {
-  acceptor_.async_accept(hub_->io, [self = shared_from_this()](boost::system::error_code ec, tcp::socket socket) {
+  acceptor_.async_accept(hub_->NextIoExecutor(), [self = shared_from_this()](boost::system::error_code ec, tcp::socket socket) {
     self->OnAccept(ec, std::move(socket));
   });
 }
@@ -57,7 +60,11 @@ void Listener::OnAccept(boost::system::error_code ec, tcp::socket socket) {
     });
     return;
   }
-  Launch(std::move(socket));
+  // Started on its own executor: from here on the connection is that thread's alone.
+  auto executor = socket.get_executor();
+  hub_->ToIo(executor, [self = shared_from_this(), socket = std::move(socket)]() mutable {
+    self->Launch(std::move(socket));
+  });
   DoAccept();
 }
 

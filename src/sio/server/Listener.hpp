@@ -12,7 +12,8 @@ namespace sio::srv {
 
 // The listening socket: binds, accepts, and starts an HttpSession on the stream the options
 // call for (TLS or plain) for each connection. An accept error other than our own close (out of
-// file descriptors, say) is logged and retried shortly rather than spun on.
+// file descriptors, say) is logged and retried shortly rather than spun on. Accepts on the hub's
+// accept executor and hands each connection to the next I/O executor.
 class Listener : public std::enable_shared_from_this<Listener> {
  public:
   explicit Listener(std::shared_ptr<Hub> hub);

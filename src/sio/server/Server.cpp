@@ -8,6 +8,7 @@
 #include <nlohmann/json.hpp>
 
 #include "sio/server/Connection.hpp"
+#include "sio/server/DisconnectReason.hpp"
 #include "sio/server/Hub.hpp"
 #include "sio/server/Listener.hpp"
 
@@ -40,7 +41,71 @@ std::unique_ptr<boost::asio::ssl::context> LoadTls(const TlsFiles& files) {
 
 namespace srv {
 
-void Hub::Log(const std::string& line) const {
+Hub::Hub(boost::asio::io_context& io, ServerOptions options) : io(io), options(std::move(options)) {
+  if (this->options.ioThreads == 0) return;
+  pool_ = std::make_unique<IoPool>(this->options.ioThreads);
+  for (std::size_t lane = 0; lane < pool_->Size(); ++lane) {
+    toApp_.push_back(std::make_shared<Mailbox>(io.get_executor()));
+    toLane_.push_back(std::make_shared<Mailbox>(pool_->Context(lane).get_executor()));
+  }
+  laneStaged_.assign(pool_->Size(), false);
+}
+
+void Hub::KickLanes() {
+  kickPosted_ = false;
+  if (stagedLanes_.empty()) return;
+  auto lanes = std::move(stagedLanes_);
+  stagedLanes_.clear();
+  for (std::size_t lane : lanes) laneStaged_[lane] = false;
+  if (pool_->Finished()) return;
+  if (lanes.size() == 1) {
+    toLane_[lanes.front()]->Kick();
+    return;
+  }
+  // Waking a thread that sleeps in epoll costs a system call: the application's thread wakes one
+  // and that one wakes the rest, so the game thread pays once per turn, not once per I/O thread.
+  auto& courier = pool_->Context(lanes.front());
+  boost::asio::post(courier, [self = shared_from_this(), lanes = std::move(lanes)] {
+    for (std::size_t lane : lanes) self->toLane_[lane]->Kick();
+  });
+}
+
+std::size_t Hub::LaneOf(const Executor& executor) const {
+  if (!pool_) return IoPool::kNoLane;
+  const auto& context = boost::asio::query(executor, boost::asio::execution::context);
+  for (std::size_t lane = 0; lane < pool_->Size(); ++lane)
+    if (&context == &pool_->Context(lane)) return lane;
+  return IoPool::kNoLane;
+}
+
+Hub::~Hub() = default;
+
+Hub::Executor Hub::NextIoExecutor() {
+  if (!pool_) return io.get_executor();
+  return pool_->Context(nextLane_.fetch_add(1, std::memory_order_relaxed) % pool_->Size()).get_executor();
+}
+
+Hub::Executor Hub::AcceptExecutor() { return pool_ ? pool_->Context(0).get_executor() : io.get_executor(); }
+
+void Hub::FinishIo(std::chrono::milliseconds grace) {
+  if (!pool_) return;
+  pool_->Finish(grace);
+  // Staged for threads that are gone: never to run.
+  for (auto& box : toLane_) box->Drop();
+}
+
+void Hub::Log(const std::string& line) {
+  if (!pool_ || io.get_executor().running_in_this_thread()) {
+    Write(line);
+    return;
+  }
+  // The application's log is its own: called on its thread, and not once the server has stopped.
+  boost::asio::post(io, [self = shared_from_this(), line] {
+    if (!self->stopped) self->Write(line);
+  });
+}
+
+void Hub::Write(const std::string& line) const {
   if (options.log) {
     options.log(line);
   } else {
@@ -67,7 +132,11 @@ Server::Server(boost::asio::io_context& io) : Server(io, ServerOptions{}) {}
 Server::Server(boost::asio::io_context& io, ServerOptions options)
     : impl_(std::make_unique<Impl>(io, std::move(options))) {}
 
-Server::~Server() { Stop(); }
+Server::~Server() {
+  Stop();
+  // The I/O threads get the close deadline to finish the polite closes Stop() began.
+  impl_->hub->FinishIo(impl_->hub->options.closeTimeout);
+}
 
 void Server::OnConnection(ConnectionHandler handler) { impl_->hub->onConnection = std::move(handler); }
 
@@ -91,7 +160,18 @@ void Server::Stop() {
   if (hub.stopped) return;
   hub.stopped = true;
   if (impl_->listener) impl_->listener->Stop();
-  for (const auto& connection : hub.LiveConnections()) connection->Shutdown();
+  if (hub.Threaded()) {
+    // The sessions end on their own threads; the application hears of every socket now, as it
+    // does without I/O threads.
+    auto sockets = std::move(hub.sockets);
+    hub.sockets.clear();
+    for (const auto& [id, weak] : sockets)
+      if (auto socket = weak.lock()) socket->Closed(reason::kServerShutdown);
+  }
+  // Behind whatever the application emitted before: that still goes out before the close.
+  for (const auto& connection : hub.LiveConnections())
+    hub.ToLane(hub.LaneOf(connection->Executor()), [connection] { connection->Shutdown(); });
+  if (hub.Threaded()) hub.KickLanes();
   hub.onConnection = nullptr;
   hub.onHttp = nullptr;
   hub.onHttpAsync = nullptr;

@@ -37,6 +37,12 @@ struct ServerOptions {
   // Bytes a session may have queued for a peer that does not read; past it the session is closed.
   std::size_t sendBufferLimit = 64 * 1024 * 1024;
   std::optional<TlsFiles> tls;
+  // Threads of the server's own for WebSocket I/O, framing and packet coding; connections are
+  // spread over them. The application's callbacks still run on the io_context it passed in, one
+  // socket's in arrival order, and its emits are handed to the socket's thread. 0: no threads of
+  // its own, everything runs on the application's io_context. With threads the listener no longer
+  // keeps that io_context busy: the application keeps it running (a work guard) while it serves.
+  std::size_t ioThreads = 0;
   // Where the server reports what an operator should see (a throwing handler, failing accepts);
   // empty: standard error.
   std::function<void(const std::string& line)> log;

@@ -22,14 +22,15 @@ std::string Dump(const nlohmann::ordered_json& value) {
 
 // One peer's odd input must not take the server down: a throwing handler (say, get<std::string>()
 // on a number the peer sent) is logged and the session goes on.
-template <class Log, class F>
-void Guarded(const Log& log, const std::string& what, F&& f) {
+// `what` names the handler; it is only spelled out when one throws (this runs for every event).
+template <class Log, class What, class F>
+void Guarded(const Log& log, const What& what, F&& f) {
   try {
     f();
   } catch (const std::exception& e) {
-    log(what + " threw: " + e.what());
+    log(std::string(what()) + " threw: " + e.what());
   } catch (...) {
-    log(what + " threw a non-standard exception");
+    log(std::string(what()) + " threw a non-standard exception");
   }
 }
 
@@ -93,7 +94,7 @@ void ServerSocket::Emit(std::string_view event, const Args& args) {
     std::vector<std::string> texts;
     texts.reserve(args.size());
     for (const auto& arg : args) texts.push_back(Dump(arg));
-    engine->SendMessage(EncodeSocket({SocketType::Event, "/", std::nullopt, EncodeEventPayload(event, texts), 0}));
+    engine->Deliver(EncodeSocket({SocketType::Event, "/", std::nullopt, EncodeEventPayload(event, texts), 0}));
     return;
   }
   auto payload = nlohmann::ordered_json::array();
@@ -101,16 +102,16 @@ void ServerSocket::Emit(std::string_view event, const Args& args) {
   for (const auto& arg : args) payload.push_back(arg);
   std::vector<std::string> attachments;
   srv::Deconstruct(payload, attachments);
-  engine->SendMessage(EncodeSocket({SocketType::BinaryEvent, "/", std::nullopt, Dump(payload),
-                                    static_cast<int>(attachments.size())}));
-  for (auto& bytes : attachments) engine->SendBinary(std::move(bytes));
+  engine->Deliver(EncodeSocket({SocketType::BinaryEvent, "/", std::nullopt, Dump(payload),
+                                static_cast<int>(attachments.size())}));
+  for (auto& bytes : attachments) engine->DeliverBinary(std::move(bytes));
 }
 
 void ServerSocket::Disconnect() {
   if (!connected_) return;
   auto self = shared_from_this();  // closing drops the server's hold on this socket
   if (detachedSink_) return Closed(reason::kServerDisconnect);
-  if (auto engine = engine_.lock()) engine->Client().ServerDisconnect();
+  if (auto engine = engine_.lock()) engine->DisconnectFromApp(self);
 }
 
 void ServerSocket::Log(const std::string& line) const {
@@ -125,7 +126,7 @@ void ServerSocket::Dispatch(const std::string& event, const Args& args, std::opt
   const auto log = [this](const std::string& line) { Log(line); };
   auto self = shared_from_this();  // a handler may disconnect the socket
   // Copies: a handler may replace itself.
-  if (auto any = onAny_) Guarded(log, "event handler (any)", [&] { (*any)(event, args); });
+  if (auto any = onAny_) Guarded(log, [] { return "event handler (any)"; }, [&] { (*any)(event, args); });
   if (!connected_) return;
   auto found = handlers_.find(event);
   if (found == handlers_.end()) return;
@@ -138,7 +139,7 @@ void ServerSocket::Dispatch(const std::string& event, const Args& args, std::opt
       if (auto socket = weak.lock()) socket->SendAck(id, replyArgs);
     };
   }
-  Guarded(log, "handler of '" + event + "'", [&] { (*handler)(args, reply); });
+  Guarded(log, [&] { return "handler of '" + event + "'"; }, [&] { (*handler)(args, reply); });
 }
 
 void ServerSocket::SendAck(std::uint64_t ackId, const Args& args) {
@@ -150,9 +151,9 @@ void ServerSocket::SendAck(std::uint64_t ackId, const Args& args) {
   std::vector<std::string> attachments;
   srv::Deconstruct(payload, attachments);
   const bool binary = !attachments.empty();
-  engine->SendMessage(EncodeSocket({binary ? SocketType::BinaryAck : SocketType::Ack, "/", ackId, Dump(payload),
-                                    static_cast<int>(attachments.size())}));
-  for (auto& bytes : attachments) engine->SendBinary(std::move(bytes));
+  engine->Deliver(EncodeSocket({binary ? SocketType::BinaryAck : SocketType::Ack, "/", ackId, Dump(payload),
+                                static_cast<int>(attachments.size())}));
+  for (auto& bytes : attachments) engine->DeliverBinary(std::move(bytes));
 }
 
 void ServerSocket::Closed(const std::string& reason) {
@@ -165,7 +166,7 @@ void ServerSocket::Closed(const std::string& reason) {
   if (!handler) return;
   auto self = shared_from_this();
   const auto log = [this](const std::string& line) { Log(line); };
-  Guarded(log, "disconnect handler", [&] { handler(reason); });
+  Guarded(log, [] { return "disconnect handler"; }, [&] { handler(reason); });
 }
 
 }  // namespace sio

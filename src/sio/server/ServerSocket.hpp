@@ -24,7 +24,8 @@ class DetachedSocket;
 // One client's connection to the root namespace, as the application sees it: it sets its event
 // handlers here (once, in the server's connection handler) and emits to that client. The server
 // owns it; keep a SocketRef, never a pointer or reference, beyond the handler you were given it
-// in. Handlers run on the io_context's thread, one at a time, in arrival order.
+// in. Handlers run on the io_context's thread, one at a time, in arrival order (with I/O threads
+// too: the socket's events and its close reach that thread in the order they came).
 class ServerSocket : public std::enable_shared_from_this<ServerSocket> {
  public:
   using Args = std::vector<nlohmann::ordered_json>;
@@ -73,7 +74,9 @@ class ServerSocket : public std::enable_shared_from_this<ServerSocket> {
 
  private:
   friend class srv::SocketClient;
+  friend class srv::EngineSession;
   friend class DetachedSocket;
+  friend class Server;
   void Dispatch(const std::string& event, const Args& args, std::optional<std::uint64_t> ackId);
   void SendAck(std::uint64_t ackId, const Args& args);
   // The connection ended: forget the handlers and tell the application, once.

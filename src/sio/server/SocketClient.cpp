@@ -15,19 +15,23 @@ std::string Dump(const nlohmann::ordered_json& value) { return DumpJson(value); 
 
 }  // namespace
 
-SocketClient::SocketClient(EngineSession& engine, std::shared_ptr<Hub> hub, std::string remoteAddress)
-    : engine_(engine), hub_(std::move(hub)), remoteAddress_(std::move(remoteAddress)), connectTimer_(hub_->io) {}
+SocketClient::SocketClient(EngineSession& engine, std::shared_ptr<Hub> hub, std::string remoteAddress,
+                           Hub::Executor executor)
+    : engine_(engine),
+      hub_(std::move(hub)),
+      remoteAddress_(std::move(remoteAddress)),
+      connectTimer_(std::make_unique<boost::asio::steady_timer>(std::move(executor))) {}
 
 SocketClient::~SocketClient() = default;
 
 void SocketClient::Start() {
-  connectTimer_.expires_after(hub_->options.connectTimeout);
+  connectTimer_->expires_after(hub_->options.connectTimeout);
   // The timer dies with this object, which the engine session owns: holding the session keeps
   // `this` alive until the wait completes.
-  connectTimer_.async_wait([this, engine = engine_.weak_from_this()](boost::system::error_code ec) {
+  connectTimer_->async_wait([this, engine = engine_.weak_from_this()](boost::system::error_code ec) {
     auto alive = engine.lock();
     if (ec || !alive || socket_ || !alive->IsOpen()) return;
-    if (connectTimer_.expiry() > std::chrono::steady_clock::now()) return;
+    if (!connectTimer_ || connectTimer_->expiry() > std::chrono::steady_clock::now()) return;
     alive->Close(reason::kForcedClose);
   });
 }
@@ -127,18 +131,20 @@ void SocketClient::Connect(const SocketPacket& packet) {
     engine_.Close(reason::kForcedClose);
     return;
   }
-  connectTimer_.cancel();
+  connectTimer_.reset();  // its wait completes as cancelled and touches nothing
   socket_ = std::make_shared<ServerSocket>(ServerSocket::Key{}, *id, std::move(auth), remoteAddress_,
                                            engine_.weak_from_this());
-  hub_->sockets[*id] = socket_;
   engine_.SendMessage(
       EncodeSocket({SocketType::Connect, "/", std::nullopt, Dump(nlohmann::ordered_json{{"sid", *id}}), 0}));
   // The CONNECT answer is queued first, so whatever the application emits follows it.
-  // Copies: the handler may disconnect the socket or replace itself.
-  if (auto handler = hub_->onConnection) {
-    auto socket = socket_;
-    hub_->Guarded("connection handler", [&] { handler(*socket); });
-  }
+  hub_->ToApp([hub = hub_, socket = socket_] {
+    // A socket that ended before the application heard of it, or a server that stopped meanwhile,
+    // never reaches the application.
+    if (hub->stopped || !socket->Connected()) return;
+    hub->sockets[socket->Id()] = socket;
+    // A copy: the handler may disconnect the socket or replace itself.
+    if (auto handler = hub->onConnection) hub->Guarded("connection handler", [&] { handler(*socket); });
+  });
 }
 
 void SocketClient::OnEvent(const SocketPacket& packet, std::vector<std::string> attachments) {
@@ -158,20 +164,26 @@ void SocketClient::OnEvent(const SocketPacket& packet, std::vector<std::string> 
   ServerSocket::Args args;
   args.reserve(payload.size() - 1);
   for (std::size_t i = 1; i < payload.size(); ++i) args.push_back(std::move(payload[i]));
-  auto socket = socket_;  // a handler may disconnect it
-  socket->Dispatch(name, args, packet.ackId);
+  // A copy: a handler may disconnect it.
+  hub_->ToApp([socket = socket_, name, args = std::move(args), ackId = packet.ackId] {
+    socket->Dispatch(name, args, ackId);
+  });
 }
 
 void SocketClient::DropSocket(const char* reason) {
   if (!socket_) return;
   auto socket = std::move(socket_);
   socket_.reset();
-  hub_->sockets.erase(socket->Id());
-  socket->Closed(reason);
+  hub_->ToApp([hub = hub_, socket = std::move(socket), why = std::string(reason)] {
+    // Unless the application closed it already (Disconnect, Stop) and the id went with it.
+    if (!socket->Connected()) return;
+    hub->sockets.erase(socket->Id());
+    socket->Closed(why);
+  });
 }
 
 void SocketClient::OnClose(const char* reason) {
-  connectTimer_.cancel();
+  if (connectTimer_) connectTimer_->cancel();
   pending_.reset();
   attachments_.clear();
   skipBinary_ = 0;

@@ -18,10 +18,11 @@ class EngineSession;
 // The Socket.IO v5 side of one connection: the root-namespace CONNECT (with its deadline), the
 // routing of every later packet to the joined ServerSocket, and the checks the official server
 // makes before any packet touches state — a packet for a namespace not joined, or a second
-// CONNECT, closes the connection. Owned by its EngineSession.
+// CONNECT, closes the connection. Owned by its EngineSession, on the connection's executor; the
+// ServerSocket it creates belongs to the application's thread, which hears of it by ToApp hops.
 class SocketClient {
  public:
-  SocketClient(EngineSession& engine, std::shared_ptr<Hub> hub, std::string remoteAddress);
+  SocketClient(EngineSession& engine, std::shared_ptr<Hub> hub, std::string remoteAddress, Hub::Executor executor);
   ~SocketClient();
 
   void Start();
@@ -41,7 +42,9 @@ class SocketClient {
   EngineSession& engine_;
   std::shared_ptr<Hub> hub_;
   std::string remoteAddress_;
-  boost::asio::steady_timer connectTimer_;
+  // Until the CONNECT: a joined connection does not keep a timer for the rest of its life.
+  std::unique_ptr<boost::asio::steady_timer> connectTimer_;
+  // Set once joined; only handed to the application's thread, never used here.
   std::shared_ptr<ServerSocket> socket_;
   // A binary packet waiting for its attachment frames.
   std::optional<SocketPacket> pending_;

@@ -1,9 +1,10 @@
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
-#include <deque>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include <boost/asio/post.hpp>
 #include <boost/asio/steady_timer.hpp>
@@ -12,6 +13,7 @@
 #include <boost/beast/websocket.hpp>
 #include <boost/beast/websocket/ssl.hpp>
 
+#include "sio/server/BatchedStream.hpp"
 #include "sio/server/Connection.hpp"
 #include "sio/server/DisconnectReason.hpp"
 #include "sio/server/EngineSession.hpp"
@@ -21,24 +23,29 @@
 namespace sio::srv {
 
 // One WebSocket connection after the HTTP upgrade: the accept, a read loop handing each message
-// to the EngineSession, a write queue (a WebSocket stream takes one write at a time) and the
-// close, polite first and cut at the close deadline. Liveness is the session's heartbeat; the
-// network deadlines are here. Kept alive by its own pending operations, as in the Beast examples.
+// to the EngineSession, a write queue (a WebSocket stream takes one write at a time; the frames
+// of one turn leave in one system call, see BatchedStream) and the close, polite first and cut
+// at the close deadline. Liveness is the session's heartbeat; the network deadlines are here.
+// Kept alive by its own pending operations, as in the Beast examples. Lives on its stream's
+// executor, as does its session.
 template <class Stream>
 class WebSocketTransport : public Transport,
                            public Connection,
                            public std::enable_shared_from_this<WebSocketTransport<Stream>> {
  public:
   WebSocketTransport(std::shared_ptr<Hub> hub, Stream&& stream, std::string remoteAddress)
-      : Connection(std::move(hub)),
+      : Connection(std::move(hub), stream.get_executor()),
         ws_(std::move(stream)),
-        closeTimer_(hub_->io),
+        closeTimer_(ws_.get_executor()),
         remoteAddress_(std::move(remoteAddress)) {}
 
   void Run(boost::beast::http::request<boost::beast::http::string_body> request, std::string sid) {
     namespace websocket = boost::beast::websocket;
     Track(this->weak_from_this());
     sid_ = std::move(sid);
+    ws_.next_layer().SetOwner(this->weak_from_this(), [weak = this->weak_from_this()](boost::beast::error_code) {
+      if (auto self = weak.lock()) self->Fail(reason::kTransportError);
+    });
     // The stream's own timer would cut a quiet but healthy session: the WebSocket's options and
     // our heartbeat take over from here.
     boost::beast::get_lowest_layer(ws_).expires_never();
@@ -59,11 +66,11 @@ class WebSocketTransport : public Transport,
   void Send(std::string frame, bool binary) override {
     if (closing_ || failed_) return;
     queuedBytes_ += frame.size();
-    if (queuedBytes_ > hub_->options.sendBufferLimit) {
+    if (queuedBytes_ + ws_.next_layer().Backlog() > hub_->options.sendBufferLimit) {
       // A peer that reads nothing must not grow our memory without bound. Failing later keeps
       // the application's emit from running its own disconnect handler underneath it.
       failed_ = true;
-      boost::asio::post(hub_->io, [self = this->shared_from_this()] { self->Fail(reason::kTransportError); });
+      boost::asio::post(ws_.get_executor(), [self = this->shared_from_this()] { self->Fail(reason::kTransportError); });
       return;
     }
     queue_.push_back({std::move(frame), binary});
@@ -101,17 +108,48 @@ class WebSocketTransport : public Transport,
     std::string data;
     bool binary = false;
   };
+  // First in, first out, and nothing allocated while empty (a std::deque allocates on
+  // construction, which every idle connection would pay for).
+  class FrameQueue {
+   public:
+    bool empty() const { return head_ == items_.size(); }
+    std::size_t size() const { return items_.size() - head_; }
+    Frame& front() { return items_[head_]; }
+    Frame& back() { return items_.back(); }
+    void push_back(Frame frame) { items_.push_back(std::move(frame)); }
+    void pop_back() { items_.pop_back(); }
+    void pop_front() {
+      ++head_;
+      if (head_ == items_.size()) {
+        head_ = 0;
+        // A burst's slots are not kept for the rest of an idle connection's life.
+        if (items_.capacity() > 4) {
+          std::vector<Frame>().swap(items_);
+        } else {
+          items_.clear();
+        }
+      }
+    }
+
+   private:
+    std::vector<Frame> items_;
+    std::size_t head_ = 0;
+  };
 
   void OnAccept(boost::beast::error_code ec) {
     if (ec || hub_->stopped || closing_) return;  // dropped before it began: nothing to report
     accepted_ = true;
-    session_ = std::make_shared<EngineSession>(hub_, this->weak_from_this(), remoteAddress_);
+    session_ = std::make_shared<EngineSession>(hub_, this->weak_from_this(), remoteAddress_, ws_.get_executor());
     session_->Start(sid_);
     if (!failed_) DoRead();
   }
 
-  // Reads a message in pieces, never holding more than one byte over the limit.
+  // Reads a message in pieces, never holding more than one byte over the limit. The first piece
+  // of a message is small: an idle connection's read waits on that much buffer, not on a frame's
+  // worth.
   void DoRead() {
+    const std::size_t limit = hub_->options.maxPayload + 1;
+    buffer_.max_size(buffer_.size() == 0 ? std::min(kFirstRead, limit) : limit);
     const std::size_t room = hub_->options.maxPayload + 1 - buffer_.size();
     ws_.async_read_some(buffer_, room,
                         boost::beast::bind_front_handler(&WebSocketTransport::OnRead, this->shared_from_this()));
@@ -133,6 +171,8 @@ class WebSocketTransport : public Transport,
     const auto data = buffer_.cdata();
     session_->OnFrame(std::string_view(static_cast<const char*>(data.data()), data.size()), !ws_.got_text());
     buffer_.consume(buffer_.size());
+    // A large message must not keep its buffer for the life of an otherwise idle connection.
+    if (buffer_.capacity() > kFirstRead) buffer_.shrink_to_fit();
     // Keep reading while closing: the peer's close frame completes the close handshake.
     if (!failed_) DoRead();
   }
@@ -204,9 +244,13 @@ class WebSocketTransport : public Transport,
     return reason::kTransportError;
   }
 
-  boost::beast::websocket::stream<Stream> ws_;
+  static constexpr std::size_t kFirstRead = 256;
+
+  // permessage-deflate is never offered: leaving it out of the type keeps its state out of every
+  // connection.
+  boost::beast::websocket::stream<BatchedStream<Stream>, false> ws_;
   boost::beast::flat_buffer buffer_;
-  std::deque<Frame> queue_;
+  FrameQueue queue_;
   std::size_t queuedBytes_ = 0;
   boost::asio::steady_timer closeTimer_;
   std::shared_ptr<EngineSession> session_;

@@ -28,6 +28,8 @@ TEST(ServerConfig, AnEmptyObjectGivesTheDefaults) {
   EXPECT_EQ(c.maxPayload, 16u * 1024);
   EXPECT_EQ(c.rateBurst, 40);
   EXPECT_EQ(c.ratePerSecond, 20);
+  EXPECT_EQ(c.ioThreads, DefaultIoThreads());
+  EXPECT_GE(c.ioThreads, 1u);
 }
 
 TEST(ServerConfig, ReadsEveryKey) {
@@ -39,7 +41,8 @@ TEST(ServerConfig, ReadsEveryKey) {
     "videoWindowSeconds": 600, "videoCoins": 25,
     "version": {"latest": "1.2", "minimum": "1.1", "downloadUrl": "https://example.org/get"},
     "adSecret": "s3cret", "socialVerifierUrl": "http://127.0.0.1:9000/verify",
-    "maxPayloadBytes": 8192, "rateBurst": 10, "ratePerSecond": 2.5, "sendBufferLimitBytes": 65536
+    "maxPayloadBytes": 8192, "rateBurst": 10, "ratePerSecond": 2.5, "sendBufferLimitBytes": 65536,
+    "ioThreads": 0
   })");
   EXPECT_EQ(c.bind, "0.0.0.0");
   EXPECT_EQ(c.port, 4000);
@@ -54,6 +57,7 @@ TEST(ServerConfig, ReadsEveryKey) {
   EXPECT_EQ(c.adSecret, "s3cret");
   EXPECT_EQ(c.ratePerSecond, 2.5);
   EXPECT_EQ(c.sendBufferLimit, 65536u);
+  EXPECT_EQ(c.ioThreads, 0u);
 }
 
 TEST(ServerConfig, RefusesBadFilesWithTheKeyNamed) {
@@ -75,6 +79,7 @@ TEST(ServerConfig, RefusesBadFilesWithTheKeyNamed) {
       {R"({"version": {"latest": "1.0", "minimum": "1.5"}})", "newer than version.latest"},
       {R"({"adSecret": 5})", "\"adSecret\": must be a string"},
       {R"({"ratePerSecond": 0})", "\"ratePerSecond\": must be between"},
+      {R"({"ioThreads": -1})", "\"ioThreads\": must be between 0 and 256"},
   };
   for (const auto& [text, message] : cases) {
     SCOPED_TRACE(text);

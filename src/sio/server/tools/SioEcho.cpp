@@ -45,6 +45,8 @@ Arguments Parse(int argc, char** argv) {
       args.options.pingTimeout = std::chrono::milliseconds(number);
     } else if (flag == "--max-payload" && ParseNumber(value, 1u << 30, number)) {
       args.options.maxPayload = number;
+    } else if (flag == "--io-threads" && ParseNumber(value, 256, number)) {
+      args.options.ioThreads = number;
     } else if (flag == "--cert") {
       if (!args.options.tls) args.options.tls.emplace();
       args.options.tls->certificateChainFile = value;
@@ -83,7 +85,7 @@ int main(int argc, char** argv) {
   Arguments args = Parse(argc, argv);
   if (!args.ok) {
     std::cerr << "usage: sio-echo [--port N] [--bind ADDRESS] [--ping-interval MS] [--ping-timeout MS]\n"
-                 "                [--max-payload BYTES] [--cert CHAIN.pem --key KEY.pem]\n";
+                 "                [--max-payload BYTES] [--io-threads N] [--cert CHAIN.pem --key KEY.pem]\n";
     return 2;
   }
   boost::asio::io_context io;
