@@ -38,7 +38,7 @@ class Hub : public std::enable_shared_from_this<Hub> {
  public:
   using Executor = boost::asio::any_io_executor;
 
-  Hub(boost::asio::io_context& io, ServerOptions options);
+  Hub(boost::asio::io_context& ioContext, ServerOptions serverOptions);
   ~Hub();
 
   boost::asio::io_context& io;  // the application's

@@ -41,9 +41,10 @@ std::unique_ptr<boost::asio::ssl::context> LoadTls(const TlsFiles& files) {
 
 namespace srv {
 
-Hub::Hub(boost::asio::io_context& io, ServerOptions options) : io(io), options(std::move(options)) {
-  if (this->options.ioThreads == 0) return;
-  pool_ = std::make_unique<IoPool>(this->options.ioThreads);
+Hub::Hub(boost::asio::io_context& ioContext, ServerOptions serverOptions)
+    : io(ioContext), options(std::move(serverOptions)) {
+  if (options.ioThreads == 0) return;
+  pool_ = std::make_unique<IoPool>(options.ioThreads);
   for (std::size_t lane = 0; lane < pool_->Size(); ++lane) {
     toApp_.push_back(std::make_shared<Mailbox>(io.get_executor()));
     toLane_.push_back(std::make_shared<Mailbox>(pool_->Context(lane).get_executor()));
