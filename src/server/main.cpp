@@ -18,6 +18,10 @@
 #include "server/admin/AdminApi.hpp"
 #include "server/admin/AdminClient.hpp"
 #include "server/admin/AdminServer.hpp"
+#include "server/cluster/ClusterNode.hpp"
+#include "server/cluster/ClusterWallet.hpp"
+#include "server/cluster/Relay.hpp"
+#include "server/cluster/SharedQueue.hpp"
 #include "server/core/CommandLine.hpp"
 #include "server/core/DataFolder.hpp"
 #include "server/core/GameServer.hpp"
@@ -28,6 +32,7 @@
 #include "server/core/ServerConfig.hpp"
 #include "server/core/ServerLog.hpp"
 #include "server/match/AsioTimers.hpp"
+#include "server/match/Lobby.hpp"
 #include "server/store/SqliteStore.hpp"
 #include "server/store/StoreError.hpp"
 #include "server/store/StoreWorker.hpp"
@@ -48,6 +53,8 @@ int Serve(const server::CommandLine& line) {
   }
   if (line.port) config.port = *line.port;
   if (line.adminPort) config.adminPort = *line.adminPort;
+  if (!line.redis.empty()) config.redis = line.redis;
+  if (!line.nodeId.empty()) config.nodeId = line.nodeId;
   if (line.printConfig) {
     std::cout << server::ServerConfigJson(config).dump(2) << std::endl;
     return 0;
@@ -90,10 +97,35 @@ int Serve(const server::CommandLine& line) {
       log.Error(line);
     }
   });
+  // A cluster node: the shared Redis answers before anything else starts.
+  std::unique_ptr<server::ClusterNode> node;
+  if (!config.redis.empty()) {
+    const auto address = server::ParseRedisAddress(config.redis);
+    if (!address) {
+      log.Error("redis must be a redis://host:port[/db] address");
+      return 2;
+    }
+    std::string id = config.nodeId;
+    if (id.empty()) {
+      std::random_device random;
+      id = "n" + std::to_string(random()) + std::to_string(random());
+    }
+    node = std::make_unique<server::ClusterNode>(io, timers, *address, id,
+                                                 config.bind + ":" + std::to_string(config.port), log);
+    std::string error;
+    if (!node->Join(error)) {
+      log.Error("cannot join the cluster at " + config.redis + ": " + error);
+      return 1;
+    }
+    log.Info("cluster node " + id + " on " + config.redis);
+  }
   std::unique_ptr<server::StoreServices> services;
   try {
     services = std::make_unique<server::StoreServices>(worker, config.adSecret);
-    const std::vector<std::string> voided = services->VoidLeftoverMatches();
+    // In a cluster the matches still running may be another node's: a dead node's are voided by
+    // the survivors; only the first node up clears what a stopped cluster left.
+    const bool alone = !node || !node->OthersAlive();
+    const std::vector<std::string> voided = alone ? services->VoidLeftoverMatches() : std::vector<std::string>{};
     if (!voided.empty()) {
       log.Warning("voided " + std::to_string(voided.size()) + " match(es) left running by the last run; bets refunded");
     }
@@ -102,9 +134,21 @@ int Serve(const server::CommandLine& line) {
     return 1;
   }
 
+  std::unique_ptr<server::ClusterWallet> clusterWallet;
+  if (node) clusterWallet = std::make_unique<server::ClusterWallet>(*services, *node);
+  server::WalletService& wallet = clusterWallet ? static_cast<server::WalletService&>(*clusterWallet) : *services;
   server::GameServer game(io, timers, config, *services, log);
-  server::LobbyDesk lobby(config, game, *services, timers, log, std::random_device{}());
+  server::LobbyDesk lobby(config, game, wallet, timers, log, std::random_device{}());
   server::MatchDesk* desk = &lobby;
+  std::unique_ptr<server::SharedQueue> sharedQueue;
+  std::unique_ptr<server::Relay> relay;
+  if (node) {
+    sharedQueue = std::make_unique<server::SharedQueue>(*node, lobby.Matchmaker(), timers, config.robotWait);
+    lobby.Matchmaker().UseQueue(sharedQueue.get());
+    relay = std::make_unique<server::Relay>(*node, game, lobby, *sharedQueue, *clusterWallet, config.rooms, log);
+    desk = relay.get();
+    game.SetRemoteUsers(relay.get());
+  }
   game.SetMatchDesk(desk);
   std::unique_ptr<server::HttpSocialVerifier> verifier;
   if (!config.socialVerifierUrl.empty()) {
@@ -134,6 +178,7 @@ int Serve(const server::CommandLine& line) {
     log.Error(std::string("cannot listen: ") + e.what());
     return 1;
   }
+  if (relay) relay->Start();
   // Lets `sos-server admin` find this server's admin port without being told.
   std::ofstream(data / "admin.port") << admin.Port() << "\n";
   log.Info("sos-server started: game port " + std::to_string(game.Port()) + ", admin port " +
@@ -149,12 +194,15 @@ int Serve(const server::CommandLine& line) {
     // Void first: the disconnects that follow must not decide the matches.
     desk->VoidAll();
     game.SetMatchDesk(nullptr);
+    game.SetRemoteUsers(nullptr);
     desk = nullptr;
     game.Stop();
+    if (node) node->Leave();
     io.stop();
   });
   io.run();
   game.SetMatchDesk(nullptr);
+  game.SetRemoteUsers(nullptr);
   desk = nullptr;
   log.Info("sos-server stopped");
   return 0;

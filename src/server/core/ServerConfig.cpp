@@ -130,6 +130,8 @@ ServerConfig ParseServerConfig(std::string_view text) {
                   }},
                  {"adSecret", [&](const Json& v, const std::string& k) { c.adSecret = Text(v, k); }},
                  {"socialVerifierUrl", [&](const Json& v, const std::string& k) { c.socialVerifierUrl = Text(v, k); }},
+                 {"redis", [&](const Json& v, const std::string& k) { c.redis = Text(v, k); }},
+                 {"nodeId", [&](const Json& v, const std::string& k) { c.nodeId = Text(v, k); }},
                  {"maxPayloadBytes", [&](const Json& v, const std::string& k) { c.maxPayload = static_cast<std::size_t>(Integer(v, k, 1024, 1 << 20)); }},
                  {"rateBurst", [&](const Json& v, const std::string& k) { c.rateBurst = static_cast<int>(Integer(v, k, 1, 100000)); }},
                  {"ratePerSecond", [&](const Json& v, const std::string& k) { c.ratePerSecond = Number(v, k, 0.1, 100000); }},
@@ -177,6 +179,8 @@ nlohmann::ordered_json ServerConfigJson(const ServerConfig& c) {
   out["version"] = {{"latest", c.version.latest}, {"minimum", c.version.minimum}, {"downloadUrl", c.version.downloadUrl}};
   out["adSecret"] = Mask(c.adSecret);
   out["socialVerifierUrl"] = c.socialVerifierUrl;
+  out["redis"] = c.redis;
+  out["nodeId"] = c.nodeId;
   out["maxPayloadBytes"] = c.maxPayload;
   out["rateBurst"] = c.rateBurst;
   out["ratePerSecond"] = c.ratePerSecond;
