@@ -1,0 +1,128 @@
+// A cluster of three sos-server nodes on one Redis and one store, behind haproxy: players on
+// different nodes meet in one match, a crowd spread over the nodes is paired once each, and a node
+// killed mid-load has its matches refunded once while the others play on.
+
+#include <csignal>
+#include <map>
+#include <set>
+#include <thread>
+
+#include "ClusterWorld.hpp"
+
+namespace e2e {
+namespace {
+
+using namespace std::chrono_literals;
+
+class ClusterTest : public ClusterWorld {};
+
+TEST_F(ClusterTest, TwoPlayersOnDifferentNodesPlayWholeMatches) {
+  const sos::bench::GameLoadResult result = Load(2, 2500ms, "pair");
+  EXPECT_EQ(result.errors, 0u) << result.firstError;
+  // Round robin puts the two bots on two nodes: one referees, the other relays its player.
+  EXPECT_GE(result.matches, 2u) << "no whole match was played";
+  EXPECT_GT(result.moves, 0u);
+  std::uint64_t relayed = 0;
+  std::uint64_t delivered = 0;
+  for (int node = 0; node < kNodes; ++node) {
+    relayed += Counter(node, "sos_cluster_requests_relayed_total");
+    delivered += Counter(node, "sos_cluster_messages_delivered_total");
+  }
+  EXPECT_GT(relayed, 0u) << "no move crossed from one node to another";
+  EXPECT_GT(delivered, 0u) << "no referee message crossed back";
+  ExpectLedgerSettled();
+}
+
+TEST_F(ClusterTest, TwoHundredBotsOverThreeNodesArePairedOnceEach) {
+  const sos::bench::GameLoadResult result = Load(200, 3s, "crowd");
+  EXPECT_EQ(result.errors, 0u) << result.firstError;
+  EXPECT_GT(result.matches, 0u);
+  // Every bot has disconnected: every match started has ended.
+  ASSERT_TRUE(WaitForLogs(
+      [&] {
+        std::size_t started = 0, ended = 0;
+        for (int node = 0; node < kNodes; ++node) {
+          started += Started(node).size();
+          ended += Ended(node).size();
+        }
+        return started > 0 && started == ended;
+      },
+      10s));
+
+  std::set<std::string> ids;
+  int nodesRefereeing = 0;
+  for (int node = 0; node < kNodes; ++node) {
+    // Within one node's log a player is never in two matches at once.
+    std::map<std::string, std::string> playing;
+    std::map<std::string, std::array<std::string, 2>> players;
+    std::istringstream log(NodeLog(node));
+    std::string line;
+    const std::vector<LoggedMatch> started = Started(node);
+    nodesRefereeing += started.empty() ? 0 : 1;
+    for (const LoggedMatch& match : started) {
+      EXPECT_TRUE(ids.insert(match.matchId).second) << match.matchId << " started twice";
+      EXPECT_NE(match.players[0], match.players[1]) << match.matchId << " paired a player with itself";
+    }
+    std::size_t next = 0;
+    while (std::getline(log, line)) {
+      if (next < started.size() && line.find("match " + started[next].matchId + " started") != std::string::npos) {
+        for (const std::string& user : started[next].players) {
+          EXPECT_EQ(playing.count(user), 0u) << user << " paired again while in " << playing[user];
+          playing[user] = started[next].matchId;
+        }
+        players[started[next].matchId] = {started[next].players[0], started[next].players[1]};
+        ++next;
+      } else if (line.find(" ended (") != std::string::npos) {
+        for (const auto& [id, seats] : players) {
+          if (line.find("match " + id + " ended") == std::string::npos) continue;
+          for (const std::string& user : seats) playing.erase(user);
+        }
+      }
+    }
+  }
+  EXPECT_EQ(nodesRefereeing, kNodes) << "the load did not spread over every node";
+  // All 200 were seated at once: at least 100 matches.
+  EXPECT_GE(ids.size(), 100u);
+  ExpectLedgerSettled();
+}
+
+TEST_F(ClusterTest, ANodeKilledMidLoadHasItsMatchesRefundedOnceAndTheOthersPlayOn) {
+  const int victim = 1;
+  sos::bench::GameLoadResult during;
+  std::thread load([&] { during = Load(60, 7s, "kill"); });
+  const bool busy = WaitForLogs([&] { return Started(victim).size() >= 5; }, 10s);
+  Node(victim).Signal(SIGKILL);
+  ASSERT_TRUE(busy) << "the victim never got busy";
+  ASSERT_TRUE(Node(victim).Wait(5s) == std::nullopt);  // died by the signal
+  load.join();
+  EXPECT_GT(during.matches, 0u);
+
+  const std::string cleared = "cluster: node " + NodeId(victim) + " cleared";
+  ASSERT_TRUE(WaitForLogs(
+      [&] { return !LogLines(0, cleared).empty() || !LogLines(2, cleared).empty(); }, 15s))
+      << "no survivor cleared up after the dead node";
+  // Exactly one survivor claimed the clean-up and voided the dead node's open matches.
+  const std::string voided = "of node " + NodeId(victim) + "; bets refunded";
+  EXPECT_EQ(LogLines(0, voided).size() + LogLines(2, voided).size(), 1u);
+  EXPECT_EQ(LogLines(0, "clearing up after node " + NodeId(victim)).size() +
+                LogLines(2, "clearing up after node " + NodeId(victim)).size(),
+            1u);
+  ExpectLedgerSettled();
+
+  // The survivors went on starting matches after they saw the node go.
+  for (int survivor : {0, 2}) {
+    const std::string log = NodeLog(survivor);
+    const auto lost = log.find("node " + NodeId(victim) + " lost its lease");
+    ASSERT_NE(lost, std::string::npos) << NodeId(survivor) << " never noticed";
+    EXPECT_NE(log.find(" started: bet ", lost), std::string::npos) << NodeId(survivor) << " stopped pairing";
+  }
+
+  // The dead node's players come back through the balancer to a live node and play again.
+  const sos::bench::GameLoadResult again = Load(60, 1500ms, "kill");
+  EXPECT_EQ(again.errors, 0u) << again.firstError;
+  EXPECT_GT(again.matches, 0u);
+  ExpectLedgerSettled();
+}
+
+}  // namespace
+}  // namespace e2e

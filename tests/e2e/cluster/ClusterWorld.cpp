@@ -1,0 +1,134 @@
+#include "ClusterWorld.hpp"
+
+#include <poll.h>
+#include <sys/inotify.h>
+#include <unistd.h>
+
+#include <fstream>
+#include <regex>
+#include <sstream>
+
+#include <nlohmann/json.hpp>
+
+namespace e2e {
+
+using namespace std::chrono_literals;
+
+void ClusterWorld::SetUp() {
+  redis_ = std::make_unique<sos::test::RedisInstance>(root_.Path() / "redis");
+  ASSERT_TRUE(redis_->WaitReady(10s)) << redis_->Error();
+  // No lead-in and no robots: bots pair with bots at once; coins for any number of matches.
+  const std::filesystem::path config = root_.Path() / "cluster.json";
+  std::ofstream(config) << R"({"leadInSeconds": 0, "robotWaitSeconds": 3600, "startCoins": 1000000000,
+                              "turnSeconds": 10, "rateBurst": 400, "ratePerSecond": 200})";
+  std::vector<std::uint16_t> ports;
+  for (int i = 0; i < kNodes; ++i) {
+    server::contract::ServerProcess::Options options;
+    options.data = root_.Path() / "data";  // one store for all
+    options.config = config;
+    options.adminPort = server::contract::FreePort();
+    options.logFile = root_.Path() / (NodeId(i) + ".log");
+    options.extraArgs = {"--redis", redis_->Url(), "--node-id", NodeId(i)};
+    nodes_.push_back(std::make_unique<server::contract::ServerProcess>(options));
+    // The first node makes the store and its robots; the others start on it.
+    ASSERT_TRUE(nodes_.back()->WaitReady(20s)) << nodes_.back()->Error();
+    ports.push_back(nodes_.back()->Port());
+  }
+  haproxy_ = std::make_unique<sos::test::HaproxyInstance>(root_.Path() / "haproxy", ports);
+  ASSERT_TRUE(haproxy_->WaitReady(10s)) << haproxy_->Error();
+}
+
+sos::bench::GameLoadResult ClusterWorld::Load(int bots, std::chrono::milliseconds duration, const std::string& tag) {
+  sos::bench::GameLoadPlan plan;
+  plan.url = Url();
+  plan.bots = bots;
+  plan.threads = 2;
+  plan.tag = tag;
+  plan.warmup = 0ms;
+  plan.duration = duration;
+  return sos::bench::RunGameLoad(plan);
+}
+
+std::string ClusterWorld::NodeLog(int index) const {
+  std::ifstream in(root_.Path() / (NodeId(index) + ".log"));
+  std::stringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+std::pair<int, std::string> ClusterWorld::Admin(int node, const std::vector<std::string>& args) {
+  std::vector<std::string> argv{server::contract::ServerProgram(), "admin", "--data", (root_.Path() / "data").string(),
+                                "--admin-port", std::to_string(Node(node).AdminPort())};
+  argv.insert(argv.end(), args.begin(), args.end());
+  return server::contract::RunToEnd(argv, 10s);
+}
+
+std::uint64_t ClusterWorld::Counter(int node, const std::string& name) {
+  const auto [code, text] = Admin(node, {"metrics"});
+  std::istringstream lines(text);
+  std::string line;
+  while (std::getline(lines, line)) {
+    if (line.starts_with(name + " ")) return std::stoull(line.substr(name.size() + 1));
+  }
+  return 0;
+}
+
+void ClusterWorld::ExpectLedgerSettled() {
+  const auto [code, text] = Admin(0, {"check"});
+  ASSERT_EQ(code, 0) << text;
+  const auto check = nlohmann::json::parse(text, nullptr, false);
+  ASSERT_TRUE(check.is_object()) << text;
+  EXPECT_TRUE(check.value("ok", false)) << text;
+  EXPECT_EQ(check.value("heldInMatches", -1), 0) << text;
+}
+
+std::vector<std::string> ClusterWorld::LogLines(int node, const std::string& text) const {
+  std::vector<std::string> found;
+  std::istringstream lines(NodeLog(node));
+  std::string line;
+  while (std::getline(lines, line)) {
+    if (line.find(text) != std::string::npos) found.push_back(line);
+  }
+  return found;
+}
+
+std::vector<LoggedMatch> ClusterWorld::Started(int node) const {
+  static const std::regex started(R"(match (\S+) started: bet \d+, (\S+) vs (\S+))");
+  std::vector<LoggedMatch> matches;
+  for (const std::string& line : LogLines(node, " started: bet ")) {
+    std::smatch m;
+    if (std::regex_search(line, m, started)) matches.push_back({m[1], {m[2], m[3]}});
+  }
+  return matches;
+}
+
+std::vector<std::string> ClusterWorld::Ended(int node) const {
+  static const std::regex ended(R"(match (\S+) ended )");
+  std::vector<std::string> ids;
+  for (const std::string& line : LogLines(node, " ended (")) {
+    std::smatch m;
+    if (std::regex_search(line, m, ended)) ids.push_back(m[1]);
+  }
+  return ids;
+}
+
+bool ClusterWorld::WaitForLogs(const std::function<bool()>& done, std::chrono::milliseconds timeout) {
+  // Read again whenever a log grows (or, at the latest, every half second).
+  const int watch = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+  if (watch >= 0) inotify_add_watch(watch, root_.Path().c_str(), IN_MODIFY);
+  const auto deadline = std::chrono::steady_clock::now() + timeout;
+  bool held = done();
+  while (!held && std::chrono::steady_clock::now() < deadline) {
+    pollfd p{watch, POLLIN, 0};
+    if (watch >= 0 && ::poll(&p, 1, 500) == 1) {
+      char events[4096];
+      while (::read(watch, events, sizeof events) > 0) {
+      }
+    }
+    held = done();
+  }
+  if (watch >= 0) ::close(watch);
+  return held;
+}
+
+}  // namespace e2e
