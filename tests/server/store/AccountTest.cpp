@@ -83,9 +83,9 @@ TEST(ProfileRulesTest, WireIds) {
   EXPECT_FALSE(IsWireId("caf\xC3\xA9"));
 }
 
-using AccountTest = StoreFixture;
+class AccountTest : public StoreContract {};
 
-TEST_F(AccountTest, SignInFindsOrCreatesByLoginTypeAndKey) {
+TEST_P(AccountTest, SignInFindsOrCreatesByLoginTypeAndKey) {
   const SignInResult first = store_->SignIn(SignInForm{"Guest", "device-1", "Ann", "4"});
   ASSERT_EQ(first.status, SignInStatus::Ok);
   EXPECT_TRUE(first.created);
@@ -104,7 +104,7 @@ TEST_F(AccountTest, SignInFindsOrCreatesByLoginTypeAndKey) {
   EXPECT_EQ(social.user.picture, "1");
 }
 
-TEST_F(AccountTest, SignInAppliesOnlyValidNamesAndPictures) {
+TEST_P(AccountTest, SignInAppliesOnlyValidNamesAndPictures) {
   const AccountId id = Guest("device-1", "Ann", "4").id;
   struct Case {
     std::string loginType;
@@ -132,7 +132,7 @@ TEST_F(AccountTest, SignInAppliesOnlyValidNamesAndPictures) {
   EXPECT_EQ(social.user.picture, "https://x.example/p.png");
 }
 
-TEST_F(AccountTest, ANewAccountWithAnUnusableNameGetsADefaultOne) {
+TEST_P(AccountTest, ANewAccountWithAnUnusableNameGetsADefaultOne) {
   const SignInResult result = store_->SignIn(SignInForm{"Guest", "device-9", "\x01", "77"});
   ASSERT_EQ(result.status, SignInStatus::Ok);
   EXPECT_EQ(result.user.name, "Player" + AccountIdText(result.user.id));
@@ -140,7 +140,7 @@ TEST_F(AccountTest, ANewAccountWithAnUnusableNameGetsADefaultOne) {
   EXPECT_EQ(result.user.coins, 5000);
 }
 
-TEST_F(AccountTest, SignInRefusesUnknownLoginTypesAndBadKeys) {
+TEST_P(AccountTest, SignInRefusesUnknownLoginTypesAndBadKeys) {
   const SignInForm forms[] = {
       {"Robot", "r1", "Ann", "1"},   {"House", "house", "Ann", "1"}, {"guest", "d", "Ann", "1"},
       {"Guest", "", "Ann", "1"},     {"Guest", std::string(129, 'k'), "Ann", "1"},
@@ -152,7 +152,7 @@ TEST_F(AccountTest, SignInRefusesUnknownLoginTypesAndBadKeys) {
   EXPECT_EQ(RawInt("SELECT COUNT(*) FROM users WHERE kind = 0"), 0);
 }
 
-TEST_F(AccountTest, KeysAreBoundNotSpliced) {
+TEST_P(AccountTest, KeysAreBoundNotSpliced) {
   // A key that would change a spliced statement is just a key.
   const std::string key = "x'); DELETE FROM users; --";
   const User user = Guest(key, "Ann", "2");
@@ -160,7 +160,7 @@ TEST_F(AccountTest, KeysAreBoundNotSpliced) {
   EXPECT_GE(RawInt("SELECT COUNT(*) FROM users"), 2);
 }
 
-TEST_F(AccountTest, RobotsHaveTheirOwnRecordsAndTheHouseIsApart) {
+TEST_P(AccountTest, RobotsHaveTheirOwnRecordsAndTheHouseIsApart) {
   const User robot = Robot("r1");
   EXPECT_TRUE(robot.isRobot);
   EXPECT_EQ(robot.name, "Robo r1");
@@ -181,6 +181,8 @@ TEST_F(AccountTest, RobotsHaveTheirOwnRecordsAndTheHouseIsApart) {
   EXPECT_EQ(store_->House().coins, 10'000'000);
   ExpectLedgerSound();
 }
+
+SOS_STORE_CONTRACT(AccountTest);
 
 }  // namespace
 }  // namespace server::test

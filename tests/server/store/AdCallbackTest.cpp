@@ -50,10 +50,10 @@ TEST(AdCallbackTest, Checks) {
   }
 }
 
-using AdCallbackFlowTest = StoreFixture;
+class AdCallbackFlowTest : public StoreContract {};
 
 // The whole callback: verify, then credit once per event id.
-TEST_F(AdCallbackFlowTest, GoodBadAndReplayed) {
+TEST_P(AdCallbackFlowTest, GoodBadAndReplayed) {
   const User ann = Guest("dev-ann");
   const std::string user = AccountIdText(ann.id);
   const auto callback = [&](const std::string& event, const std::string& sig) {
@@ -77,6 +77,8 @@ TEST_F(AdCallbackFlowTest, GoodBadAndReplayed) {
   EXPECT_EQ(AdCallbackHttpStatus(VideoCreditStatus::UnknownUser), 400);
   EXPECT_EQ(AdCallbackHttpStatus(VideoCreditStatus::Failed), 503);
 }
+
+SOS_STORE_CONTRACT(AdCallbackFlowTest);
 
 }  // namespace
 }  // namespace server::test

@@ -43,9 +43,9 @@ TEST(BonusCalendarTest, SeriesDays) {
   }
 }
 
-using BonusTest = StoreFixture;
+class BonusTest : public StoreContract {};
 
-TEST_F(BonusTest, ClaimsAlongTheCalendar) {
+TEST_P(BonusTest, ClaimsAlongTheCalendar) {
   const User ann = Guest("dev-ann");
   struct Step {
     std::chrono::seconds advance;  // before this step
@@ -82,7 +82,7 @@ TEST_F(BonusTest, ClaimsAlongTheCalendar) {
   ExpectLedgerSound();
 }
 
-TEST_F(BonusTest, OneClaimPerServerDay) {
+TEST_P(BonusTest, OneClaimPerServerDay) {
   const User ann = Guest("dev-ann");
   EXPECT_EQ(store_->ClaimBonus(ann.id).status, ClaimStatus::Ok);
   const BonusClaim again = store_->ClaimBonus(ann.id);
@@ -103,7 +103,7 @@ TEST_F(BonusTest, OneClaimPerServerDay) {
   ExpectLedgerSound();
 }
 
-TEST_F(BonusTest, ConfiguredTableAndDayOffset) {
+TEST_P(BonusTest, ConfiguredTableAndDayOffset) {
   settings_.bonusAmounts = {10, 20, 30};
   settings_.dayOffset = 12h;  // days start at 12:00 UTC; the fixture starts at 10:00
   Reopen();
@@ -117,6 +117,8 @@ TEST_F(BonusTest, ConfiguredTableAndDayOffset) {
   EXPECT_EQ(store_->ClaimBonus(ann.id).amount, 10);
   EXPECT_EQ(Coins(ann.id), 5070);
 }
+
+SOS_STORE_CONTRACT(BonusTest);
 
 }  // namespace
 }  // namespace server::test

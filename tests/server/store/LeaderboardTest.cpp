@@ -5,9 +5,9 @@
 namespace server::test {
 namespace {
 
-using LeaderboardTest = StoreFixture;
+class LeaderboardTest : public StoreContract {};
 
-TEST_F(LeaderboardTest, BestTenPeopleByCoinsEarlierAccountFirstOnTies) {
+TEST_P(LeaderboardTest, BestTenPeopleByCoinsEarlierAccountFirstOnTies) {
   // Twelve people; coins set by grants so several share a balance.
   const std::int64_t extra[] = {0, 700, 300, 700, 0, 1500, 300, 50, 700, 0, 2000, 10};
   std::vector<User> people;
@@ -39,7 +39,7 @@ TEST_F(LeaderboardTest, BestTenPeopleByCoinsEarlierAccountFirstOnTies) {
   EXPECT_EQ(store_->GetLeaderboard(people[0].id).rank, 10);
 }
 
-TEST_F(LeaderboardTest, RankFollowsTheBalance) {
+TEST_P(LeaderboardTest, RankFollowsTheBalance) {
   const User ann = Guest("dev-ann");
   const User bob = Guest("dev-bob");
   EXPECT_EQ(store_->GetLeaderboard(bob.id).rank, 2);
@@ -49,7 +49,7 @@ TEST_F(LeaderboardTest, RankFollowsTheBalance) {
   EXPECT_EQ(store_->GetLeaderboard(ann.id).rank, 2);
 }
 
-TEST_F(LeaderboardTest, UnknownIdsAndRobotsGetTheListWithoutAnOwnLine) {
+TEST_P(LeaderboardTest, UnknownIdsAndRobotsGetTheListWithoutAnOwnLine) {
   Guest("dev-ann");
   const User robot = Robot("r1");
   for (AccountId id : {AccountId{424242}, robot.id, store_->House().id}) {
@@ -60,6 +60,8 @@ TEST_F(LeaderboardTest, UnknownIdsAndRobotsGetTheListWithoutAnOwnLine) {
     EXPECT_EQ(board.rank, 0);
   }
 }
+
+SOS_STORE_CONTRACT(LeaderboardTest);
 
 }  // namespace
 }  // namespace server::test

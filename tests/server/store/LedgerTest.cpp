@@ -5,9 +5,9 @@
 namespace server::test {
 namespace {
 
-using LedgerTest = StoreFixture;
+class LedgerTest : public StoreContract {};
 
-TEST_F(LedgerTest, NewAccountStartsWithOneStartGrantRow) {
+TEST_P(LedgerTest, NewAccountStartsWithOneStartGrantRow) {
   const User ann = Guest("dev-ann");
   EXPECT_EQ(ann.coins, 5000);
   EXPECT_EQ(RawInt("SELECT COUNT(*) FROM ledger WHERE user_id = " + std::to_string(ann.id)), 1);
@@ -18,7 +18,7 @@ TEST_F(LedgerTest, NewAccountStartsWithOneStartGrantRow) {
   ExpectLedgerSound();
 }
 
-TEST_F(LedgerTest, GrantReferenceIsUniquePerUserAndNeverGoesBelowZero) {
+TEST_P(LedgerTest, GrantReferenceIsUniquePerUserAndNeverGoesBelowZero) {
   const User ann = Guest("dev-ann");
   const User bob = Guest("dev-bob");
   EXPECT_EQ(store_->Grant(ann.id, 300, "support case", "case-1").status, GrantStatus::Ok);
@@ -49,7 +49,7 @@ TEST_F(LedgerTest, GrantReferenceIsUniquePerUserAndNeverGoesBelowZero) {
   ExpectLedgerSound();
 }
 
-TEST_F(LedgerTest, GrantRefusesBadRequests) {
+TEST_P(LedgerTest, GrantRefusesBadRequests) {
   const User ann = Guest("dev-ann");
   struct Case {
     AccountId user;
@@ -75,7 +75,7 @@ TEST_F(LedgerTest, GrantRefusesBadRequests) {
   ExpectLedgerSound();
 }
 
-TEST_F(LedgerTest, EscrowMovesBothBetsOrNothing) {
+TEST_P(LedgerTest, EscrowMovesBothBetsOrNothing) {
   const User ann = Guest("dev-ann");
   const User bob = Guest("dev-bob");
   ASSERT_EQ(store_->Grant(bob.id, -4950, "drain", "d").status, GrantStatus::Ok);  // bob keeps 50
@@ -102,7 +102,7 @@ TEST_F(LedgerTest, EscrowMovesBothBetsOrNothing) {
   ExpectLedgerSound();
 }
 
-TEST_F(LedgerTest, EscrowRefusesBadStakes) {
+TEST_P(LedgerTest, EscrowRefusesBadStakes) {
   const User ann = Guest("dev-ann");
   const User bob = Guest("dev-bob");
   const User r1 = Robot("r1");
@@ -132,7 +132,7 @@ TEST_F(LedgerTest, EscrowRefusesBadStakes) {
   ExpectLedgerSound();
 }
 
-TEST_F(LedgerTest, WinPaysPotLessRakeAndCountsTheResult) {
+TEST_P(LedgerTest, WinPaysPotLessRakeAndCountsTheResult) {
   const User ann = Guest("dev-ann");
   const User bob = Guest("dev-bob");
   const std::int64_t houseBefore = store_->House().coins;
@@ -161,7 +161,7 @@ TEST_F(LedgerTest, WinPaysPotLessRakeAndCountsTheResult) {
   ExpectLedgerSound();
 }
 
-TEST_F(LedgerTest, TieRefundsBothAndVoidRefundsWithoutCounts) {
+TEST_P(LedgerTest, TieRefundsBothAndVoidRefundsWithoutCounts) {
   const User ann = Guest("dev-ann");
   const User bob = Guest("dev-bob");
   ASSERT_EQ(store_->Escrow(MatchStake{"tie", 500, {ann.id, bob.id}, 10}).status, EscrowStatus::Ok);
@@ -187,7 +187,7 @@ TEST_F(LedgerTest, TieRefundsBothAndVoidRefundsWithoutCounts) {
   ExpectLedgerSound();
 }
 
-TEST_F(LedgerTest, SettleRefusesAWinnerWhoIsNotASeat) {
+TEST_P(LedgerTest, SettleRefusesAWinnerWhoIsNotASeat) {
   const User ann = Guest("dev-ann");
   const User bob = Guest("dev-bob");
   const User eve = Guest("dev-eve");
@@ -199,7 +199,7 @@ TEST_F(LedgerTest, SettleRefusesAWinnerWhoIsNotASeat) {
   ExpectLedgerSound();
 }
 
-TEST_F(LedgerTest, RobotSeatsArePaidThroughTheHouse) {
+TEST_P(LedgerTest, RobotSeatsArePaidThroughTheHouse) {
   const User ann = Guest("dev-ann");
   const User robot = Robot("r1");
   const std::int64_t house = store_->House().coins;
@@ -224,11 +224,9 @@ TEST_F(LedgerTest, RobotSeatsArePaidThroughTheHouse) {
   ExpectLedgerSound();
 }
 
-TEST_F(LedgerTest, AnEmptyHouseCannotSeatARobot) {
+TEST_P(LedgerTest, AnEmptyHouseCannotSeatARobot) {
   settings_.houseStartCoins = 50;
-  store_.reset();
-  std::filesystem::remove_all(folder_);
-  std::filesystem::create_directories(folder_);
+  Wipe();
   Reopen();
   const User ann = Guest("dev-ann");
   const User robot = Robot("r1");
@@ -239,7 +237,7 @@ TEST_F(LedgerTest, AnEmptyHouseCannotSeatARobot) {
   ExpectLedgerSound();
 }
 
-TEST_F(LedgerTest, CheckFindsBalancesThatDisagreeWithTheLedger) {
+TEST_P(LedgerTest, CheckFindsBalancesThatDisagreeWithTheLedger) {
   const User ann = Guest("dev-ann");
   const User bob = Guest("dev-bob");
   ASSERT_EQ(store_->Escrow(MatchStake{"m1", 100, {ann.id, bob.id}, 10}).status, EscrowStatus::Ok);
@@ -258,16 +256,15 @@ TEST_F(LedgerTest, CheckFindsBalancesThatDisagreeWithTheLedger) {
   EXPECT_EQ(check.unbalancedMatches[0], "m1");
 }
 
-TEST_F(LedgerTest, TheDatabaseItselfRefusesANegativeBalance) {
+TEST_P(LedgerTest, TheDatabaseItselfRefusesANegativeBalance) {
   const User ann = Guest("dev-ann");
   store_.reset();
   EXPECT_EQ(RawInt("SELECT COUNT(*) FROM users WHERE id = " + std::to_string(ann.id)), 1);
-  sqlite3* db = nullptr;
-  ASSERT_EQ(sqlite3_open(File().c_str(), &db), SQLITE_OK);
-  const std::string sql = "UPDATE users SET coins = -1 WHERE id = " + std::to_string(ann.id);
-  EXPECT_NE(sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr), SQLITE_OK);
-  sqlite3_close(db);
+  EXPECT_TRUE(RawRefused("UPDATE users SET coins = -1 WHERE id = " + std::to_string(ann.id)));
+  EXPECT_FALSE(RawRefused("UPDATE users SET coins = 0 WHERE id = " + std::to_string(ann.id)));
 }
+
+SOS_STORE_CONTRACT(LedgerTest);
 
 }  // namespace
 }  // namespace server::test

@@ -12,14 +12,29 @@
 
 #include <unistd.h>
 
+#include "server/store/PostgresStore.hpp"
 #include "server/store/SqliteStore.hpp"
+#include "support/PostgresInstance.hpp"
 
 namespace server::test {
 
-// A fresh database file in its own temporary folder, a settable clock, and shortcuts for the
-// accounts most tests need. The store can be closed and opened again on the same file.
+// The databases a store runs on. Tests of the store contract run on each (TEST_P over
+// StoreContract); the PostgreSQL ones share this executable's private server, a fresh database
+// each.
+enum class Backend { Sqlite, Postgres };
+
+inline std::string BackendName(const ::testing::TestParamInfo<Backend>& info) {
+  return info.param == Backend::Sqlite ? "Sqlite" : "Postgres";
+}
+
+// A fresh database (a file in its own temporary folder, or a new PostgreSQL database), a settable
+// clock, and shortcuts for the accounts most tests need. The store can be closed and opened again
+// on the same database.
 class StoreFixture : public ::testing::Test {
  protected:
+  StoreFixture() = default;
+  explicit StoreFixture(Backend backend) : backend_(backend) {}
+
   // 2026-03-02 10:00:00 UTC: a Monday well inside a server day.
   static constexpr std::int64_t kStart = 1772445600;
 
@@ -32,6 +47,9 @@ class StoreFixture : public ::testing::Test {
     std::filesystem::remove_all(folder_);
     std::filesystem::create_directories(folder_);
     now_ = std::make_shared<std::int64_t>(kStart);
+    if (backend_ == Backend::Postgres) {
+      database_ = sos::test::SharedPostgres().CreateDatabase();
+    }
     Reopen();
   }
 
@@ -49,10 +67,29 @@ class StoreFixture : public ::testing::Test {
 
   void Reopen() {
     store_.reset();
-    store_ = SqliteStore::Open(File(), Settings());
+    store_ = Open();
+  }
+
+  std::unique_ptr<Store> Open() const {
+    if (backend_ == Backend::Postgres) {
+      return PostgresStore::Open(Url(), Settings());
+    }
+    return SqliteStore::Open(File(), Settings());
+  }
+
+  // Closes the store and starts over on an empty database.
+  void Wipe() {
+    store_.reset();
+    if (backend_ == Backend::Postgres) {
+      database_ = sos::test::SharedPostgres().CreateDatabase();
+    } else {
+      std::filesystem::remove_all(folder_);
+      std::filesystem::create_directories(folder_);
+    }
   }
 
   std::filesystem::path File() const { return folder_ / "store.db"; }
+  std::string Url() const { return sos::test::SharedPostgres().Url(database_); }
 
   void Advance(std::chrono::seconds by) { *now_ += by.count(); }
   void SetTime(std::int64_t unixSeconds) { *now_ = unixSeconds; }
@@ -71,8 +108,12 @@ class StoreFixture : public ::testing::Test {
 
   std::int64_t Coins(AccountId id) { return store_->FindUser(id).value_or(User{}).coins; }
 
-  // Runs SQL on the file behind the store's back (to tamper, or to read raw rows).
+  // Runs SQL on the database behind the store's back (to tamper, or to read raw rows): the first
+  // column of the first row, -1 without rows.
   std::int64_t RawInt(const std::string& sql) {
+    if (backend_ == Backend::Postgres) {
+      return sos::test::SharedPostgres().QueryInt(database_, sql);
+    }
     sqlite3* db = nullptr;
     EXPECT_EQ(sqlite3_open(File().c_str(), &db), SQLITE_OK);
     sqlite3_stmt* stmt = nullptr;
@@ -89,16 +130,45 @@ class StoreFixture : public ::testing::Test {
     return value;
   }
 
+  // True when the database refuses the statement.
+  bool RawRefused(const std::string& sql) {
+    if (backend_ == Backend::Postgres) {
+      try {
+        sos::test::SharedPostgres().QueryInt(database_, sql);
+      } catch (const std::runtime_error&) {
+        return true;
+      }
+      return false;
+    }
+    sqlite3* db = nullptr;
+    EXPECT_EQ(sqlite3_open(File().c_str(), &db), SQLITE_OK);
+    const bool refused = sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr) != SQLITE_OK;
+    sqlite3_close(db);
+    return refused;
+  }
+
   void ExpectLedgerSound() {
     const LedgerCheck check = store_->CheckLedger();
     EXPECT_TRUE(check.ok) << "mismatches " << check.mismatches.size() << ", negative " << check.negativeBalances
                           << ", unbalanced matches " << check.unbalancedMatches.size();
   }
 
+  Backend backend_ = Backend::Sqlite;
   StoreSettings settings_;
   std::shared_ptr<std::int64_t> now_;
   std::filesystem::path folder_;
-  std::unique_ptr<SqliteStore> store_;
+  std::string database_;  // PostgreSQL only
+  std::unique_ptr<Store> store_;
 };
+
+// The store contract: what every store does alike, run on each backend. A suite derives from it
+// and is instantiated with SOS_STORE_CONTRACT.
+class StoreContract : public StoreFixture, public ::testing::WithParamInterface<Backend> {
+ protected:
+  StoreContract() : StoreFixture(GetParam()) {}
+};
+
+#define SOS_STORE_CONTRACT(suite) \
+  INSTANTIATE_TEST_SUITE_P(Stores, suite, ::testing::Values(Backend::Sqlite, Backend::Postgres), BackendName)
 
 }  // namespace server::test

@@ -6,9 +6,9 @@ namespace server::test {
 namespace {
 
 using namespace std::chrono_literals;
-using VideoTest = StoreFixture;
+class VideoTest : public StoreContract {};
 
-TEST_F(VideoTest, FivePerWindowThenACountdownToTheWindowsEnd) {
+TEST_P(VideoTest, FivePerWindowThenACountdownToTheWindowsEnd) {
   const User ann = Guest("dev-ann");
   VideoState state = *store_->Video(ann.id);
   EXPECT_EQ(state.remaining, 5);
@@ -42,7 +42,7 @@ TEST_F(VideoTest, FivePerWindowThenACountdownToTheWindowsEnd) {
   ExpectLedgerSound();
 }
 
-TEST_F(VideoTest, AReplayedEventPaysOnceEvenWithoutSlotsLeft) {
+TEST_P(VideoTest, AReplayedEventPaysOnceEvenWithoutSlotsLeft) {
   const User ann = Guest("dev-ann");
   const User bob = Guest("dev-bob");
   EXPECT_EQ(store_->CreditVideo(ann.id, "ev-1").status, VideoCreditStatus::Credited);
@@ -60,7 +60,7 @@ TEST_F(VideoTest, AReplayedEventPaysOnceEvenWithoutSlotsLeft) {
   ExpectLedgerSound();
 }
 
-TEST_F(VideoTest, RefusesBadEventsAndNonPeople) {
+TEST_P(VideoTest, RefusesBadEventsAndNonPeople) {
   const User ann = Guest("dev-ann");
   EXPECT_EQ(store_->CreditVideo(ann.id, "").status, VideoCreditStatus::BadRequest);
   EXPECT_EQ(store_->CreditVideo(ann.id, "ev 1").status, VideoCreditStatus::BadRequest);
@@ -72,7 +72,7 @@ TEST_F(VideoTest, RefusesBadEventsAndNonPeople) {
   EXPECT_EQ(Coins(ann.id), 5000);
 }
 
-TEST_F(VideoTest, ConfiguredRules) {
+TEST_P(VideoTest, ConfiguredRules) {
   settings_.videosPerWindow = 2;
   settings_.videoWindow = 1h;
   settings_.videoCoins = 75;
@@ -84,6 +84,8 @@ TEST_F(VideoTest, ConfiguredRules) {
   EXPECT_EQ(store_->CreditVideo(ann.id, "c").status, VideoCreditStatus::NoSlot);
   EXPECT_EQ(store_->SignIn(SignInForm{"Guest", "dev-ann", "Ann", "3"}).video.remaining, 0);
 }
+
+SOS_STORE_CONTRACT(VideoTest);
 
 }  // namespace
 }  // namespace server::test

@@ -1,0 +1,121 @@
+// The PostgreSQL store: connecting and migrating, and the store's rules over its connection, each
+// operation retried whole when it loses a race with another server.
+#include "server/store/PostgresStore.hpp"
+
+#include "server/store/PostgresDb.hpp"
+#include "server/store/PostgresMigrations.hpp"
+#include "server/store/StoreCore.hpp"
+
+namespace server {
+namespace {
+
+// The PostgreSQL side of the store's SQL.
+struct PostgresSql {
+  using Db = pg::Db;
+  using Statement = pg::Statement;
+  using Transaction = pg::Transaction;
+  using ReadTransaction = pg::ReadTransaction;
+  // The planner picks users_board by itself.
+  static constexpr std::string_view kBoardIndex = "";
+};
+
+}  // namespace
+
+template class StoreCore<PostgresSql>;
+
+struct PostgresStore::Impl {
+  Impl(const std::string& url, StoreSettings settings) : db(url, pg::ConnectLimits{}), core(db, std::move(settings)) {}
+
+  // Runs one operation; again, from the start, when its transaction lost a race.
+  template <class F>
+  auto Retry(F&& operation) -> decltype(operation()) {
+    for (int attempt = 1;; ++attempt) {
+      try {
+        return operation();
+      } catch (const pg::RetryableError&) {
+        if (attempt >= kAttempts) {
+          throw;
+        }
+        ++retries;
+      }
+    }
+  }
+
+  pg::Db db;
+  StoreCore<PostgresSql> core;
+  std::int64_t retries = 0;
+};
+
+std::unique_ptr<PostgresStore> PostgresStore::Open(const std::string& url, StoreSettings settings) {
+  auto impl = std::make_unique<Impl>(url, std::move(settings));
+  pg::Migrate(impl->db);
+  impl->Retry([&] {
+    impl->core.EnsureHouse();
+    return 0;
+  });
+  return std::unique_ptr<PostgresStore>(new PostgresStore(std::move(impl)));
+}
+
+PostgresStore::PostgresStore(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
+PostgresStore::~PostgresStore() = default;
+
+int PostgresStore::SchemaVersion() { return pg::kSchemaVersion; }
+
+std::int64_t PostgresStore::Retries() const { return impl_->retries; }
+
+SignInResult PostgresStore::SignIn(const SignInForm& form) {
+  return impl_->Retry([&] { return impl_->core.SignIn(form); });
+}
+std::optional<User> PostgresStore::FindUser(AccountId id) {
+  return impl_->Retry([&] { return impl_->core.FindUser(id); });
+}
+std::optional<User> PostgresStore::EnsureRobot(const RobotSeed& seed) {
+  return impl_->Retry([&] { return impl_->core.EnsureRobot(seed); });
+}
+std::vector<User> PostgresStore::Robots() {
+  return impl_->Retry([&] { return impl_->core.Robots(); });
+}
+User PostgresStore::House() {
+  return impl_->Retry([&] { return impl_->core.House(); });
+}
+
+EscrowReceipt PostgresStore::Escrow(const MatchStake& stake) {
+  return impl_->Retry([&] { return impl_->core.Escrow(stake); });
+}
+CloseResult PostgresStore::Settle(const MatchSettlement& settlement) {
+  return impl_->Retry([&] { return impl_->core.Settle(settlement); });
+}
+CloseResult PostgresStore::Void(std::string_view matchId) {
+  return impl_->Retry([&] { return impl_->core.Void(matchId); });
+}
+std::vector<std::string> PostgresStore::VoidRunningMatches() {
+  return impl_->Retry([&] { return impl_->core.VoidRunningMatches(); });
+}
+GrantResult PostgresStore::Grant(AccountId user, std::int64_t amount, std::string_view note,
+                                 std::string_view reference) {
+  return impl_->Retry([&] { return impl_->core.Grant(user, amount, note, reference); });
+}
+std::vector<LedgerEntry> PostgresStore::RecentLedger(AccountId user, int limit) {
+  return impl_->Retry([&] { return impl_->core.RecentLedger(user, limit); });
+}
+LedgerCheck PostgresStore::CheckLedger() {
+  return impl_->Retry([&] { return impl_->core.CheckLedger(); });
+}
+
+LeaderboardPage PostgresStore::GetLeaderboard(AccountId user) {
+  return impl_->Retry([&] { return impl_->core.GetLeaderboard(user); });
+}
+std::optional<BonusState> PostgresStore::Bonus(AccountId user) {
+  return impl_->Retry([&] { return impl_->core.Bonus(user); });
+}
+BonusClaim PostgresStore::ClaimBonus(AccountId user) {
+  return impl_->Retry([&] { return impl_->core.ClaimBonus(user); });
+}
+std::optional<VideoState> PostgresStore::Video(AccountId user) {
+  return impl_->Retry([&] { return impl_->core.Video(user); });
+}
+VideoCredit PostgresStore::CreditVideo(AccountId user, std::string_view eventId) {
+  return impl_->Retry([&] { return impl_->core.CreditVideo(user, eventId); });
+}
+
+}  // namespace server

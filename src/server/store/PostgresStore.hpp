@@ -1,0 +1,66 @@
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "server/store/Store.hpp"
+#include "server/store/StoreSettings.hpp"
+
+namespace server {
+
+// The store on a PostgreSQL database, for several servers sharing one database. The same tables,
+// rules and results as SqliteStore; every statement prepared, every value bound.
+//
+// Servers running at once never break the ledger: each operation is one SERIALIZABLE
+// transaction, and one that loses a race with another server's (a serialization failure or a
+// deadlock) is run again whole, up to kAttempts times, before it fails as a StoreError. A lost
+// connection fails the operation under way (its outcome is the database's: committed or not, a
+// retried request is refused by the ledger's unique references) and is reconnected by the next.
+//
+// Not thread-safe: one thread at a time (StoreWorker gives it its own), one connection each.
+class PostgresStore final : public Store {
+ public:
+  static constexpr int kAttempts = 20;
+
+  // Connects (postgres:// URL or conninfo), migrates the schema and makes sure the house account
+  // exists. Throws StoreError.
+  static std::unique_ptr<PostgresStore> Open(const std::string& url, StoreSettings settings);
+  ~PostgresStore() override;
+
+  PostgresStore(const PostgresStore&) = delete;
+  PostgresStore& operator=(const PostgresStore&) = delete;
+
+  // The schema version this build writes.
+  static int SchemaVersion();
+
+  SignInResult SignIn(const SignInForm& form) override;
+  std::optional<User> FindUser(AccountId id) override;
+  std::optional<User> EnsureRobot(const RobotSeed& seed) override;
+  std::vector<User> Robots() override;
+  User House() override;
+
+  EscrowReceipt Escrow(const MatchStake& stake) override;
+  CloseResult Settle(const MatchSettlement& settlement) override;
+  CloseResult Void(std::string_view matchId) override;
+  std::vector<std::string> VoidRunningMatches() override;
+  GrantResult Grant(AccountId user, std::int64_t amount, std::string_view note,
+                    std::string_view reference) override;
+  std::vector<LedgerEntry> RecentLedger(AccountId user, int limit) override;
+  LedgerCheck CheckLedger() override;
+
+  LeaderboardPage GetLeaderboard(AccountId user) override;
+  std::optional<BonusState> Bonus(AccountId user) override;
+  BonusClaim ClaimBonus(AccountId user) override;
+  std::optional<VideoState> Video(AccountId user) override;
+  VideoCredit CreditVideo(AccountId user, std::string_view eventId) override;
+
+  // Transactions run again after losing a race, since the store opened (for metrics and tests).
+  std::int64_t Retries() const;
+
+ private:
+  struct Impl;
+  explicit PostgresStore(std::unique_ptr<Impl> impl);
+  std::unique_ptr<Impl> impl_;
+};
+
+}  // namespace server
