@@ -33,7 +33,7 @@
 #include "server/core/ServerLog.hpp"
 #include "server/match/AsioTimers.hpp"
 #include "server/match/Lobby.hpp"
-#include "server/store/SqliteStore.hpp"
+#include "server/store/StoreFactory.hpp"
 #include "server/store/StoreError.hpp"
 #include "server/store/StoreWorker.hpp"
 
@@ -54,6 +54,7 @@ int Serve(const server::CommandLine& line) {
   if (line.port) config.port = *line.port;
   if (line.adminPort) config.adminPort = *line.adminPort;
   if (!line.redis.empty()) config.redis = line.redis;
+  if (!line.store.empty()) config.store = line.store;
   if (!line.nodeId.empty()) config.nodeId = line.nodeId;
   if (line.printConfig) {
     std::cout << server::ServerConfigJson(config).dump(2) << std::endl;
@@ -78,9 +79,10 @@ int Serve(const server::CommandLine& line) {
   settings.videosPerWindow = config.videosPerWindow;
   settings.videoWindow = config.videoWindow;
   settings.videoCoins = config.videoCoins;
-  std::unique_ptr<server::SqliteStore> store;
+  std::unique_ptr<server::Store> store;
   try {
-    store = server::SqliteStore::Open(data / "sos.db", settings);
+    // The SQLite file in the data folder, or the PostgreSQL database the "store" setting names.
+    store = server::OpenStore(config.store, data, settings);
   } catch (const std::exception& e) {
     log.Error(std::string("cannot open the store: ") + e.what());
     return 1;

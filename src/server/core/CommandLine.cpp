@@ -16,7 +16,8 @@ std::optional<std::uint16_t> Port(const std::string& text) {
 
 const char* CommandLineUsage() {
   return "usage: sos-server [--port N] [--data DIR] [--config FILE] [--admin-port N] [--trust-social]\n"
-         "                  [--redis redis://HOST:PORT[/DB]] [--node-id ID] [--print-config] [--verbose]\n"
+         "                  [--store postgres://...] [--redis redis://HOST:PORT[/DB]] [--node-id ID]\n"
+         "                  [--print-config] [--verbose]\n"
          "       sos-server admin [--data DIR] [--admin-port N] COMMAND ...\n"
          "commands:\n"
          "  maintenance START_IN_SECONDS LENGTH_SECONDS [NOTICE_SECONDS] [TEXT]\n"
@@ -71,6 +72,10 @@ std::optional<CommandLine> ParseCommandLine(const std::vector<std::string>& args
       const std::string* v = value();
       if (!v) return std::nullopt;
       line.configFile = *v;
+    } else if (!admin && flag == "--store") {
+      const std::string* v = value();
+      if (!v) return std::nullopt;
+      line.store = *v;
     } else if (!admin && flag == "--redis") {
       const std::string* v = value();
       if (!v) return std::nullopt;

@@ -130,6 +130,7 @@ ServerConfig ParseServerConfig(std::string_view text) {
                   }},
                  {"adSecret", [&](const Json& v, const std::string& k) { c.adSecret = Text(v, k); }},
                  {"socialVerifierUrl", [&](const Json& v, const std::string& k) { c.socialVerifierUrl = Text(v, k); }},
+                 {"store", [&](const Json& v, const std::string& k) { c.store = Text(v, k); }},
                  {"redis", [&](const Json& v, const std::string& k) { c.redis = Text(v, k); }},
                  {"nodeId", [&](const Json& v, const std::string& k) { c.nodeId = Text(v, k); }},
                  {"maxPayloadBytes", [&](const Json& v, const std::string& k) { c.maxPayload = static_cast<std::size_t>(Integer(v, k, 1024, 1 << 20)); }},
@@ -179,6 +180,10 @@ nlohmann::ordered_json ServerConfigJson(const ServerConfig& c) {
   out["version"] = {{"latest", c.version.latest}, {"minimum", c.version.minimum}, {"downloadUrl", c.version.downloadUrl}};
   out["adSecret"] = Mask(c.adSecret);
   out["socialVerifierUrl"] = c.socialVerifierUrl;
+  // A database URL may carry a password.
+  out["store"] = c.store.find('@') == std::string::npos && c.store.find("password") == std::string::npos
+                     ? c.store
+                     : std::string("***");
   out["redis"] = c.redis;
   out["nodeId"] = c.nodeId;
   out["maxPayloadBytes"] = c.maxPayload;

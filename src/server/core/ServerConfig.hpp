@@ -61,6 +61,8 @@ struct ServerConfig {
   // Social sign-in: the access-token verifier endpoint; empty: social sign-ins are refused.
   std::string socialVerifierUrl;
 
+  // The store: empty for the SQLite file in the data folder, or a postgres:// URL.
+  std::string store;
   // Cluster membership: the shared Redis ("redis://host:port[/db]"); empty: a single server.
   std::string redis;
   // This node's id in the cluster; empty: one is made at each start.

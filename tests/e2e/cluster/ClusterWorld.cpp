@@ -10,6 +10,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "support/PostgresInstance.hpp"
+
 namespace e2e {
 
 using namespace std::chrono_literals;
@@ -21,14 +23,17 @@ void ClusterWorld::SetUp() {
   const std::filesystem::path config = root_.Path() / "cluster.json";
   std::ofstream(config) << R"({"leadInSeconds": 0, "robotWaitSeconds": 3600, "startCoins": 1000000000,
                               "turnSeconds": 10, "rateBurst": 400, "ratePerSecond": 200})";
+  // One PostgreSQL database for the whole cluster; each node has a data folder of its own.
+  sos::test::PostgresInstance& postgres = sos::test::SharedPostgres();
+  store_ = postgres.Url(postgres.CreateDatabase());
   std::vector<std::uint16_t> ports;
   for (int i = 0; i < kNodes; ++i) {
     server::contract::ServerProcess::Options options;
-    options.data = root_.Path() / "data";  // one store for all
+    options.data = root_.Path() / NodeId(i);
     options.config = config;
     options.adminPort = server::contract::FreePort();
     options.logFile = root_.Path() / (NodeId(i) + ".log");
-    options.extraArgs = {"--redis", redis_->Url(), "--node-id", NodeId(i)};
+    options.extraArgs = {"--store", store_, "--redis", redis_->Url(), "--node-id", NodeId(i)};
     nodes_.push_back(std::make_unique<server::contract::ServerProcess>(options));
     // The first node makes the store and its robots; the others start on it.
     ASSERT_TRUE(nodes_.back()->WaitReady(20s)) << nodes_.back()->Error();
@@ -57,7 +62,7 @@ std::string ClusterWorld::NodeLog(int index) const {
 }
 
 std::pair<int, std::string> ClusterWorld::Admin(int node, const std::vector<std::string>& args) {
-  std::vector<std::string> argv{server::contract::ServerProgram(), "admin", "--data", (root_.Path() / "data").string(),
+  std::vector<std::string> argv{server::contract::ServerProgram(), "admin", "--data", (root_.Path() / NodeId(node)).string(),
                                 "--admin-port", std::to_string(Node(node).AdminPort())};
   argv.insert(argv.end(), args.begin(), args.end());
   return server::contract::RunToEnd(argv, 10s);

@@ -23,7 +23,7 @@ struct LoggedMatch {
 };
 
 // A fixture with a whole cluster on loopback: a redis-server, three `sos-server` nodes sharing it
-// and one store, and haproxy in front of them, every one on a free port and all gone with the
+// and one PostgreSQL database, and haproxy in front of them, every one on a free port and all gone with the
 // test. Bots (the load client's) reach the nodes through haproxy only.
 class ClusterWorld : public ::testing::Test {
  protected:
@@ -53,6 +53,7 @@ class ClusterWorld : public ::testing::Test {
   bool WaitForLogs(const std::function<bool()>& done, std::chrono::milliseconds timeout);
 
   server::contract::TempDir root_;
+  std::string store_;
   std::unique_ptr<sos::test::RedisInstance> redis_;
   std::vector<std::unique_ptr<server::contract::ServerProcess>> nodes_;
   std::unique_ptr<sos::test::HaproxyInstance> haproxy_;
