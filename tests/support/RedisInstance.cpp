@@ -4,7 +4,9 @@
 
 namespace sos::test {
 
-RedisInstance::RedisInstance(const std::filesystem::path& folder) : port_(FreeLoopbackPort()) {
+RedisInstance::RedisInstance(const std::filesystem::path& folder) : RedisInstance(folder, FreeLoopbackPort()) {}
+
+RedisInstance::RedisInstance(const std::filesystem::path& folder, std::uint16_t port) : port_(port) {
   std::filesystem::create_directories(folder);
   process_ = std::make_unique<ChildProcess>(
       std::vector<std::string>{"redis-server", "--port", std::to_string(port_), "--bind", "127.0.0.1", "--save", "",

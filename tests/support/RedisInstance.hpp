@@ -15,6 +15,8 @@ namespace sos::test {
 class RedisInstance {
  public:
   explicit RedisInstance(const std::filesystem::path& folder);
+  // On a given port (a second server where a first one was).
+  RedisInstance(const std::filesystem::path& folder, std::uint16_t port);
   ~RedisInstance();
   RedisInstance(const RedisInstance&) = delete;
   RedisInstance& operator=(const RedisInstance&) = delete;

@@ -194,20 +194,29 @@ void RedisClient::RunBatch(std::vector<Job>& batch) {
       return failAll(0, why);
     }
   }
+  std::vector<RedisReply> replies;
+  replies.reserve(batch.size());
   for (std::size_t i = 0; i < batch.size(); ++i) {
     void* raw = nullptr;
     if (redisGetReply(context_, &raw) != REDIS_OK || !raw) {
       const std::string why = std::string("redis: ") + (context_->errstr[0] ? context_->errstr : "no reply");
       Report(why);
       Drop();
+      // The replies that did come are answers all the same.
+      for (std::size_t done = 0; done < replies.size(); ++done) {
+        if (batch[done].done) batch[done].done(std::move(replies[done]));
+      }
       return failAll(i, why);
     }
     auto* reply = static_cast<redisReply*>(raw);
-    RedisReply converted = Convert(reply);
+    replies.push_back(Convert(reply));
     freeReplyObject(reply);
-    if (batch[i].done) batch[i].done(std::move(converted));
   }
+  // Before the answers: whoever reads one sees the outage over.
   Worked();
+  for (std::size_t i = 0; i < batch.size(); ++i) {
+    if (batch[i].done) batch[i].done(std::move(replies[i]));
+  }
 }
 
 void RedisClient::Report(const std::string& what) {
