@@ -180,7 +180,13 @@ int Serve(const server::CommandLine& line) {
     log.Error(std::string("cannot listen: ") + e.what());
     return 1;
   }
-  if (relay) relay->Start();
+  if (relay) {
+    relay->Start();
+    // A node restarted under its id before its lease ran out: nobody voided what it left.
+    clusterWallet->VoidLeftBy(node->Id(), [&log](std::size_t voided, bool) {
+      if (voided > 0) log.Warning("voided " + std::to_string(voided) + " match(es) this node left running; bets refunded");
+    });
+  }
   // Lets `sos-server admin` find this server's admin port without being told.
   std::ofstream(data / "admin.port") << admin.Port() << "\n";
   log.Info("sos-server started: game port " + std::to_string(game.Port()) + ", admin port " +

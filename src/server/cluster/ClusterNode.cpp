@@ -144,6 +144,12 @@ void ClusterNode::Watch() {
   }
   commands_->Command(std::move(args), [this](RedisReply reply) {
     if (!reply.Failed() && reply.IsArray()) {
+      // A node id that is live again (restarted under its id) is reported again when it dies.
+      std::set<std::string> now;
+      for (const RedisReply& item : reply.items) {
+        if (item.IsText()) now.insert(item.text);
+      }
+      std::erase_if(dead_, [&](const std::string& id) { return now.count(id) == 0; });
       for (const RedisReply& item : reply.items) {
         if (!item.IsText() || item.text == id_) continue;
         if (dead_.insert(item.text).second) {

@@ -79,12 +79,17 @@ std::uint64_t ClusterWorld::Counter(int node, const std::string& name) {
 }
 
 void ClusterWorld::ExpectLedgerSettled() {
-  const auto [code, text] = Admin(0, {"check"});
-  ASSERT_EQ(code, 0) << text;
-  const auto check = nlohmann::json::parse(text, nullptr, false);
-  ASSERT_TRUE(check.is_object()) << text;
-  EXPECT_TRUE(check.value("ok", false)) << text;
-  EXPECT_EQ(check.value("heldInMatches", -1), 0) << text;
+  // A settlement that lost a race in the store is tried again a moment later: the last matches
+  // may still be on their way for a second or two.
+  const auto deadline = std::chrono::steady_clock::now() + 10s;
+  std::string text;
+  nlohmann::json check;
+  do {
+    text = Admin(0, {"check"}).second;
+    check = nlohmann::json::parse(text, nullptr, false);
+    if (check.is_object() && check.value("ok", false) && check.value("heldInMatches", -1) == 0) return;
+  } while (std::chrono::steady_clock::now() < deadline);
+  ADD_FAILURE() << "the ledger is not settled: " << text;
 }
 
 std::vector<std::string> ClusterWorld::LogLines(int node, const std::string& text) const {

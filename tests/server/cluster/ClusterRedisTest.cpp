@@ -179,6 +179,14 @@ class SharedQueueTest : public RedisClientTest {
     player.coins = 5000;
     return player;
   }
+  // Every command either node sent is through, and its reply handled.
+  void Settle() {
+    for (Side* side : {a_.get(), b_.get()}) {
+      ASSERT_EQ(side->node.Redis().Call({"PING"}).text, "PONG");
+    }
+    io_.poll();
+    io_.restart();
+  }
   std::size_t Escrows() const { return a_->ports.escrows.size() + b_->ports.escrows.size(); }
 
   server::SimulatedTimers timers_;
@@ -207,9 +215,7 @@ TEST_F(SharedQueueTest, PlayersJoiningOnTwoNodesAtOnceArePairedOnceEach) {
 TEST_F(SharedQueueTest, AUserWaitsOnceEvenWhenJoiningOnTwoNodes) {
   a_->queue.Join(Player(1), 100);
   b_->queue.Join(Player(1), 100);
-  ASSERT_TRUE(sos::test::RunUntil(io_, [&] { return a_->node.Redis().Call({"PING"}).kind ==
-                                                    server::RedisReply::Kind::Status; }, 5s));
-  io_.poll();
+  Settle();
   EXPECT_EQ(Escrows(), 0u) << "paired with itself";
   EXPECT_EQ(redis_.Ask("HLEN sos:tickets:100"), ":1\r\n");
   // The next player meets the one who waited, once.
@@ -226,9 +232,11 @@ TEST_F(SharedQueueTest, LeavingTakesThePlayerOutOfTheSharedRoom) {
   EXPECT_TRUE(a_->queue.Leave("1"));
   EXPECT_FALSE(a_->queue.Holds("1"));
   EXPECT_FALSE(a_->queue.Leave("1"));
+  // Had the next player come between the join and the leave, the two would be paired and the
+  // leave would follow the match (the referee's "seat" message tells the leaver's node where).
+  Settle();
   b_->queue.Join(Player(2), 100);
-  ASSERT_TRUE(sos::test::RunUntil(io_, [&] { return redis_.Ask("HEXISTS sos:tickets:100 2") == ":1\r\n"; }, 5s));
-  io_.poll();
+  Settle();
   EXPECT_EQ(Escrows(), 0u) << "paired with a player who had left";
   EXPECT_EQ(redis_.Ask("HLEN sos:tickets:100"), ":1\r\n");
 }
