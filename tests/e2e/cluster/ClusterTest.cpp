@@ -7,6 +7,8 @@
 #include <set>
 #include <thread>
 
+#include <nlohmann/json.hpp>
+
 #include "ClusterWorld.hpp"
 
 namespace e2e {
@@ -108,6 +110,31 @@ TEST_F(ClusterTest, ANodeKilledMidLoadHasItsMatchesRefundedOnceAndTheOthersPlayO
                 LogLines(2, "clearing up after node " + NodeId(victim)).size(),
             1u);
   ExpectLedgerSettled();
+
+  // Each player of a match the dead node left open got both bets' worth back once: one refund
+  // row for that match, and no payout.
+  std::set<std::string> ended;
+  for (const std::string& id : Ended(victim)) ended.insert(id);
+  int checked = 0;
+  for (const LoggedMatch& match : Started(victim)) {
+    if (ended.count(match.matchId) > 0) continue;
+    for (const std::string& user : match.players) {
+      const auto [code, text] = Admin(0, {"user", user});
+      const auto record = nlohmann::json::parse(text, nullptr, false);
+      ASSERT_TRUE(record.is_object() && record.contains("recentLedger")) << text;
+      if (record["user"].value("robot", false)) continue;
+      int refunds = 0, payouts = 0;
+      for (const auto& row : record["recentLedger"]) {
+        if (row.value("reference", "") != match.matchId) continue;
+        refunds += row.value("reason", "") == "refund" ? 1 : 0;
+        payouts += row.value("reason", "") == "win" ? 1 : 0;
+      }
+      EXPECT_EQ(refunds, 1) << user << " in " << match.matchId << ": " << text;
+      EXPECT_EQ(payouts, 0) << user << " in " << match.matchId;
+      ++checked;
+    }
+  }
+  EXPECT_GT(checked, 0) << "the dead node had no match open";
 
   // The survivors went on starting matches after they saw the node go.
   for (int survivor : {0, 2}) {
