@@ -53,8 +53,8 @@ int Serve(const server::CommandLine& line) {
   }
   if (line.port) config.port = *line.port;
   if (line.adminPort) config.adminPort = *line.adminPort;
-  if (!line.redis.empty()) config.redis = line.redis;
   if (!line.store.empty()) config.store = line.store;
+  if (!line.redis.empty()) config.redis = line.redis;
   if (!line.nodeId.empty()) config.nodeId = line.nodeId;
   if (line.printConfig) {
     std::cout << server::ServerConfigJson(config).dump(2) << std::endl;
@@ -72,7 +72,14 @@ int Serve(const server::CommandLine& line) {
     return 1;
   }
 
+  // A cluster node's id: its matches carry it in the store, and its lease in Redis.
+  std::string nodeId = config.nodeId;
+  if (!config.redis.empty() && nodeId.empty()) {
+    std::random_device random;
+    nodeId = "n" + std::to_string(random()) + std::to_string(random());
+  }
   server::StoreSettings settings;
+  settings.node = nodeId;
   settings.startCoins = config.startCoins;
   settings.bonusAmounts = config.bonusAmounts;
   settings.dayOffset = config.dayOffset;
@@ -80,13 +87,15 @@ int Serve(const server::CommandLine& line) {
   settings.videoWindow = config.videoWindow;
   settings.videoCoins = config.videoCoins;
   std::unique_ptr<server::Store> store;
+  const std::string storeName =
+      config.store.empty() ? "SQLite " + (data / "sos.db").string() : "PostgreSQL " + server::MaskStoreUrl(config.store);
   try {
-    // The SQLite file in the data folder, or the PostgreSQL database the "store" setting names.
     store = server::OpenStore(config.store, data, settings);
   } catch (const std::exception& e) {
-    log.Error(std::string("cannot open the store: ") + e.what());
+    log.Error("cannot open the store (" + storeName + "): " + e.what());
     return 1;
   }
+  log.Info("store: " + storeName);
 
   boost::asio::io_context io;
   server::AsioTimers timers(io);
@@ -107,27 +116,20 @@ int Serve(const server::CommandLine& line) {
       log.Error("redis must be a redis://host:port[/db] address");
       return 2;
     }
-    std::string id = config.nodeId;
-    if (id.empty()) {
-      std::random_device random;
-      id = "n" + std::to_string(random()) + std::to_string(random());
-    }
-    node = std::make_unique<server::ClusterNode>(io, timers, *address, id,
+    node = std::make_unique<server::ClusterNode>(io, timers, *address, nodeId,
                                                  config.bind + ":" + std::to_string(config.port), log);
     std::string error;
     if (!node->Join(error)) {
       log.Error("cannot join the cluster at " + config.redis + ": " + error);
       return 1;
     }
-    log.Info("cluster node " + id + " on " + config.redis);
+    log.Info("cluster node " + nodeId + " on " + config.redis);
   }
   std::unique_ptr<server::StoreServices> services;
   try {
     services = std::make_unique<server::StoreServices>(worker, config.adSecret);
-    // In a cluster the matches still running may be another node's: a dead node's are voided by
-    // the survivors; only the first node up clears what a stopped cluster left.
-    const bool alone = !node || !node->OthersAlive();
-    const std::vector<std::string> voided = alone ? services->VoidLeftoverMatches() : std::vector<std::string>{};
+    // Only this node's own (a cluster's other nodes void the matches of a node that died).
+    const std::vector<std::string> voided = services->VoidLeftoverMatches();
     if (!voided.empty()) {
       log.Warning("voided " + std::to_string(voided.size()) + " match(es) left running by the last run; bets refunded");
     }

@@ -164,7 +164,7 @@ void Reap(pid_t pid) {
 
 }  // namespace
 
-PostgresInstance::PostgresInstance() : bin_(FindBinaries()) {
+PostgresInstance::PostgresInstance(Durability durability) : bin_(FindBinaries()) {
   const Account account = ServerAccount();
   std::string pattern = (std::filesystem::temp_directory_path() / "sos-pg-XXXXXX").string();
   if (mkdtemp(pattern.data()) == nullptr) {
@@ -191,8 +191,10 @@ PostgresInstance::PostgresInstance() : bin_(FindBinaries()) {
     std::ofstream conf(data / "postgresql.conf", std::ios::app);
     conf << "\nlisten_addresses = '127.0.0.1'\n"
          << "unix_socket_directories = '" << folder_.string() << "'\n"
-         << "fsync = off\nsynchronous_commit = off\nfull_page_writes = off\n"
          << "shared_buffers = 16MB\nmax_connections = 40\n";
+    if (durability == Durability::kNone) {
+      conf << "fsync = off\nsynchronous_commit = off\nfull_page_writes = off\n";
+    }
   }
   try {
     // A port found free may be taken before the server binds it: try another then.

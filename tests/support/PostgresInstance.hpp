@@ -20,8 +20,12 @@ namespace sos::test {
 // Not a general tool: trust authentication, the superuser "postgres", tests only.
 class PostgresInstance {
  public:
+  // fsync off (the default, for tests) or the server's durable defaults (for benchmarks that
+  // compare with a store that syncs every commit).
+  enum class Durability { kNone, kFull };
+
   // Starts the server; throws std::runtime_error (with the tool's output) when it cannot.
-  PostgresInstance();
+  explicit PostgresInstance(Durability durability = Durability::kNone);
   ~PostgresInstance();
   PostgresInstance(const PostgresInstance&) = delete;
   PostgresInstance& operator=(const PostgresInstance&) = delete;

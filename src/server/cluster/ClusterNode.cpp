@@ -20,14 +20,6 @@ end
 return dead
 )lua";
 
-// Whether any lease but the caller's exists.
-constexpr const char* kOthersAlive = R"lua(
-for _, id in ipairs(redis.call('SMEMBERS', KEYS[1])) do
-  if id ~= ARGV[1] and redis.call('EXISTS', 'sos:node:' .. id) == 1 then return 1 end
-end
-return 0
-)lua";
-
 // After a dead node's matches are voided: its users, inbox, match set and registry entry go.
 constexpr const char* kForget = R"lua(
 local id = ARGV[1]
@@ -97,12 +89,6 @@ bool ClusterNode::Join(std::string& error) {
     return false;
   }
   return true;
-}
-
-bool ClusterNode::OthersAlive() {
-  const RedisReply reply = commands_->Call({"EVAL", kOthersAlive, "1", NodesKey(), id_});
-  // Unsure counts as alive: voiding a live node's matches would be the worse mistake.
-  return reply.Failed() || reply.integer != 0;
 }
 
 void ClusterNode::Start(Message onMessage, Died onDied, Reap reap) {

@@ -44,8 +44,6 @@ class ClusterNode {
 
   // Registers and takes the lease, waiting for Redis (start-up). False when Redis does not answer.
   bool Join(std::string& error);
-  // True when another node holds a lease now (start-up: whether leftovers are someone else's).
-  bool OthersAlive();
   // Starts the lease, the watch of the other nodes and the inbox.
   void Start(Message onMessage, Died onDied, Reap reap);
   // Gives up the lease at once (a clean stop): the others clear what is left as for a crash,

@@ -1,4 +1,5 @@
 #include "server/core/CommandLine.hpp"
+#include "server/core/ServerConfig.hpp"
 
 #include <charconv>
 
@@ -75,6 +76,10 @@ std::optional<CommandLine> ParseCommandLine(const std::vector<std::string>& args
     } else if (!admin && flag == "--store") {
       const std::string* v = value();
       if (!v) return std::nullopt;
+      if (!IsStoreUrl(*v)) {
+        error.message = "--store wants a postgres:// or postgresql:// URL";
+        return std::nullopt;
+      }
       line.store = *v;
     } else if (!admin && flag == "--redis") {
       const std::string* v = value();

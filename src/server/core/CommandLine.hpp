@@ -16,12 +16,13 @@ struct CommandLine {
   std::optional<std::uint16_t> adminPort;
   std::string dataFolder;  // empty: the default folder
   std::string configFile;
-  std::string store;   // empty: the config's
   std::string redis;   // empty: the config's
   std::string nodeId;  // empty: the config's
   bool trustSocial = false;
   bool printConfig = false;
   bool verbose = false;
+  // --store: where the state lives (a postgres:// URL); empty: the config's "store", else SQLite.
+  std::string store;
   // Admin mode: the subcommand and its arguments.
   std::vector<std::string> adminArgs;
 };

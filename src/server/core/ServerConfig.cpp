@@ -1,5 +1,7 @@
 #include "server/core/ServerConfig.hpp"
 
+#include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <fstream>
 #include <functional>
@@ -130,12 +132,18 @@ ServerConfig ParseServerConfig(std::string_view text) {
                   }},
                  {"adSecret", [&](const Json& v, const std::string& k) { c.adSecret = Text(v, k); }},
                  {"socialVerifierUrl", [&](const Json& v, const std::string& k) { c.socialVerifierUrl = Text(v, k); }},
-                 {"store", [&](const Json& v, const std::string& k) { c.store = Text(v, k); }},
                  {"redis", [&](const Json& v, const std::string& k) { c.redis = Text(v, k); }},
                  {"nodeId", [&](const Json& v, const std::string& k) { c.nodeId = Text(v, k); }},
                  {"maxPayloadBytes", [&](const Json& v, const std::string& k) { c.maxPayload = static_cast<std::size_t>(Integer(v, k, 1024, 1 << 20)); }},
                  {"rateBurst", [&](const Json& v, const std::string& k) { c.rateBurst = static_cast<int>(Integer(v, k, 1, 100000)); }},
                  {"ratePerSecond", [&](const Json& v, const std::string& k) { c.ratePerSecond = Number(v, k, 0.1, 100000); }},
+                 // ---- store ----
+                 {"store",
+                  [&](const Json& v, const std::string& k) {
+                    c.store = Text(v, k);
+                    if (!c.store.empty() && !IsStoreUrl(c.store)) Fail(k, "must be empty (SQLite) or a postgres:// URL");
+                  }},
+                 // ---- end store ----
                  {"sendBufferLimitBytes", [&](const Json& v, const std::string& k) { c.sendBufferLimit = static_cast<std::size_t>(Integer(v, k, 16 * 1024, 1 << 30)); }},
              });
   if (c.robotPauseMin > c.robotPauseMax) Fail("robotPauseSeconds", "the shortest pause is longer than the longest");
@@ -180,17 +188,51 @@ nlohmann::ordered_json ServerConfigJson(const ServerConfig& c) {
   out["version"] = {{"latest", c.version.latest}, {"minimum", c.version.minimum}, {"downloadUrl", c.version.downloadUrl}};
   out["adSecret"] = Mask(c.adSecret);
   out["socialVerifierUrl"] = c.socialVerifierUrl;
-  // A database URL may carry a password.
-  out["store"] = c.store.find('@') == std::string::npos && c.store.find("password") == std::string::npos
-                     ? c.store
-                     : std::string("***");
-  out["redis"] = c.redis;
-  out["nodeId"] = c.nodeId;
   out["maxPayloadBytes"] = c.maxPayload;
   out["rateBurst"] = c.rateBurst;
   out["ratePerSecond"] = c.ratePerSecond;
   out["sendBufferLimitBytes"] = c.sendBufferLimit;
+  out["store"] = MaskStoreUrl(c.store);  // store
+  // ---- cluster ----
+  out["redis"] = c.redis;
+  out["nodeId"] = c.nodeId;
+  // ---- end cluster ----
   return out;
 }
+
+// ---- store ----
+bool IsStoreUrl(std::string_view text) {
+  return text.starts_with("postgres://") || text.starts_with("postgresql://");
+}
+
+std::string MaskStoreUrl(std::string_view url) {
+  std::string out(url);
+  const std::size_t scheme = out.find("://");
+  if (scheme == std::string::npos) return out;
+  const std::size_t authority = scheme + 3;
+  const std::size_t authorityEnd = std::min(out.find_first_of("/?#", authority), out.size());
+  const std::size_t at = out.rfind('@', authorityEnd == 0 ? 0 : authorityEnd - 1);
+  if (at != std::string::npos && at >= authority) {
+    const std::size_t colon = out.find(':', authority);
+    if (colon != std::string::npos && colon < at) out.replace(colon + 1, at - colon - 1, "***");
+  }
+  // Query parameters: password=... (any case), up to the next '&' or '#'.
+  const std::size_t query = out.find('?');
+  for (std::size_t pos = query; pos != std::string::npos && pos < out.size();) {
+    const std::size_t start = pos + 1;
+    const std::size_t end = std::min(out.find_first_of("&#", start), out.size());
+    const std::string_view pair = std::string_view(out).substr(start, end - start);
+    const std::size_t equals = pair.find('=');
+    std::string key(pair.substr(0, equals));
+    for (char& ch : key) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+    if (equals != std::string_view::npos && key == "password") {
+      out.replace(start + equals + 1, end - start - equals - 1, "***");
+    }
+    pos = out.find('&', start);
+    if (pos != std::string::npos && out.find('#', start) < pos) break;
+  }
+  return out;
+}
+// ---- end store ----
 
 }  // namespace server

@@ -61,8 +61,6 @@ struct ServerConfig {
   // Social sign-in: the access-token verifier endpoint; empty: social sign-ins are refused.
   std::string socialVerifierUrl;
 
-  // The store: empty for the SQLite file in the data folder, or a postgres:// URL.
-  std::string store;
   // Cluster membership: the shared Redis ("redis://host:port[/db]"); empty: a single server.
   std::string redis;
   // This node's id in the cluster; empty: one is made at each start.
@@ -73,7 +71,21 @@ struct ServerConfig {
   int rateBurst = 40;
   double ratePerSecond = 20;
   std::size_t sendBufferLimit = 1024 * 1024;
+
+  // ---- store ----
+  // Where accounts, coins and matches live: empty for the SQLite file in the data folder, or a
+  // postgres:// (postgresql://) URL of a database several servers share. May carry a password:
+  // shown and logged only through MaskStoreUrl.
+  std::string store;
+  // ---- end store ----
 };
+
+// ---- store ----
+// True for a postgres:// or postgresql:// URL.
+bool IsStoreUrl(std::string_view text);
+// The URL with its password (in the user part or a password= parameter) replaced by "***".
+std::string MaskStoreUrl(std::string_view url);
+// ---- end store ----
 
 // Reads a config file's text. Throws ConfigError.
 ServerConfig ParseServerConfig(std::string_view text);

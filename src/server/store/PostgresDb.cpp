@@ -147,6 +147,9 @@ Db::Db(const std::string& url, ConnectLimits limits) {
     conn_ = nullptr;
     throw StoreError(what);
   }
+  // Notices (a warning, a NOTICE from the server) are not errors: libpq would print them on
+  // standard error, past the server's log.
+  PQsetNoticeProcessor(conn_, [](void*, const char*) {}, nullptr);
   target_ = std::string(PQhost(conn_)) + ":" + PQport(conn_) + "/" + PQdb(conn_);
 }
 
@@ -232,7 +235,8 @@ void Db::Commit() {
 
 void Db::Rollback() noexcept {
   inTransaction_ = false;
-  if (PQstatus(conn_) == CONNECTION_OK) {
+  // Nothing to end when a failed COMMIT or a lost connection has ended it already.
+  if (PQstatus(conn_) == CONNECTION_OK && PQtransactionStatus(conn_) != PQTRANS_IDLE) {
     PQclear(PQexec(conn_, "ROLLBACK"));
   }
 }

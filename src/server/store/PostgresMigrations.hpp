@@ -5,7 +5,7 @@
 namespace server::pg {
 
 // The schema version this build writes (the highest row of schema_version).
-inline constexpr int kSchemaVersion = 1;
+inline constexpr int kSchemaVersion = 2;
 
 // Brings the database to kSchemaVersion, one migration per version, each recorded in
 // schema_version. Several servers may start at once on one database: the migrations run under an

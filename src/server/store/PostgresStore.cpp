@@ -2,6 +2,11 @@
 // operation retried whole when it loses a race with another server.
 #include "server/store/PostgresStore.hpp"
 
+#include <algorithm>
+#include <chrono>
+#include <random>
+#include <thread>
+
 #include "server/store/PostgresDb.hpp"
 #include "server/store/PostgresMigrations.hpp"
 #include "server/store/StoreCore.hpp"
@@ -17,6 +22,9 @@ struct PostgresSql {
   using ReadTransaction = pg::ReadTransaction;
   // The planner picks users_board by itself.
   static constexpr std::string_view kBoardIndex = "";
+  // A number for a grant's generated reference from the ledger's id sequence: never handed out
+  // twice, and read outside any transaction's snapshot, so concurrent grants do not clash on it.
+  static constexpr std::string_view kNextGrantNumber = "SELECT nextval(pg_get_serial_sequence('ledger', 'id'))";
 };
 
 }  // namespace
@@ -26,7 +34,9 @@ template class StoreCore<PostgresSql>;
 struct PostgresStore::Impl {
   Impl(const std::string& url, StoreSettings settings) : db(url, pg::ConnectLimits{}), core(db, std::move(settings)) {}
 
-  // Runs one operation; again, from the start, when its transaction lost a race.
+  // Runs one operation; again, from the start, when its transaction lost a race. Between tries
+  // the store waits a random while that grows with each try, so two servers that keep colliding
+  // drift apart instead of colliding again in step.
   template <class F>
   auto Retry(F&& operation) -> decltype(operation()) {
     for (int attempt = 1;; ++attempt) {
@@ -37,9 +47,13 @@ struct PostgresStore::Impl {
           throw;
         }
         ++retries;
+        const int ceiling = 100 << std::min(attempt, 9);  // microseconds: 200 us up to 51 ms
+        std::this_thread::sleep_for(std::chrono::microseconds(std::uniform_int_distribution<int>(0, ceiling)(random)));
       }
     }
   }
+
+  std::minstd_rand random{std::random_device{}()};
 
   pg::Db db;
   StoreCore<PostgresSql> core;

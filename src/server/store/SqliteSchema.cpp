@@ -64,7 +64,13 @@ CREATE TABLE matches(
 CREATE INDEX matches_running ON matches(state) WHERE state = 0;
 )sql";
 
-constexpr std::array<std::string_view, kSchemaVersion> kMigrations{kVersion1};
+// Version 2: matches.node, the server that escrowed the match (empty: the only one), so a
+// restarted server voids its own leftovers only.
+constexpr std::string_view kVersion2 = R"sql(
+ALTER TABLE matches ADD COLUMN node TEXT NOT NULL DEFAULT '';
+)sql";
+
+constexpr std::array<std::string_view, kSchemaVersion> kMigrations{kVersion1, kVersion2};
 
 int UserVersion(Db& db) {
   Statement query = db.Prepare("PRAGMA user_version");

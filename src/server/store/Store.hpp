@@ -44,7 +44,8 @@ class Store {
   virtual CloseResult Settle(const MatchSettlement& settlement) = 0;
   // Ends a running match without a result: both bets back, counts untouched.
   virtual CloseResult Void(std::string_view matchId) = 0;
-  // Voids every match still running (for start-up after a crash); returns their ids.
+  // Voids every match of this node (StoreSettings::node) still running (for start-up after a
+  // crash); returns their ids.
   virtual std::vector<std::string> VoidRunningMatches() = 0;
   // An operator's grant (or, negative, correction) with a note; reference empty: one is made.
   virtual GrantResult Grant(AccountId user, std::int64_t amount, std::string_view note,

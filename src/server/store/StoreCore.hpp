@@ -86,7 +86,8 @@ using namespace detail;  // the stores' own files are the only ones to include t
 
 // The store's rules written once over a SQL connection: every Store operation as a transaction of
 // statements with bound parameters. `Sql` names the connection's types (Db, Statement,
-// Transaction, ReadTransaction) and the few texts where the dialects differ; the SQL otherwise is
+// Transaction, ReadTransaction) and the few texts where the dialects differ (kBoardIndex,
+// kNextGrantNumber); the SQL otherwise is
 // common to SQLite and PostgreSQL. The concrete stores own the connection, open and migrate it,
 // and decide what happens when a transaction cannot go through (PostgreSQL retries it).
 template <class Sql>
@@ -451,11 +452,11 @@ EscrowReceipt StoreCore<Sql>::Escrow(const MatchStake& stake) {
   }
   {
     Statement insert = s.db.Prepare(
-        "INSERT INTO matches(id, bet, rake_percent, seat0, seat1, payer0, payer1, pot, state, started_at) "
-        "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, 0, ?9)");
+        "INSERT INTO matches(id, bet, rake_percent, seat0, seat1, payer0, payer1, pot, state, started_at, node) "
+        "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, 0, ?9, ?10)");
     insert.Bind(1, stake.matchId).Bind(2, stake.bet).Bind(3, static_cast<std::int64_t>(stake.rakePercent));
     insert.Bind(4, stake.seats[0]).Bind(5, stake.seats[1]).Bind(6, payers[0]).Bind(7, payers[1]);
-    insert.Bind(8, 2 * stake.bet).Bind(9, s.NowCount());
+    insert.Bind(8, 2 * stake.bet).Bind(9, s.NowCount()).Bind(10, std::string_view(s.settings.node));
     insert.Run();
   }
   result.balances = s.SeatBalances(stake.seats);
@@ -540,7 +541,8 @@ std::vector<std::string> StoreCore<Sql>::VoidRunningMatches() {
   Transaction transaction(s.db);
   std::vector<std::string> ids;
   {
-    Statement query = s.db.Prepare("SELECT id FROM matches WHERE state = 0 ORDER BY started_at, id");
+    Statement query = s.db.Prepare("SELECT id FROM matches WHERE state = 0 AND node = ?1 ORDER BY started_at, id");
+    query.Bind(1, std::string_view(s.settings.node));
     while (query.Step()) {
       ids.push_back(query.Text(0));
     }
@@ -576,7 +578,7 @@ GrantResult StoreCore<Sql>::Grant(AccountId user, std::int64_t amount, std::stri
   }
   std::string ref(reference);
   if (ref.empty()) {
-    Statement next = s.db.Prepare("SELECT COALESCE(MAX(id), 0) + 1 FROM ledger");
+    Statement next = s.db.Prepare(Sql::kNextGrantNumber);
     next.Step();
     ref = "admin-" + std::to_string(next.Int(0));
   }

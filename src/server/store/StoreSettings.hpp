@@ -3,6 +3,7 @@
 #include <chrono>
 #include <cstdint>
 #include <functional>
+#include <string>
 #include <vector>
 
 namespace server {
@@ -30,6 +31,10 @@ struct StoreSettings {
   std::chrono::seconds videoWindow{std::chrono::hours(3)};
   std::int64_t videoCoins = 50;
   WallClock clock = SystemWallClock();
+  // Which of several servers sharing one database this is. Escrowed matches carry it, and
+  // VoidRunningMatches voids only this node's: a restarted node refunds what it left running,
+  // never the live matches of the others. Empty: the only server.
+  std::string node;
 };
 
 }  // namespace server

@@ -46,5 +46,19 @@ TEST(CommandLine, RefusesWhatItDoesNotKnow) {
   }
 }
 
+// ---- store ----
+TEST(CommandLine, StoreTakesAPostgresUrlOnlyWhenServing) {
+  CommandLineError error;
+  const auto line = ParseCommandLine({"--store", "postgresql://sos@127.0.0.1/sos"}, error);
+  ASSERT_TRUE(line) << error.message;
+  EXPECT_EQ(line->store, "postgresql://sos@127.0.0.1/sos");
+  EXPECT_TRUE(ParseCommandLine({}, error)->store.empty());
+  for (const std::vector<std::string>& bad : std::vector<std::vector<std::string>>{
+           {"--store"}, {"--store", "sos.db"}, {"--store", ""}, {"admin", "--store", "postgres://h/d", "check"}}) {
+    EXPECT_FALSE(ParseCommandLine(bad, error)) << bad.size();
+  }
+}
+// ---- end store ----
+
 }  // namespace
 }  // namespace server

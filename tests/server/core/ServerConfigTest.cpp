@@ -103,5 +103,37 @@ TEST(ServerConfig, AMissingFileIsAClearError) {
   EXPECT_THROW(LoadServerConfig("/nonexistent/sos-server.json"), ConfigError);
 }
 
+// ---- store ----
+TEST(ServerConfig, StoreKeyTakesAPostgresUrlAndIsPrintedWithoutItsPassword) {
+  EXPECT_TRUE(ParseServerConfig("{}").store.empty());
+  const ServerConfig c = ParseServerConfig(R"({"store": "postgres://sos:pa55@db.local:5432/sos"})");
+  EXPECT_EQ(c.store, "postgres://sos:pa55@db.local:5432/sos");
+  EXPECT_EQ(ServerConfigJson(c)["store"], "postgres://sos:***@db.local:5432/sos");
+  for (const char* bad : {R"({"store": "mysql://x"})", R"({"store": "/var/lib/sos.db"})", R"({"store": 5})"}) {
+    EXPECT_THROW(ParseServerConfig(bad), ConfigError) << bad;
+  }
+}
+
+TEST(ServerConfig, MaskStoreUrlHidesEveryPasswordAndNothingElse) {
+  const std::pair<std::string, std::string> cases[] = {
+      {"postgres://sos:secret@host/db", "postgres://sos:***@host/db"},
+      {"postgresql://sos:s%40c:r@host:5432/db?sslmode=require", "postgresql://sos:***@host:5432/db?sslmode=require"},
+      {"postgres://sos:p@ss@host/db", "postgres://sos:***@host/db"},
+      {"postgres://sos@host/db?password=secret&sslmode=require", "postgres://sos@host/db?password=***&sslmode=require"},
+      {"postgres://host/db?sslmode=disable&PassWord=secret", "postgres://host/db?sslmode=disable&PassWord=***"},
+      {"postgres://sos@host:5432/db", "postgres://sos@host:5432/db"},
+      {"postgres:///db?host=/run/postgresql", "postgres:///db?host=/run/postgresql"},
+      {"", ""},
+  };
+  for (const auto& [url, masked] : cases) {
+    EXPECT_EQ(MaskStoreUrl(url), masked) << url;
+  }
+  EXPECT_TRUE(IsStoreUrl("postgres://h/d"));
+  EXPECT_TRUE(IsStoreUrl("postgresql://h/d"));
+  EXPECT_FALSE(IsStoreUrl("Postgres://h/d"));
+  EXPECT_FALSE(IsStoreUrl("sqlite:x"));
+}
+// ---- end store ----
+
 }  // namespace
 }  // namespace server

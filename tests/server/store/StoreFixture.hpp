@@ -70,11 +70,20 @@ class StoreFixture : public ::testing::Test {
     store_ = Open();
   }
 
-  std::unique_ptr<Store> Open() const {
+  std::unique_ptr<Store> Open() const { return Open(Settings()); }
+
+  // Another server on the same database, as node `node`.
+  std::unique_ptr<Store> OpenAs(const std::string& node) const {
+    StoreSettings settings = Settings();
+    settings.node = node;
+    return Open(std::move(settings));
+  }
+
+  std::unique_ptr<Store> Open(StoreSettings settings) const {
     if (backend_ == Backend::Postgres) {
-      return PostgresStore::Open(Url(), Settings());
+      return PostgresStore::Open(Url(), std::move(settings));
     }
-    return SqliteStore::Open(File(), Settings());
+    return SqliteStore::Open(File(), std::move(settings));
   }
 
   // Closes the store and starts over on an empty database.
