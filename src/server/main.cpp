@@ -113,17 +113,17 @@ int Serve(const server::CommandLine& line) {
   if (!config.redis.empty()) {
     const auto address = server::ParseRedisAddress(config.redis);
     if (!address) {
-      log.Error("redis must be a redis://host:port[/db] address");
+      log.Error("redis must be a redis://[[user]:password@]host[:port][/db] address");
       return 2;
     }
     node = std::make_unique<server::ClusterNode>(io, timers, *address, nodeId,
                                                  config.bind + ":" + std::to_string(config.port), log);
     std::string error;
     if (!node->Join(error)) {
-      log.Error("cannot join the cluster at " + config.redis + ": " + error);
+      log.Error("cannot join the cluster at " + server::MaskRedisUrl(config.redis) + ": " + error);
       return 1;
     }
-    log.Info("cluster node " + nodeId + " on " + config.redis);
+    log.Info("cluster node " + nodeId + " on " + server::MaskRedisUrl(config.redis));
   }
   std::unique_ptr<server::StoreServices> services;
   try {

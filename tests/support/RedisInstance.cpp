@@ -6,12 +6,13 @@ namespace sos::test {
 
 RedisInstance::RedisInstance(const std::filesystem::path& folder) : RedisInstance(folder, FreeLoopbackPort()) {}
 
-RedisInstance::RedisInstance(const std::filesystem::path& folder, std::uint16_t port) : port_(port) {
+RedisInstance::RedisInstance(const std::filesystem::path& folder, std::uint16_t port, std::string password)
+    : port_(port), password_(std::move(password)) {
   std::filesystem::create_directories(folder);
-  process_ = std::make_unique<ChildProcess>(
-      std::vector<std::string>{"redis-server", "--port", std::to_string(port_), "--bind", "127.0.0.1", "--save", "",
-                               "--appendonly", "no", "--dir", folder.string(), "--loglevel", "warning"},
-      ChildProcess::Stderr::kDiscarded);
+  std::vector<std::string> argv{"redis-server", "--port", std::to_string(port_), "--bind", "127.0.0.1", "--save", "",
+                                "--appendonly", "no", "--dir", folder.string(), "--loglevel", "warning"};
+  if (!password_.empty()) argv.insert(argv.end(), {"--requirepass", password_});
+  process_ = std::make_unique<ChildProcess>(argv, ChildProcess::Stderr::kDiscarded);
   if (!process_->Started()) error_ = process_->Error();
 }
 
@@ -31,7 +32,9 @@ bool RedisInstance::WaitReady(std::chrono::milliseconds timeout) {
 
 std::string RedisInstance::Ask(const std::string& command) const {
   // QUIT after the command: the server closes, so the answer is read to its end.
-  std::string answer = AskLoopback(port_, command + "\r\nQUIT\r\n", std::chrono::milliseconds(2000));
+  const std::string auth = password_.empty() ? "" : "AUTH " + password_ + "\r\n";
+  std::string answer = AskLoopback(port_, auth + command + "\r\nQUIT\r\n", std::chrono::milliseconds(2000));
+  if (!auth.empty() && answer.starts_with("+OK\r\n")) answer.erase(0, 5);
   const auto quit = answer.rfind("+OK\r\n");
   if (quit != std::string::npos && quit + 5 == answer.size()) answer.resize(quit);
   return answer;

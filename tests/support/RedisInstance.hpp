@@ -15,8 +15,8 @@ namespace sos::test {
 class RedisInstance {
  public:
   explicit RedisInstance(const std::filesystem::path& folder);
-  // On a given port (a second server where a first one was).
-  RedisInstance(const std::filesystem::path& folder, std::uint16_t port);
+  // On a given port (a second server where a first one was); with a password when not empty.
+  RedisInstance(const std::filesystem::path& folder, std::uint16_t port, std::string password = "");
   ~RedisInstance();
   RedisInstance(const RedisInstance&) = delete;
   RedisInstance& operator=(const RedisInstance&) = delete;
@@ -31,6 +31,7 @@ class RedisInstance {
 
  private:
   std::uint16_t port_ = 0;
+  std::string password_;
   std::unique_ptr<ChildProcess> process_;
   std::string error_;
 };

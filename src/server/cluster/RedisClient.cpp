@@ -46,6 +46,19 @@ RedisReply Convert(const redisReply* reply) {
 std::optional<RedisAddress> ParseRedisAddress(std::string_view text) {
   if (text.starts_with("redis://")) text.remove_prefix(8);
   RedisAddress address;
+  const auto at = text.rfind('@');
+  if (at != std::string_view::npos) {
+    const std::string_view credentials = text.substr(0, at);
+    text = text.substr(at + 1);
+    const auto colon = credentials.find(':');
+    if (colon == std::string_view::npos) {
+      address.password = std::string(credentials);
+    } else {
+      address.user = std::string(credentials.substr(0, colon));
+      address.password = std::string(credentials.substr(colon + 1));
+    }
+    if (address.password.empty()) return std::nullopt;
+  }
   const auto slash = text.find('/');
   if (slash != std::string_view::npos) {
     const std::string_view db = text.substr(slash + 1);
@@ -67,6 +80,15 @@ std::optional<RedisAddress> ParseRedisAddress(std::string_view text) {
   if (text.empty()) return std::nullopt;
   address.host = std::string(text);
   return address;
+}
+
+std::string MaskRedisUrl(std::string_view text) {
+  const auto at = text.rfind('@');
+  if (at == std::string_view::npos) return std::string(text);
+  const std::size_t start = text.starts_with("redis://") ? 8 : 0;
+  const auto colon = text.substr(0, at).find(':', start);
+  const std::size_t from = colon == std::string_view::npos ? start : colon + 1;
+  return std::string(text.substr(0, from)) + "***" + std::string(text.substr(at));
 }
 
 RedisClient::RedisClient(RedisAddress address, std::chrono::milliseconds deadline, Deliver deliver)
@@ -154,6 +176,27 @@ bool RedisClient::Connect() {
     Report("cannot set the redis deadline");
     Drop();
     return false;
+  }
+  if (!address_.password.empty()) {
+    std::vector<const char*> argv{"AUTH"};
+    std::vector<std::size_t> lengths{4};
+    if (!address_.user.empty()) {
+      argv.push_back(address_.user.data());
+      lengths.push_back(address_.user.size());
+    }
+    argv.push_back(address_.password.data());
+    lengths.push_back(address_.password.size());
+    auto* reply = static_cast<redisReply*>(
+        redisCommandArgv(context_, static_cast<int>(argv.size()), argv.data(), lengths.data()));
+    const bool ok = reply && reply->type == REDIS_REPLY_STATUS;
+    const std::string why = reply && reply->type == REDIS_REPLY_ERROR ? std::string(reply->str, reply->len) : "no reply";
+    if (reply) freeReplyObject(reply);
+    if (!ok) {
+      // Never the password itself.
+      Report("redis refused the password: " + why);
+      Drop();
+      return false;
+    }
   }
   if (address_.database != 0) {
     auto* reply = static_cast<redisReply*>(redisCommand(context_, "SELECT %d", address_.database));

@@ -18,13 +18,18 @@ struct redisContext;
 
 namespace server {
 
-// Where a Redis server is: "redis://host:port[/db]" or "host:port".
+// Where a Redis server is: "redis://[[user]:password@]host[:port][/db]" or "host:port". With a
+// password every connection authenticates (AUTH) before its first command.
 struct RedisAddress {
   std::string host = "127.0.0.1";
   int port = 6379;
   int database = 0;
+  std::string user;
+  std::string password;
 };
 std::optional<RedisAddress> ParseRedisAddress(std::string_view text);
+// The address as it may be shown or logged: the password replaced by "***".
+std::string MaskRedisUrl(std::string_view text);
 
 // One connection to Redis, driven by its own thread so the game thread never waits on the
 // network. Commands go out in the order they were given, pipelined in batches; each reply is

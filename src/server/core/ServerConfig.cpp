@@ -194,7 +194,8 @@ nlohmann::ordered_json ServerConfigJson(const ServerConfig& c) {
   out["sendBufferLimitBytes"] = c.sendBufferLimit;
   out["store"] = MaskStoreUrl(c.store);  // store
   // ---- cluster ----
-  out["redis"] = c.redis;
+  // A password in the address is never shown.
+  out["redis"] = c.redis.find('@') == std::string::npos ? c.redis : "redis://***" + c.redis.substr(c.redis.rfind('@'));
   out["nodeId"] = c.nodeId;
   // ---- end cluster ----
   return out;

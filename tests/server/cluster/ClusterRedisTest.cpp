@@ -50,6 +50,9 @@ TEST(RedisAddressTest, ReadsTheFormsAndRefusesTheRest) {
       {"redis://host:12ab", false, "", 0, 0},
       {"redis://host:6379/x", false, "", 0, 0},
       {"", false, "", 0, 0},
+      {"redis://:s3cret@10.0.0.5:6380", true, "10.0.0.5", 6380, 0},
+      {"redis://game:s3cret@cache:6379/1", true, "cache", 6379, 1},
+      {"redis://@cache:6379", false, "", 0, 0},
   };
   for (const Case& c : cases) {
     const auto address = server::ParseRedisAddress(c.text);
@@ -59,6 +62,20 @@ TEST(RedisAddressTest, ReadsTheFormsAndRefusesTheRest) {
     EXPECT_EQ(address->port, c.port) << c.text;
     EXPECT_EQ(address->database, c.database) << c.text;
   }
+}
+
+TEST(RedisAddressTest, KeepsTheCredentialsAndNeverShowsThePassword) {
+  const auto address = server::ParseRedisAddress("redis://game:s3cret@cache:6379/1");
+  ASSERT_TRUE(address);
+  EXPECT_EQ(address->user, "game");
+  EXPECT_EQ(address->password, "s3cret");
+  const std::pair<const char*, const char*> masks[] = {
+      {"redis://game:s3cret@cache:6379/1", "redis://game:***@cache:6379/1"},
+      {"redis://:s3cret@cache:6379", "redis://:***@cache:6379"},
+      {"redis://s3cret@cache", "redis://***@cache"},
+      {"redis://cache:6379", "redis://cache:6379"},
+  };
+  for (const auto& [url, shown] : masks) EXPECT_EQ(server::MaskRedisUrl(url), shown) << url;
 }
 
 class RedisClientTest : public ::testing::Test {
@@ -135,6 +152,27 @@ TEST_F(RedisClientTest, NoServerFailsEveryCommandAndTheFirstAfterItComesBackWork
   EXPECT_EQ(pong.text, "PONG");
   ASSERT_EQ(logged_.size(), 2u);
   EXPECT_EQ(logged_.back(), "redis working again");
+}
+
+TEST_F(RedisClientTest, APasswordProtectedRedisAnswersOnlyWithThePassword) {
+  const std::uint16_t port = sos::test::FreeLoopbackPort();
+  sos::test::RedisInstance guarded(root_.Path() / "guarded", port, "s3cret");
+  ASSERT_TRUE(guarded.WaitReady(10s)) << guarded.Error();
+  auto client = [&](const std::string& url) {
+    auto address = server::ParseRedisAddress(url);
+    return std::make_unique<RedisClient>(*address, 1000ms, [this](std::function<void()> fn) {
+      boost::asio::post(io_, std::move(fn));
+    });
+  };
+  const std::string base = "127.0.0.1:" + std::to_string(port);
+  EXPECT_TRUE(client("redis://" + base)->Call({"SET", "k", "v"}).Failed());
+  auto wrong = client("redis://:nope@" + base);
+  std::vector<std::string> lines;
+  wrong->SetLog([&](std::string_view line) { lines.emplace_back(line); });
+  EXPECT_TRUE(wrong->Call({"SET", "k", "v"}).Failed());
+  ASSERT_EQ(lines.size(), 1u);
+  EXPECT_EQ(lines[0].find("nope"), std::string::npos) << "the password was logged";
+  EXPECT_EQ(client("redis://:s3cret@" + base)->Call({"SET", "k", "v"}).text, "OK");
 }
 
 // Two nodes with a lobby each over one Redis; the escrows the lobbies ask for show who was paired.
