@@ -12,6 +12,10 @@ namespace {
 
 using Json = nlohmann::ordered_json;
 
+// Moves a relayed player may send per turn: one that counts, and a few the referee may refuse
+// (a filled cell tapped in a hurry) before the right one.
+constexpr int kMovesPerTurn = 4;
+
 // Deletes the user's entry only while it still names this node (the user may have moved on).
 constexpr const char* kForgetUser = R"lua(
 if redis.call('GET', KEYS[1]) == ARGV[1] then redis.call('DEL', KEYS[1]) end
@@ -83,6 +87,11 @@ bool Relay::WaitForRoom(const SeatedPlayer& player, const Json& data) {
 
 bool Relay::Move(const std::string& userId, const Json& data) {
   if (refereeOf_.count(userId) == 0) return lobby_.Move(userId, data);
+  // Not the player's turn (or its tries are used up): ignored here, as the referee would, and
+  // counted against the player's request rate like any ignored request.
+  const auto left = movesLeft_.find(userId);
+  if (left == movesLeft_.end() || left->second <= 0) return false;
+  --left->second;
   Forward(userId, "MOU", data);
   return true;
 }
@@ -91,6 +100,7 @@ bool Relay::Leave(const std::string& userId) {
   if (refereeOf_.count(userId) == 0) return lobby_.Leave(userId);
   Forward(userId, "BL", nullptr);
   refereeOf_.erase(userId);
+  movesLeft_.erase(userId);
   return true;
 }
 
@@ -99,6 +109,7 @@ void Relay::Disconnected(const std::string& userId) {
     Forward(userId, "DC", nullptr);
     refereeOf_.erase(userId);
   }
+  movesLeft_.erase(userId);
   lobby_.Disconnected(userId);
 }
 
@@ -212,6 +223,16 @@ void Relay::Message(const Json& message) {
     const auto data = message.find("d");
     if (!event || data == message.end()) return;
     ++delivered_;
+    if (*event == "TST" && refereeOf_.count(*user) > 0) {
+      const std::string* mover = TextAt(*data, "tos");
+      if (mover && *mover == *user) {
+        movesLeft_[*user] = kMovesPerTurn;
+      } else {
+        movesLeft_.erase(*user);
+      }
+    } else if (*event == "RST") {
+      movesLeft_.erase(*user);
+    }
     game_.SendToLocalUser(*user, *event, *data);
   } else if (*type == "bal") {
     const auto coins = message.find("c");
@@ -221,7 +242,10 @@ void Relay::Message(const Json& message) {
     queue_.Seated(*user, *from);
   } else if (*type == "end") {
     const auto referee = refereeOf_.find(*user);
-    if (referee != refereeOf_.end() && referee->second == *from) refereeOf_.erase(referee);
+    if (referee != refereeOf_.end() && referee->second == *from) {
+      refereeOf_.erase(referee);
+      movesLeft_.erase(*user);
+    }
   } else if (*type == "req") {
     // Only the node holding the player speaks for it.
     const auto holder = holderOf_.find(*user);
@@ -252,6 +276,7 @@ void Relay::NodeDied(const std::string& nodeId) {
     // The match went with its referee (the survivor that clears up refunds it): the client
     // reconnects and finds its balance.
     refereeOf_.erase(user);
+    movesLeft_.erase(user);
     game_.DropUser(user);
   }
   std::vector<std::string> lost;

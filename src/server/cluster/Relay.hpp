@@ -74,6 +74,9 @@ class Relay final : public MatchDesk, public RemoteUsers {
   const ServerLog& log_;
   // Users of this node playing a match refereed elsewhere: the referee's node.
   std::map<std::string, std::string> refereeOf_;
+  // Moves each relayed player may still send in the turn the referee gave them (its "TST"): the
+  // relay cannot judge a move, but it keeps moves out of turn from costing the referee's node.
+  std::map<std::string, int> movesLeft_;
   // Players of other nodes in matches refereed here: their node.
   std::map<std::string, std::string> holderOf_;
   // Messages for users whose node is being looked up, in order.
