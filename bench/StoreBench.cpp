@@ -165,7 +165,10 @@ void Writes(benchmark::State& state) {
   static std::unique_ptr<TempStore> shared;
   {
     std::lock_guard lock(mutex);
-    if (!shared) shared = std::make_unique<TempStore>("writes");
+    if (!shared) {
+      shared = std::make_unique<TempStore>("writes");
+      shared->FillPeople(20000);
+    }
   }
   std::unique_ptr<Store> store;
   server::AccountId user = 0;
@@ -179,6 +182,10 @@ void Writes(benchmark::State& state) {
     if (store->Grant(user, 1, "bench", "").status != server::GrantStatus::Ok) ++failed;
   }
   state.counters["writes_per_s"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+  if (auto* postgres = dynamic_cast<server::PostgresStore*>(store.get())) {
+    // Transactions run again after losing a race with the other connection.
+    state.counters["retries"] = static_cast<double>(postgres->Retries());
+  }
   if (failed > 0) state.SkipWithError("a grant failed");
 }
 BENCHMARK(Writes)->Unit(benchmark::kMicrosecond)->Threads(1)->Threads(2)->UseRealTime();

@@ -166,7 +166,11 @@ void Reap(pid_t pid) {
 
 PostgresInstance::PostgresInstance(Durability durability) : bin_(FindBinaries()) {
   const Account account = ServerAccount();
-  std::string pattern = (std::filesystem::temp_directory_path() / "sos-pg-XXXXXX").string();
+  // Under root the postgres user must reach the folder: /tmp, whatever TMPDIR says (a TMPDIR in
+  // root's home would shut it out).
+  const std::filesystem::path temp = account.switchUser ? std::filesystem::path("/tmp")
+                                                        : std::filesystem::temp_directory_path();
+  std::string pattern = (temp / "sos-pg-XXXXXX").string();
   if (mkdtemp(pattern.data()) == nullptr) {
     throw std::runtime_error(std::string("mkdtemp: ") + std::strerror(errno));
   }

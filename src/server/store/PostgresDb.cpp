@@ -2,6 +2,7 @@
 
 #include <libpq-fe.h>
 
+#include <algorithm>
 #include <cctype>
 #include <charconv>
 #include <cstring>
@@ -17,12 +18,48 @@ std::string Trimmed(const char* message) {
   return text;
 }
 
+// Serialization failure, deadlock, or a unique key another transaction inserted meanwhile (the
+// store checks for every row it inserts first, so only a concurrent insert can collide).
 bool IsLostRace(const PGresult* result) {
   const char* state = PQresultErrorField(result, PG_DIAG_SQLSTATE);
-  return state != nullptr && (std::strcmp(state, "40001") == 0 || std::strcmp(state, "40P01") == 0);
+  return state != nullptr &&
+         (std::strcmp(state, "40001") == 0 || std::strcmp(state, "40P01") == 0 || std::strcmp(state, "23505") == 0);
 }
 
 }  // namespace
+
+std::vector<std::string> PasswordsIn(std::string_view url) {
+  std::vector<std::string> found;
+  // postgres://user:PASSWORD@host...
+  if (const std::size_t scheme = url.find("://"); scheme != std::string_view::npos) {
+    const std::size_t authority = scheme + 3;
+    const std::size_t end = std::min(url.find_first_of("/?", authority), url.size());
+    const std::size_t at = url.substr(0, end).rfind('@');
+    if (at != std::string_view::npos && at > authority) {
+      const std::size_t colon = url.find(':', authority);
+      if (colon < at && colon + 1 < at) found.emplace_back(url.substr(colon + 1, at - colon - 1));
+    }
+  }
+  // password=PASSWORD, as a URL parameter or a conninfo pair (quotes and all).
+  std::string lower(url);
+  std::transform(lower.begin(), lower.end(), lower.begin(),
+                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+  for (std::size_t at = lower.find("password="); at != std::string::npos; at = lower.find("password=", at + 1)) {
+    const std::size_t start = at + 9;
+    const std::size_t end = std::min(url.find_first_of("& \t", start), url.size());
+    if (end > start) found.emplace_back(url.substr(start, end - start));
+  }
+  return found;
+}
+
+std::string Scrubbed(std::string message, const std::vector<std::string>& secrets) {
+  for (const std::string& secret : secrets) {
+    for (std::size_t at = message.find(secret); at != std::string::npos; at = message.find(secret, at + 3)) {
+      message.replace(at, secret.size(), "***");
+    }
+  }
+  return message;
+}
 
 std::string DollarPlaceholders(std::string_view sql) {
   std::string out;
@@ -125,11 +162,14 @@ std::string Statement::Text(int column) const {
 
 // ---- Db ----
 
-Db::Db(const std::string& url, ConnectLimits limits) {
-  const std::string connectTimeout = std::to_string(limits.connectSeconds);
-  const std::string options = "-c statement_timeout=" + std::to_string(limits.statementMilliseconds);
-  const std::string userTimeout = std::to_string(limits.deadPeerMilliseconds);
-  const std::string keepIdle = std::to_string(std::max(1, limits.deadPeerMilliseconds / 3000));
+Db::Db(const std::string& url, ConnectLimits limits) : limits_(std::move(limits)), secrets_(PasswordsIn(url)) {
+  if (!limits_.clock) {
+    limits_.clock = [] { return std::chrono::steady_clock::now(); };
+  }
+  const std::string connectTimeout = std::to_string(limits_.connectSeconds);
+  const std::string options = "-c statement_timeout=" + std::to_string(limits_.statementMilliseconds);
+  const std::string userTimeout = std::to_string(limits_.deadPeerMilliseconds);
+  const std::string keepIdle = std::to_string(std::max(1, limits_.deadPeerMilliseconds / 3000));
   // The deadlines come first so the URL may set its own; the URL is expanded in place (dbname).
   const char* keys[] = {"connect_timeout", "options", "tcp_user_timeout", "keepalives", "keepalives_idle",
                         "keepalives_interval", "keepalives_count", "client_encoding", "application_name",
@@ -141,8 +181,8 @@ Db::Db(const std::string& url, ConnectLimits limits) {
     throw StoreError("postgres: out of memory for a connection");
   }
   if (PQstatus(conn_) != CONNECTION_OK) {
-    // libpq's message names the host and the failure, never the password.
-    std::string what = "cannot connect to postgres: " + Trimmed(PQerrorMessage(conn_));
+    // libpq quotes what it cannot parse, the URL itself included: the password goes first.
+    std::string what = "cannot connect to postgres: " + Scrubbed(Trimmed(PQerrorMessage(conn_)), secrets_);
     PQfinish(conn_);
     conn_ = nullptr;
     throw StoreError(what);
@@ -162,9 +202,13 @@ void Db::EnsureConnected() {
   if (inTransaction_) {
     throw StoreError("postgres " + target_ + ": connection lost inside a transaction");
   }
+  if (limits_.clock() < nextReconnect_) {
+    throw StoreError("postgres " + target_ + ": connection lost; reconnecting after a pause");
+  }
   PQreset(conn_);
   if (PQstatus(conn_) != CONNECTION_OK) {
-    throw StoreError("postgres " + target_ + ": connection lost: " + Trimmed(PQerrorMessage(conn_)));
+    nextReconnect_ = limits_.clock() + limits_.reconnectPause;
+    throw StoreError("postgres " + target_ + ": connection lost: " + Scrubbed(Trimmed(PQerrorMessage(conn_)), secrets_));
   }
   // The server forgot the old connection's prepared statements.
   prepared_.clear();
@@ -243,7 +287,7 @@ void Db::Rollback() noexcept {
 
 // ---- transactions ----
 
-Transaction::Transaction(Db& db) : db_(db) { db_.Begin("BEGIN ISOLATION LEVEL SERIALIZABLE"); }
+Transaction::Transaction(Db& db) : db_(db) { db_.Begin("BEGIN ISOLATION LEVEL READ COMMITTED"); }
 
 Transaction::~Transaction() {
   if (!done_) {

@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "server/store/PostgresLimits.hpp"
 #include "server/store/StoreError.hpp"
 
 struct pg_conn;
@@ -15,21 +16,15 @@ struct pg_result;
 
 namespace server::pg {
 
-// A transaction that lost a race with a concurrent one (a serialization failure or a deadlock,
-// SQLSTATE 40001 / 40P01). PostgreSQL has rolled it back whole: running it again is safe.
+// A transaction that lost a race with a concurrent one: a deadlock (SQLSTATE 40P01), a
+// serialization failure (40001), or a new row's key inserted by another transaction meanwhile
+// (23505). It is rolled back whole: running it again is safe, and sees the other's work.
 class RetryableError : public StoreError {
  public:
   explicit RetryableError(const std::string& what) : StoreError(what) {}
 };
 
-// How long the connection may take for each step. Every wait on the server has a deadline: the
-// connect, each statement (enforced by the server), and a peer that vanished (TCP keepalives and
-// the user timeout, so a dead host never leaves a call waiting for ever).
-struct ConnectLimits {
-  int connectSeconds = 5;
-  int statementMilliseconds = 5000;
-  int deadPeerMilliseconds = 15000;
-};
+using ConnectLimits = PostgresLimits;
 
 class Db;
 
@@ -71,8 +66,9 @@ class Statement {
 // constant of the code). The SQL is written with SQLite's ?N placeholders, turned into $N here, so
 // the store's statements read the same for both databases.
 //
-// A lost connection is reconnected at the next statement outside a transaction; the statements
-// are prepared again on the new connection. Error messages name the server by host, port and
+// A lost connection is reconnected at the next statement outside a transaction (not before the
+// limits' reconnectPause after a failed try); the statements are prepared again on the new
+// connection. Error messages name the server by host, port and
 // database, never by the URL (which may carry a password).
 class Db {
  public:
@@ -105,6 +101,9 @@ class Db {
   void Check(pg_result* result, int want, std::string_view what);
   void EnsureConnected();
 
+  ConnectLimits limits_;
+  std::chrono::steady_clock::time_point nextReconnect_{};
+  std::vector<std::string> secrets_;  // the URL's passwords, kept out of every message
   pg_conn* conn_ = nullptr;
   std::string target_;
   std::map<std::string, std::string, std::less<>> prepared_;  // SQL text -> statement name
@@ -116,8 +115,15 @@ class Db {
 // Turns ?N placeholders into PostgreSQL's $N.
 std::string DollarPlaceholders(std::string_view sql);
 
-// SERIALIZABLE: the transaction sees and leaves a state as if it ran alone, or fails with a
-// RetryableError (the store runs it again). Rolls back unless committed.
+// The passwords a URL or conninfo text carries (user:PASSWORD@, password=PASSWORD), as written.
+std::vector<std::string> PasswordsIn(std::string_view url);
+// The message with every one of `secrets` replaced by "***".
+std::string Scrubbed(std::string message, const std::vector<std::string>& secrets);
+
+// READ COMMITTED with the store's row locks: every statement sees what was committed before it,
+// balances change by conditional updates (never below zero, never a lost update), and the rows an
+// operation decides from are read FOR UPDATE. A lost race fails with a RetryableError (the store
+// runs the operation again). Rolls back unless committed.
 class Transaction {
  public:
   explicit Transaction(Db& db);

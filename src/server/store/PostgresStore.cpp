@@ -1,5 +1,6 @@
 // The PostgreSQL store: connecting and migrating, and the store's rules over its connection, each
-// operation retried whole when it loses a race with another server.
+// operation retried whole when it loses a race with another server (a deadlock, or the same new
+// account or match inserted at once).
 #include "server/store/PostgresStore.hpp"
 
 #include <algorithm>
@@ -22,6 +23,9 @@ struct PostgresSql {
   using ReadTransaction = pg::ReadTransaction;
   // The planner picks users_board by itself.
   static constexpr std::string_view kBoardIndex = "";
+  // The rows an operation decides from are locked for its transaction: a second server doing the
+  // same to the same account or match waits, then reads what the first one wrote.
+  static constexpr std::string_view kForUpdate = " FOR UPDATE";
   // A number for a grant's generated reference from the ledger's id sequence: never handed out
   // twice, and read outside any transaction's snapshot, so concurrent grants do not clash on it.
   static constexpr std::string_view kNextGrantNumber = "SELECT nextval(pg_get_serial_sequence('ledger', 'id'))";
@@ -32,7 +36,8 @@ struct PostgresSql {
 template class StoreCore<PostgresSql>;
 
 struct PostgresStore::Impl {
-  Impl(const std::string& url, StoreSettings settings) : db(url, pg::ConnectLimits{}), core(db, std::move(settings)) {}
+  Impl(const std::string& url, StoreSettings settings, PostgresLimits limits)
+      : db(url, std::move(limits)), core(db, std::move(settings)) {}
 
   // Runs one operation; again, from the start, when its transaction lost a race. Between tries
   // the store waits a random while that grows with each try, so two servers that keep colliding
@@ -61,7 +66,12 @@ struct PostgresStore::Impl {
 };
 
 std::unique_ptr<PostgresStore> PostgresStore::Open(const std::string& url, StoreSettings settings) {
-  auto impl = std::make_unique<Impl>(url, std::move(settings));
+  return Open(url, std::move(settings), PostgresLimits{});
+}
+
+std::unique_ptr<PostgresStore> PostgresStore::Open(const std::string& url, StoreSettings settings,
+                                                   PostgresLimits limits) {
+  auto impl = std::make_unique<Impl>(url, std::move(settings), std::move(limits));
   pg::Migrate(impl->db);
   impl->Retry([&] {
     impl->core.EnsureHouse();

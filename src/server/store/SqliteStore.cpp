@@ -17,6 +17,8 @@ struct SqliteSql {
   // users_board serves both the leaderboard's order and its counts: named so the planner never
   // falls back to a scan.
   static constexpr std::string_view kBoardIndex = "INDEXED BY users_board ";
+  // No row locks: a writer holds the whole database (BEGIN IMMEDIATE).
+  static constexpr std::string_view kForUpdate = "";
   // A number for a grant's generated reference: writers take turns, so the next row id is free.
   static constexpr std::string_view kNextGrantNumber = "SELECT COALESCE(MAX(id), 0) + 1 FROM ledger";
 };

@@ -87,7 +87,7 @@ using namespace detail;  // the stores' own files are the only ones to include t
 // The store's rules written once over a SQL connection: every Store operation as a transaction of
 // statements with bound parameters. `Sql` names the connection's types (Db, Statement,
 // Transaction, ReadTransaction) and the few texts where the dialects differ (kBoardIndex,
-// kNextGrantNumber); the SQL otherwise is
+// kForUpdate, kNextGrantNumber); the SQL otherwise is
 // common to SQLite and PostgreSQL. The concrete stores own the connection, open and migrate it,
 // and decide what happens when a transaction cannot go through (PostgreSQL retries it).
 template <class Sql>
@@ -139,6 +139,18 @@ class StoreCore {
 
   std::optional<UserRow> LoadUser(AccountId id) {
     static const std::string sql = "SELECT " + std::string(kUserColumns) + " FROM users WHERE id = ?1";
+    return LoadUserWith(sql, id);
+  }
+
+  // The user's row, locked until the transaction ends where the database has row locks: for an
+  // operation that decides from the row what to write, so two servers doing it at once take turns.
+  std::optional<UserRow> LoadUserForUpdate(AccountId id) {
+    static const std::string sql =
+        "SELECT " + std::string(kUserColumns) + " FROM users WHERE id = ?1" + std::string(Sql::kForUpdate);
+    return LoadUserWith(sql, id);
+  }
+
+  std::optional<UserRow> LoadUserWith(const std::string& sql, AccountId id) {
     Statement query = db.Prepare(sql);
     query.Bind(1, id);
     if (!query.Step()) {
@@ -250,9 +262,12 @@ class StoreCore {
     transaction.Commit();
   }
 
-  std::optional<MatchRow> LoadMatch(std::string_view id) {
-    Statement query = db.Prepare(
-        "SELECT id, bet, rake_percent, seat0, seat1, payer0, payer1, pot, state, win_coins FROM matches WHERE id = ?1");
+  // The match's row, locked (as LoadUserForUpdate) when `lock`: closing a match decides from its state.
+  std::optional<MatchRow> LoadMatch(std::string_view id, bool lock = false) {
+    static const std::string plain =
+        "SELECT id, bet, rake_percent, seat0, seat1, payer0, payer1, pot, state, win_coins FROM matches WHERE id = ?1";
+    static const std::string locked = plain + std::string(Sql::kForUpdate);
+    Statement query = db.Prepare(lock ? locked : plain);
     query.Bind(1, id);
     if (!query.Step()) {
       return std::nullopt;
@@ -441,15 +456,8 @@ EscrowReceipt StoreCore<Sql>::Escrow(const MatchStake& stake) {
     result.status = EscrowStatus::BadRequest;
     return result;
   }
-  for (std::size_t i = 0; i < 2; ++i) {
-    const Apply applied = s.ApplyDelta(payers[i], -stake.bet, reason::kEscrow, stake.matchId);
-    if (applied != Apply::Applied) {
-      // Negative: this seat cannot pay; the transaction rolls back the other seat's bet too.
-      result.status = EscrowStatus::CannotPay;
-      result.seat = static_cast<int>(i);
-      return result;
-    }
-  }
+  // The match row first: it claims the id, so a second escrow of the same id waits for this one
+  // and then finds the match (rather than its ledger references taken).
   {
     Statement insert = s.db.Prepare(
         "INSERT INTO matches(id, bet, rake_percent, seat0, seat1, payer0, payer1, pot, state, started_at, node) "
@@ -458,6 +466,15 @@ EscrowReceipt StoreCore<Sql>::Escrow(const MatchStake& stake) {
     insert.Bind(4, stake.seats[0]).Bind(5, stake.seats[1]).Bind(6, payers[0]).Bind(7, payers[1]);
     insert.Bind(8, 2 * stake.bet).Bind(9, s.NowCount()).Bind(10, std::string_view(s.settings.node));
     insert.Run();
+  }
+  for (std::size_t i = 0; i < 2; ++i) {
+    const Apply applied = s.ApplyDelta(payers[i], -stake.bet, reason::kEscrow, stake.matchId);
+    if (applied != Apply::Applied) {
+      // Negative: this seat cannot pay; the transaction rolls back the other seat's bet too.
+      result.status = EscrowStatus::CannotPay;
+      result.seat = static_cast<int>(i);
+      return result;
+    }
   }
   result.balances = s.SeatBalances(stake.seats);
   transaction.Commit();
@@ -470,7 +487,7 @@ CloseResult StoreCore<Sql>::Settle(const MatchSettlement& settlement) {
   CloseResult result;
   StoreCore& s = *this;
   Transaction transaction(s.db);
-  const auto match = s.LoadMatch(settlement.matchId);
+  const auto match = s.LoadMatch(settlement.matchId, true);
   if (!match) {
     result.status = CloseStatus::UnknownMatch;
     return result;
@@ -516,7 +533,7 @@ CloseResult StoreCore<Sql>::Void(std::string_view matchId) {
   CloseResult result;
   StoreCore& s = *this;
   Transaction transaction(s.db);
-  const auto match = s.LoadMatch(matchId);
+  const auto match = s.LoadMatch(matchId, true);
   if (!match) {
     result.status = CloseStatus::UnknownMatch;
     return result;
@@ -547,13 +564,18 @@ std::vector<std::string> StoreCore<Sql>::VoidRunningMatches() {
       ids.push_back(query.Text(0));
     }
   }
+  std::vector<std::string> voided;
   for (const std::string& id : ids) {
-    const auto match = s.LoadMatch(id);
+    const auto match = s.LoadMatch(id, true);
+    if (!match || match->state != kRunning) {
+      continue;  // closed meanwhile by whoever held it
+    }
     s.Refund(*match);
     s.CloseMatch(*match, kVoided, std::nullopt, 0);
+    voided.push_back(id);
   }
   transaction.Commit();
-  return ids;
+  return voided;
 }
 
 template <class Sql>
@@ -566,7 +588,7 @@ GrantResult StoreCore<Sql>::Grant(AccountId user, std::int64_t amount, std::stri
   }
   StoreCore& s = *this;
   Transaction transaction(s.db);
-  const auto row = s.LoadUser(user);
+  const auto row = s.LoadUserForUpdate(user);
   if (!row) {
     result.status = GrantStatus::UnknownUser;
     return result;
@@ -705,7 +727,7 @@ BonusClaim StoreCore<Sql>::ClaimBonus(AccountId user) {
   StoreCore& s = *this;
   BonusClaim claim;
   Transaction transaction(s.db);
-  const auto row = s.LoadUser(user);
+  const auto row = s.LoadUserForUpdate(user);
   if (!row || !IsPerson(row->user)) {
     claim.status = ClaimStatus::UnknownUser;
     return claim;
@@ -759,7 +781,7 @@ VideoCredit StoreCore<Sql>::CreditVideo(AccountId user, std::string_view eventId
     return credit;
   }
   Transaction transaction(s.db);
-  const auto row = s.LoadUser(user);
+  const auto row = s.LoadUserForUpdate(user);
   if (!row) {
     credit.status = VideoCreditStatus::UnknownUser;
     return credit;

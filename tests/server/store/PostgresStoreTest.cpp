@@ -29,7 +29,11 @@ class PostgresStoreTest : public StoreFixture {
     auto run = [&](int node) {
       for (int i = 0; i < rounds; ++i) {
         together.arrive_and_wait();
-        work(*nodes[node], node, i);
+        try {
+          work(*nodes[node], node, i);
+        } catch (const std::exception& e) {
+          ADD_FAILURE() << "server " << node << ", round " << i << ": " << e.what();
+        }
       }
     };
     std::thread other(run, 1);
@@ -128,13 +132,26 @@ TEST_F(PostgresStoreTest, ADuplicateFromTwoServersAtOnceIsRefusedOnce) {
   EXPECT_EQ(other.load(), 0);
   EXPECT_EQ(Coins(ann.id), 5000 + kRounds * (1 + 18 - 10));
   EXPECT_EQ(Coins(bob.id), 5000 - kRounds * 10);
+  // The same new match escrowed by both at once: one takes the bets, the other is told it exists.
+  std::atomic<int> escrowed{0}, exists{0};
+  OnTwoServers(kRounds, [&](Store& store, int, int i) {
+    switch (store.Escrow(MatchStake{"new-" + std::to_string(i), 10, {ann.id, bob.id}, 10}).status) {
+      case EscrowStatus::Ok: ++escrowed; break;
+      case EscrowStatus::MatchExists: ++exists; break;
+      default: ++other;
+    }
+  });
+  EXPECT_EQ(escrowed.load(), kRounds);
+  EXPECT_EQ(exists.load(), kRounds);
+  EXPECT_EQ(other.load(), 0);
+  EXPECT_EQ(Coins(bob.id), 5000 - 2 * kRounds * 10);
   ExpectLedgerSound();
 }
 
 TEST_F(PostgresStoreTest, TwoServersCreditingVideosAtOnceKeepTheWindowsLimit) {
   // Both servers credit events of their own against the same five slots of each user: five are
-  // paid per user in all. Both read the slots left before either writes, so only a store whose
-  // transactions are serializable keeps the count (a plain read-then-write pays a sixth).
+  // paid per user in all. Both would read the slots left before either writes: only a store that
+  // makes the second wait for the first (a row lock, or a serializable transaction) keeps the count.
   constexpr int kUsers = 20;
   constexpr int kTries = 6;  // per server and user
   std::vector<User> users;
@@ -197,26 +214,40 @@ TEST_F(PostgresStoreTest, TheSchemaIsVersionedMigratedOnceAndANewerOneIsRefused)
   EXPECT_THROW(Open(), StoreError);
 }
 
-TEST_F(PostgresStoreTest, AnUnreachableServerIsAStoreErrorThatNamesNoPassword) {
+TEST_F(PostgresStoreTest, AnUnusableUrlIsAStoreErrorThatNamesNoPassword) {
   store_.reset();
-  // A port nothing listens on: the connect fails at once.
-  const std::string url = "postgresql://postgres:very-secret@127.0.0.1:1/" + database_;
-  try {
-    PostgresStore::Open(url, Settings());
-    ADD_FAILURE() << "opened";
-  } catch (const StoreError& e) {
-    EXPECT_EQ(std::string(e.what()).find("very-secret"), std::string::npos) << e.what();
-    EXPECT_NE(std::string(e.what()).find("cannot connect"), std::string::npos) << e.what();
+  // A port nothing listens on (the connect fails at once), and URLs libpq cannot parse, whose
+  // messages quote the faulty part or the whole URL.
+  const std::pair<std::string, std::string> cases[] = {
+      {"postgresql://postgres:very-secret@127.0.0.1:1/" + database_, "very-secret"},
+      {"postgresql://postgres:bad%zzsecret@127.0.0.1:1/db", "zzsecret"},
+      {"postgresql://postgres@127.0.0.1:1/db?password=bad%zzparam", "zzparam"},
+      {"postgresql://postgres:in-ipv6@[::1:1/db", "in-ipv6"},
+      {"host=127.0.0.1 port=x password=conninfo-pw", "conninfo-pw"},
+  };
+  for (const auto& [url, secret] : cases) {
+    try {
+      PostgresStore::Open(url, Settings());
+      ADD_FAILURE() << "opened " << secret;
+    } catch (const StoreError& e) {
+      EXPECT_EQ(std::string(e.what()).find(secret), std::string::npos) << e.what();
+      EXPECT_NE(std::string(e.what()).find("cannot connect"), std::string::npos) << e.what();
+    }
   }
 }
 
 // The database stopping while the server runs: every job fails (logged once), and once it is
-// back the same store reconnects by itself and nothing is lost.
+// back the same store reconnects by itself, after its pause between tries, and nothing is lost.
 TEST_F(PostgresStoreTest, TheDatabaseDownIsAnOutageLoggedOnceAndTheStoreReconnects) {
   const User ann = Guest("dev-ann");
   const User bob = Guest("dev-bob");
+  store_.reset();
+  auto clock = std::make_shared<std::atomic<std::chrono::steady_clock::rep>>(0);
+  PostgresLimits limits;
+  limits.reconnectPause = std::chrono::seconds(2);
+  limits.clock = [clock] { return std::chrono::steady_clock::time_point(std::chrono::steady_clock::duration(clock->load())); };
   boost::asio::io_context io;
-  auto worker = std::make_unique<StoreWorker>(std::move(store_), io);
+  auto worker = std::make_unique<StoreWorker>(PostgresStore::Open(Url(), Settings(), limits), io);
   std::vector<std::string> log;
   worker->SetLog([&](std::string_view line) { log.emplace_back(line); });
   auto run = [&]<class R>(std::function<R(Store&)> job) {
@@ -248,12 +279,17 @@ TEST_F(PostgresStoreTest, TheDatabaseDownIsAnOutageLoggedOnceAndTheStoreReconnec
   EXPECT_NE(log[0].find("store unavailable"), std::string::npos) << log[0];
 
   server.Start();
+  // Within the pause after the last failed try the store does not try again: refused at once.
+  EXPECT_EQ(run(std::function<CloseResult(Store&)>([&](Store& s) { return s.Settle(MatchSettlement{"won", ann.id}); }))
+                .status,
+            CloseStatus::Failed);
+  *clock += std::chrono::duration_cast<std::chrono::steady_clock::duration>(std::chrono::seconds(2)).count();
   EXPECT_EQ(run(std::function<CloseResult(Store&)>([&](Store& s) { return s.Settle(MatchSettlement{"won", ann.id}); }))
                 .status,
             CloseStatus::Ok);
   EXPECT_TRUE(worker->Available());
   ASSERT_EQ(log.size(), 2u);
-  EXPECT_NE(log[1].find("store working again after 10 failed job(s)"), std::string::npos) << log[1];
+  EXPECT_NE(log[1].find("store working again after 11 failed job(s)"), std::string::npos) << log[1];
   EXPECT_EQ(run(std::function<CloseResult(Store&)>([&](Store& s) { return s.Settle(MatchSettlement{"won", ann.id}); }))
                 .status,
             CloseStatus::AlreadyClosed);

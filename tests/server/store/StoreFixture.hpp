@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <filesystem>
@@ -41,9 +42,11 @@ class StoreFixture : public ::testing::Test {
   void SetUp() override {
     static std::atomic<int> counter{0};
     const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+    // A parametrised test's name ends in "/Backend": one folder, not a folder in a folder.
+    std::string name = info->name();
+    std::replace(name.begin(), name.end(), '/', '-');
     folder_ = std::filesystem::temp_directory_path() /
-              ("sos-store-" + std::string(info->name()) + "-" + std::to_string(::getpid()) + "-" +
-               std::to_string(counter++));
+              ("sos-store-" + name + "-" + std::to_string(::getpid()) + "-" + std::to_string(counter++));
     std::filesystem::remove_all(folder_);
     std::filesystem::create_directories(folder_);
     now_ = std::make_shared<std::int64_t>(kStart);
