@@ -7,12 +7,9 @@
 #include <set>
 #include <thread>
 
-#include <boost/asio/io_context.hpp>
 #include <nlohmann/json.hpp>
 
 #include "ClusterWorld.hpp"
-#include "sio/client/Manager.hpp"
-#include "support/IoWait.hpp"
 
 namespace e2e {
 namespace {
@@ -51,46 +48,20 @@ TEST_F(ClusterTest, TwoPlayersOnDifferentNodesPlayWholeMatches) {
 
 TEST_F(ClusterTest, AdminPushesReachAUserOnAnotherNode) {
   // A player straight on the third node; the operator works on the first.
-  boost::asio::io_context io;
-  sio::ManagerOptions options;
-  options.reconnection = false;
-  sio::Manager player(io, Node(2).Url(), options);
-  std::vector<std::pair<std::string, nlohmann::ordered_json>> received;
-  player.On("res", [&](const sio::Manager::Args& args) {
-    if (args.size() == 1 && args[0].is_object() && args[0].contains("en") && args[0]["en"].is_string()) {
-      received.emplace_back(args[0]["en"].get<std::string>(), args[0].value("data", nlohmann::ordered_json()));
-    }
-  });
-  auto seen = [&](const std::string& event) -> const nlohmann::ordered_json* {
-    for (const auto& [name, data] : received) {
-      if (name == event) return &data;
-    }
-    return nullptr;
-  };
-  player.Open();
-  player.Emit("req", nlohmann::ordered_json{{"en", "SP"},
-                                            {"data", {{"ult", "Guest"}, {"sno", "push-1"}, {"det", "LinuxPlayer"},
-                                                      {"device", "test"}, {"un", "push"}, {"pp", "1"}}}}
-                         .dump());
-  ASSERT_TRUE(sos::test::RunUntil(io, [&] { return seen("SPR") != nullptr; }, 10s));
-  const auto& record = *seen("SPR");
-  ASSERT_TRUE(record.contains("UserId")) << record.dump();
-  const std::string userId =
-      record["UserId"].is_string() ? record["UserId"].get<std::string>() : record["UserId"].dump();
+  RawPlayer player(Node(2).Url(), "push-1");
+  ASSERT_TRUE(player.SignedIn());
 
   // A grant on the first node: "UC" with the new balance on the third node's socket.
-  const auto [granted, grantText] = Admin(0, {"grant", userId, "7", "cluster test"});
+  const auto [granted, grantText] = Admin(0, {"grant", player.UserId(), "7", "cluster test"});
   ASSERT_EQ(granted, 0) << grantText;
-  ASSERT_TRUE(sos::test::RunUntil(io, [&] { return seen("UC") != nullptr; }, 10s)) << "no \"UC\" crossed over";
-  EXPECT_EQ((*seen("UC"))["coins"], 1000000007);
+  ASSERT_TRUE(player.WaitFor("UC", 10s)) << "no \"UC\" crossed over";
+  EXPECT_EQ((*player.Last("UC"))["coins"], 1000000007);
 
   // A maintenance notice announced on the first node reaches every socket of the others.
   const auto [announced, noticeText] = Admin(0, {"maintenance", "600", "60", "300", "a short pause"});
   ASSERT_EQ(announced, 0) << noticeText;
-  ASSERT_TRUE(sos::test::RunUntil(io, [&] { return seen("MMN") != nullptr; }, 10s)) << "no \"MMN\" crossed over";
+  EXPECT_TRUE(player.WaitFor("MMN", 10s)) << "no \"MMN\" crossed over";
   Admin(0, {"maintenance", "cancel"});
-  player.Close();
-  EXPECT_TRUE(sos::test::RunUntil(io, [&] { return player.State() == sio::ConnectionState::Closed; }, 5s));
 }
 
 TEST_F(ClusterTest, TwoHundredBotsOverThreeNodesArePairedOnceEach) {
@@ -192,6 +163,13 @@ TEST_F(ClusterTest, ANodeKilledMidLoadHasItsMatchesRefundedOnceAndTheOthersPlayO
       EXPECT_EQ(refunds, 1) << user << " in " << match.matchId << ": " << text;
       EXPECT_EQ(payouts, 0) << user << " in " << match.matchId;
       ++checked;
+      // The player comes back through the balancer (to a live node) and is shown that balance.
+      if (checked == 1) {
+        RawPlayer back(Url(), record["user"].value("name", ""));
+        ASSERT_TRUE(back.SignedIn()) << "the player could not sign in again";
+        EXPECT_EQ(back.UserId(), user);
+        EXPECT_EQ((*back.Last("SPR"))["coins"], record["user"]["coins"]);
+      }
     }
   }
   EXPECT_GT(checked, 0) << "the dead node had no match open";

@@ -10,11 +10,52 @@
 
 #include <nlohmann/json.hpp>
 
+#include "support/IoWait.hpp"
 #include "support/PostgresInstance.hpp"
 
 namespace e2e {
 
 using namespace std::chrono_literals;
+
+RawPlayer::RawPlayer(const std::string& url, const std::string& sno) {
+  sio::ManagerOptions options;
+  options.reconnection = false;
+  manager_ = std::make_unique<sio::Manager>(io_, url, options);
+  manager_->On("res", [this](const sio::Manager::Args& args) {
+    if (args.size() == 1 && args[0].is_object() && args[0].contains("en") && args[0]["en"].is_string()) {
+      received_.emplace_back(args[0]["en"].get<std::string>(), args[0].value("data", nlohmann::ordered_json()));
+    }
+  });
+  manager_->Open();
+  manager_->Emit("req", nlohmann::ordered_json{{"en", "SP"},
+                                               {"data", {{"ult", "Guest"}, {"sno", sno}, {"det", "LinuxPlayer"},
+                                                         {"device", "test"}, {"un", sno}, {"pp", "1"}}}}
+                            .dump());
+  WaitFor("SPR", 10s);
+}
+
+RawPlayer::~RawPlayer() {
+  manager_->Close();
+  sos::test::RunUntil(io_, [this] { return manager_->State() == sio::ConnectionState::Closed; }, 5s);
+}
+
+std::string RawPlayer::UserId() const {
+  const nlohmann::ordered_json* record = Last("SPR");
+  if (!record || !record->contains("UserId")) return {};
+  const auto& id = (*record)["UserId"];
+  return id.is_string() ? id.get<std::string>() : id.dump();
+}
+
+const nlohmann::ordered_json* RawPlayer::Last(const std::string& event) const {
+  for (auto it = received_.rbegin(); it != received_.rend(); ++it) {
+    if (it->first == event) return &it->second;
+  }
+  return nullptr;
+}
+
+bool RawPlayer::WaitFor(const std::string& event, std::chrono::milliseconds timeout) {
+  return sos::test::RunUntil(io_, [&] { return Last(event) != nullptr; }, timeout);
+}
 
 void ClusterWorld::SetUp() {
   redis_ = std::make_unique<sos::test::RedisInstance>(root_.Path() / "redis");

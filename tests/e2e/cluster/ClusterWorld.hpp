@@ -8,7 +8,11 @@
 #include <string>
 #include <vector>
 
+#include <boost/asio/io_context.hpp>
+#include <nlohmann/json.hpp>
+
 #include "GameLoad.hpp"
+#include "sio/client/Manager.hpp"
 #include "ServerProcess.hpp"
 #include "TempDir.hpp"
 #include "support/HaproxyInstance.hpp"
@@ -20,6 +24,25 @@ namespace e2e {
 struct LoggedMatch {
   std::string matchId;
   std::string players[2];
+};
+
+// One guest on a socket of its own, signed in with "SP", keeping every "res" it receives.
+class RawPlayer {
+ public:
+  // Connects to `url` and signs in as the guest of device `sno`; SignedIn() tells whether "SPR" came.
+  RawPlayer(const std::string& url, const std::string& sno);
+  ~RawPlayer();
+  bool SignedIn() const { return Last("SPR") != nullptr; }
+  std::string UserId() const;
+  // The latest "data" of `event`, or null.
+  const nlohmann::ordered_json* Last(const std::string& event) const;
+  // Runs the socket until `event` arrives; whether it did.
+  bool WaitFor(const std::string& event, std::chrono::milliseconds timeout);
+
+ private:
+  boost::asio::io_context io_;
+  std::unique_ptr<sio::Manager> manager_;
+  std::vector<std::pair<std::string, nlohmann::ordered_json>> received_;
 };
 
 // A fixture with a whole cluster on loopback: a redis-server, three `sos-server` nodes sharing it
