@@ -207,10 +207,6 @@ void GameServer::Reply(const Session& session, std::string_view event, Json data
 }
 
 void GameServer::SendToUser(const std::string& userId, std::string_view event, const Json& data) {
-  if (event == "MOUR" && moveStarted_) {
-    metrics_.ObserveMoveLatency(std::chrono::steady_clock::now() - *moveStarted_);
-    moveStarted_.reset();
-  }
   if (!SendToLocalUser(userId, event, data) && remote_) remote_->SendToUser(userId, event, data);
 }
 
@@ -224,6 +220,12 @@ void GameServer::Broadcast(std::string_view event, const Json& data) {
 }
 
 bool GameServer::SendToLocalUser(const std::string& userId, std::string_view event, const Json& data) {
+  // Also a result a cluster's referee sent back for a move relayed from here: the wait is the
+  // player's all the same.
+  if (event == "MOUR" && moveStarted_) {
+    metrics_.ObserveMoveLatency(std::chrono::steady_clock::now() - *moveStarted_);
+    moveStarted_.reset();
+  }
   Session* session = sessions_.ForUser(userId);
   if (!session) return false;
   Reply(*session, event, data);
