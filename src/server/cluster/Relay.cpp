@@ -172,11 +172,11 @@ void Relay::ToUser(const std::string& userId, Json message) {
     std::deque<Json> messages = std::move(found->second);
     me.lookingUp_.erase(found);
     if (!reply.IsText()) return;  // not connected anywhere
-    for (Json& message : messages) {
+    for (Json& queued : messages) {
       if (reply.text == me.node_.Id()) {
-        me.Message(message);
+        me.Message(queued);
       } else {
-        me.node_.Post(reply.text, message);
+        me.node_.Post(reply.text, queued);
       }
     }
   });
