@@ -1,7 +1,8 @@
 #include "server/core/CommandLine.hpp"
-#include "server/core/ServerConfig.hpp"
 
 #include <charconv>
+
+#include "server/core/ServerConfig.hpp"
 
 namespace server {
 namespace {
