@@ -18,6 +18,10 @@
 #include "server/admin/AdminApi.hpp"
 #include "server/admin/AdminClient.hpp"
 #include "server/admin/AdminServer.hpp"
+#include "server/cluster/ClusterNode.hpp"
+#include "server/cluster/ClusterWallet.hpp"
+#include "server/cluster/Relay.hpp"
+#include "server/cluster/SharedQueue.hpp"
 #include "server/core/CommandLine.hpp"
 #include "server/core/DataFolder.hpp"
 #include "server/core/GameServer.hpp"
@@ -28,6 +32,7 @@
 #include "server/core/ServerConfig.hpp"
 #include "server/core/ServerLog.hpp"
 #include "server/match/AsioTimers.hpp"
+#include "server/match/Lobby.hpp"
 #include "server/store/StoreFactory.hpp"
 #include "server/store/StoreError.hpp"
 #include "server/store/StoreWorker.hpp"
@@ -49,6 +54,8 @@ int Serve(const server::CommandLine& line) {
   if (line.port) config.port = *line.port;
   if (line.adminPort) config.adminPort = *line.adminPort;
   if (!line.store.empty()) config.store = line.store;
+  if (!line.redis.empty()) config.redis = line.redis;
+  if (!line.nodeId.empty()) config.nodeId = line.nodeId;
   if (line.printConfig) {
     std::cout << server::ServerConfigJson(config).dump(2) << std::endl;
     return 0;
@@ -65,7 +72,14 @@ int Serve(const server::CommandLine& line) {
     return 1;
   }
 
+  // A cluster node's id: its matches carry it in the store, and its lease in Redis.
+  std::string nodeId = config.nodeId;
+  if (!config.redis.empty() && nodeId.empty()) {
+    std::random_device random;
+    nodeId = "n" + std::to_string(random()) + std::to_string(random());
+  }
   server::StoreSettings settings;
+  settings.node = nodeId;
   settings.startCoins = config.startCoins;
   settings.bonusAmounts = config.bonusAmounts;
   settings.dayOffset = config.dayOffset;
@@ -94,9 +108,27 @@ int Serve(const server::CommandLine& line) {
       log.Error(text);
     }
   });
+  // A cluster node: the shared Redis answers before anything else starts.
+  std::unique_ptr<server::ClusterNode> node;
+  if (!config.redis.empty()) {
+    const auto address = server::ParseRedisAddress(config.redis);
+    if (!address) {
+      log.Error("redis must be a redis://[[user]:password@]host[:port][/db] address");
+      return 2;
+    }
+    node = std::make_unique<server::ClusterNode>(io, timers, *address, nodeId,
+                                                 config.bind + ":" + std::to_string(config.port), log);
+    std::string error;
+    if (!node->Join(error)) {
+      log.Error("cannot join the cluster at " + server::MaskRedisUrl(config.redis) + ": " + error);
+      return 1;
+    }
+    log.Info("cluster node " + nodeId + " on " + server::MaskRedisUrl(config.redis));
+  }
   std::unique_ptr<server::StoreServices> services;
   try {
     services = std::make_unique<server::StoreServices>(worker, config.adSecret);
+    // Only this node's own (a cluster's other nodes void the matches of a node that died).
     const std::vector<std::string> voided = services->VoidLeftoverMatches();
     if (!voided.empty()) {
       log.Warning("voided " + std::to_string(voided.size()) + " match(es) left running by the last run; bets refunded");
@@ -106,9 +138,21 @@ int Serve(const server::CommandLine& line) {
     return 1;
   }
 
+  std::unique_ptr<server::ClusterWallet> clusterWallet;
+  if (node) clusterWallet = std::make_unique<server::ClusterWallet>(*services, *node);
+  server::WalletService& wallet = clusterWallet ? static_cast<server::WalletService&>(*clusterWallet) : *services;
   server::GameServer game(io, timers, config, *services, log);
-  server::LobbyDesk lobby(config, game, *services, timers, log, std::random_device{}());
+  server::LobbyDesk lobby(config, game, wallet, timers, log, std::random_device{}());
   server::MatchDesk* desk = &lobby;
+  std::unique_ptr<server::SharedQueue> sharedQueue;
+  std::unique_ptr<server::Relay> relay;
+  if (node) {
+    sharedQueue = std::make_unique<server::SharedQueue>(*node, lobby.Matchmaker(), timers, config.robotWait);
+    lobby.Matchmaker().UseQueue(sharedQueue.get());
+    relay = std::make_unique<server::Relay>(*node, game, lobby, *sharedQueue, *clusterWallet, config.rooms, log);
+    desk = relay.get();
+    game.SetRemoteUsers(relay.get());
+  }
   game.SetMatchDesk(desk);
   std::unique_ptr<server::HttpSocialVerifier> verifier;
   if (!config.socialVerifierUrl.empty()) {
@@ -138,6 +182,13 @@ int Serve(const server::CommandLine& line) {
     log.Error(std::string("cannot listen: ") + e.what());
     return 1;
   }
+  if (relay) {
+    relay->Start();
+    // A node restarted under its id before its lease ran out: nobody voided what it left.
+    clusterWallet->VoidLeftBy(node->Id(), [&log](std::size_t voided, bool) {
+      if (voided > 0) log.Warning("voided " + std::to_string(voided) + " match(es) this node left running; bets refunded");
+    });
+  }
   // Lets `sos-server admin` find this server's admin port without being told.
   std::ofstream(data / "admin.port") << admin.Port() << "\n";
   log.Info("sos-server started: game port " + std::to_string(game.Port()) + ", admin port " +
@@ -153,12 +204,15 @@ int Serve(const server::CommandLine& line) {
     // Void first: the disconnects that follow must not decide the matches.
     desk->VoidAll();
     game.SetMatchDesk(nullptr);
+    game.SetRemoteUsers(nullptr);
     desk = nullptr;
     game.Stop();
+    if (node) node->Leave();
     io.stop();
   });
   io.run();
   game.SetMatchDesk(nullptr);
+  game.SetRemoteUsers(nullptr);
   desk = nullptr;
   log.Info("sos-server stopped");
   return 0;

@@ -18,7 +18,8 @@ std::optional<std::uint16_t> Port(const std::string& text) {
 
 const char* CommandLineUsage() {
   return "usage: sos-server [--port N] [--data DIR] [--config FILE] [--admin-port N] [--trust-social]\n"
-         "                  [--store postgres://...] [--print-config] [--verbose]\n"
+         "                  [--store postgres://...] [--redis redis://HOST:PORT[/DB]] [--node-id ID]\n"
+         "                  [--print-config] [--verbose]\n"
          "       sos-server admin [--data DIR] [--admin-port N] COMMAND ...\n"
          "commands:\n"
          "  maintenance START_IN_SECONDS LENGTH_SECONDS [NOTICE_SECONDS] [TEXT]\n"
@@ -81,6 +82,14 @@ std::optional<CommandLine> ParseCommandLine(const std::vector<std::string>& args
         return std::nullopt;
       }
       line.store = *v;
+    } else if (!admin && flag == "--redis") {
+      const std::string* v = value();
+      if (!v) return std::nullopt;
+      line.redis = *v;
+    } else if (!admin && flag == "--node-id") {
+      const std::string* v = value();
+      if (!v) return std::nullopt;
+      line.nodeId = *v;
     } else if (!admin && flag == "--trust-social") {
       line.trustSocial = true;
     } else if (!admin && flag == "--print-config") {

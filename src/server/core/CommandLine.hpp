@@ -16,6 +16,8 @@ struct CommandLine {
   std::optional<std::uint16_t> adminPort;
   std::string dataFolder;  // empty: the default folder
   std::string configFile;
+  std::string redis;   // empty: the config's
+  std::string nodeId;  // empty: the config's
   bool trustSocial = false;
   bool printConfig = false;
   bool verbose = false;

@@ -207,6 +207,7 @@ void GameServer::Disconnected(const std::string& socketId, const std::string& re
   if (user) {
     log_.Info("user " + *user + " disconnected (" + reason + ")");
     if (desk_) desk_->Disconnected(*user);
+    if (remote_) remote_->Gone(*user);
   }
 }
 
@@ -237,23 +238,46 @@ void GameServer::Reply(const Session& session, std::string_view event, Json data
 }
 
 void GameServer::SendToUser(const std::string& userId, std::string_view event, const Json& data) {
+  if (!SendToLocalUser(userId, event, data) && remote_) remote_->SendToUser(userId, event, data);
+}
+
+void GameServer::PushBalance(const std::string& userId, std::int64_t coins) {
+  if (!PushLocalBalance(userId, coins) && remote_) remote_->PushBalance(userId, coins);
+}
+
+void GameServer::Broadcast(std::string_view event, const Json& data) {
+  BroadcastLocal(event, data);
+  if (remote_) remote_->Broadcast(event, data);
+}
+
+bool GameServer::SendToLocalUser(const std::string& userId, std::string_view event, const Json& data) {
+  // Also a result a cluster's referee sent back for a move relayed from here: the wait is the
+  // player's all the same.
   if (event == "MOUR" && moveStarted_) {
     metrics_.ObserveMoveLatency(std::chrono::steady_clock::now() - *moveStarted_);
     moveStarted_.reset();
   }
-  if (Session* session = sessions_.ForUser(userId)) Reply(*session, event, data);
+  Session* session = sessions_.ForUser(userId);
+  if (!session) return false;
+  Reply(*session, event, data);
+  return true;
 }
 
-void GameServer::PushBalance(const std::string& userId, std::int64_t coins) {
+bool GameServer::PushLocalBalance(const std::string& userId, std::int64_t coins) {
   Session* session = sessions_.ForUser(userId);
-  if (!session) return;
+  if (!session) return false;
   session->account->coins = coins;
   Reply(*session, "UC", {{"coins", coins}});
+  return true;
 }
 
-void GameServer::Broadcast(std::string_view event, const Json& data) {
+void GameServer::BroadcastLocal(std::string_view event, const Json& data) {
   const Json message{{"en", event}, {"data", data}};
   sessions_.ForEach([&](Session& session) { session.socket.Emit("res", {message}); });
+}
+
+void GameServer::DropUser(const std::string& userId) {
+  if (Session* session = sessions_.ForUser(userId)) session->socket.Disconnect();
 }
 
 // ---- dispatch ----
@@ -421,6 +445,7 @@ void GameServer::FinishSignIn(const std::string& socketId, const std::string& ev
   const std::string loginType = result->account.loginType;
   const std::optional<std::string> previous = sessions_.Bind(socketId, result->account);
   metrics_.CountSignIn();
+  if (remote_) remote_->Arrived(userId);
   log_.Info("sign-in: user " + userId + " (" + loginType + (result->created ? ", new account" : "") + ") on socket " +
             socketId + (previous ? ", moved from socket " + *previous : ""));
   Reply(*session, event == "SP" ? "SPR" : "OMR", std::move(result->record));

@@ -12,6 +12,7 @@
 
 #include "server/core/Maintenance.hpp"
 #include "server/core/Metrics.hpp"
+#include "server/core/RemoteUsers.hpp"
 #include "server/core/RequestParser.hpp"
 #include "server/core/ServerConfig.hpp"
 #include "server/core/ServerLog.hpp"
@@ -58,6 +59,17 @@ class GameServer final : public Outbox {
   void PushBalance(const std::string& userId, std::int64_t coins) override;
   void Broadcast(std::string_view event, const nlohmann::ordered_json& data) override;
 
+  // Cluster membership: users with no socket here are reached through `remote`; null (the
+  // default) keeps every delivery on this node's sockets.
+  void SetRemoteUsers(RemoteUsers* remote) { remote_ = remote; }
+  // Deliveries that another node sent here: to this node's sockets only. False when the user
+  // has no socket here.
+  bool SendToLocalUser(const std::string& userId, std::string_view event, const nlohmann::ordered_json& data);
+  bool PushLocalBalance(const std::string& userId, std::int64_t coins);
+  void BroadcastLocal(std::string_view event, const nlohmann::ordered_json& data);
+  // Closes the user's socket here, if any (its match is gone with the node that ran it).
+  void DropUser(const std::string& userId);
+
   // For the admin port.
   Maintenance& MaintenanceWindow() { return maintenance_; }
   const Maintenance& MaintenanceWindow() const { return maintenance_; }
@@ -96,6 +108,7 @@ class GameServer final : public Outbox {
   AccountService& accounts_;
   const ServerLog& log_;
   MatchDesk* desk_ = nullptr;
+  RemoteUsers* remote_ = nullptr;
   SocialVerifier* verifier_ = nullptr;
   bool trustSocial_ = false;
   SteadyNow now_;

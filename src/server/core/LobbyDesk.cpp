@@ -127,6 +127,8 @@ LobbyDesk::LobbyDesk(const ServerConfig& config, Outbox& outbox, WalletService& 
 
 LobbyDesk::~LobbyDesk() = default;
 
+Lobby& LobbyDesk::Matchmaker() { return impl_->lobby; }
+
 void LobbyDesk::BetAccepted(const std::string& userId, std::int64_t bet) { impl_->lobby.BetAccepted(userId, bet); }
 
 bool LobbyDesk::WaitForRoom(const SeatedPlayer& player, const nlohmann::ordered_json& data) {

@@ -13,6 +13,8 @@ namespace server {
 
 // The match desk of the program: the lobby and its referees, with their ports wired to the
 // session layer (Outbox) and the wallet (WalletService). Maps the config onto the match rules.
+class Lobby;
+
 class LobbyDesk final : public MatchDesk {
  public:
   LobbyDesk(const ServerConfig& config, Outbox& outbox, WalletService& wallet, Timers& timers, const ServerLog& log,
@@ -30,6 +32,9 @@ class LobbyDesk final : public MatchDesk {
   std::size_t RunningMatches() const override;
   nlohmann::ordered_json Matches() const override;
   std::vector<std::pair<std::string, std::uint64_t>> Counters() const override;
+
+  // For a cluster node, which shares the waiting room and relays remote players' requests.
+  Lobby& Matchmaker();
 
  private:
   struct Impl;

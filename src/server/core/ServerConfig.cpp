@@ -133,6 +133,8 @@ ServerConfig ParseServerConfig(std::string_view text) {
                   }},
                  {"adSecret", [&](const Json& v, const std::string& k) { c.adSecret = Text(v, k); }},
                  {"socialVerifierUrl", [&](const Json& v, const std::string& k) { c.socialVerifierUrl = Text(v, k); }},
+                 {"redis", [&](const Json& v, const std::string& k) { c.redis = Text(v, k); }},
+                 {"nodeId", [&](const Json& v, const std::string& k) { c.nodeId = Text(v, k); }},
                  {"maxPayloadBytes", [&](const Json& v, const std::string& k) { c.maxPayload = static_cast<std::size_t>(Integer(v, k, 1024, 1 << 20)); }},
                  {"rateBurst", [&](const Json& v, const std::string& k) { c.rateBurst = static_cast<int>(Integer(v, k, 1, 100000)); }},
                  {"ratePerSecond", [&](const Json& v, const std::string& k) { c.ratePerSecond = Number(v, k, 0.1, 100000); }},
@@ -194,6 +196,11 @@ nlohmann::ordered_json ServerConfigJson(const ServerConfig& c) {
   out["sendBufferLimitBytes"] = c.sendBufferLimit;
   out["store"] = MaskStoreUrl(c.store);  // store
   out["ioThreads"] = c.ioThreads;
+  // ---- cluster ----
+  // A password in the address is never shown.
+  out["redis"] = c.redis.find('@') == std::string::npos ? c.redis : "redis://***" + c.redis.substr(c.redis.rfind('@'));
+  out["nodeId"] = c.nodeId;
+  // ---- end cluster ----
   return out;
 }
 

@@ -64,6 +64,11 @@ struct ServerConfig {
   // Social sign-in: the access-token verifier endpoint; empty: social sign-ins are refused.
   std::string socialVerifierUrl;
 
+  // Cluster membership: the shared Redis ("redis://host:port[/db]"); empty: a single server.
+  std::string redis;
+  // This node's id in the cluster; empty: one is made at each start.
+  std::string nodeId;
+
   // Protection of the public port.
   std::size_t maxPayload = 16 * 1024;
   int rateBurst = 40;

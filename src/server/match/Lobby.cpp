@@ -150,6 +150,7 @@ void Lobby::SetOpen(bool open) {
   open_ = open;
   if (open_) return;
   std::size_t dropped = 0;
+  if (queue_) queue_->Clear();
   for (auto& [bet, queue] : queues_) {
     dropped += queue.size();
     queue.clear();
@@ -168,6 +169,7 @@ void Lobby::VoidAll() {
 }
 
 std::size_t Lobby::QueueLength(std::int64_t bet) const {
+  if (queue_) return queue_->Length(bet);
   const auto queue = queues_.find(bet);
   return queue == queues_.end() ? 0 : queue->second.size();
 }
@@ -202,6 +204,7 @@ bool Lobby::InMatch(const UserId& user) const {
 }
 
 bool Lobby::Queued(const UserId& user) const {
+  if (queue_) return queue_->Holds(user);
   for (const auto& [bet, queue] : queues_) {
     for (const auto& waiting : queue) {
       if (waiting->player.id == user) return true;
@@ -211,6 +214,10 @@ bool Lobby::Queued(const UserId& user) const {
 }
 
 void Lobby::Enqueue(const MatchPlayer& user, std::int64_t bet, bool front) {
+  if (queue_) {
+    queue_->Join(user, bet);
+    return;
+  }
   auto waiting = std::make_unique<Waiting>(user, timers_);
   const UserId id = user.id;
   waiting->robotTimer.Arm(rules_.robotWait, [this, id] { SeatRobot(id); });
@@ -223,6 +230,7 @@ void Lobby::Enqueue(const MatchPlayer& user, std::int64_t bet, bool front) {
 }
 
 bool Lobby::RemoveFromQueue(const UserId& user) {
+  if (queue_) return queue_->Leave(user);
   for (auto& [bet, queue] : queues_) {
     const auto found =
         std::find_if(queue.begin(), queue.end(), [&](const auto& waiting) { return waiting->player.id == user; });
@@ -235,6 +243,7 @@ bool Lobby::RemoveFromQueue(const UserId& user) {
 }
 
 void Lobby::TryPair(std::int64_t bet) {
+  if (queue_) return;
   auto& queue = queues_[bet];
   while (queue.size() >= 2) {
     std::array<MatchPlayer, 2> players{std::move(queue[0]->player), std::move(queue[1]->player)};
@@ -258,6 +267,16 @@ void Lobby::SeatRobot(const UserId& user) {
     StartPairing({std::move(human), std::move(robot)}, roomBet);
     return;
   }
+}
+
+void Lobby::StartMatch(std::array<MatchPlayer, 2> players, std::int64_t bet) {
+  StartPairing(std::move(players), bet);
+}
+
+void Lobby::StartRobotMatch(MatchPlayer human, std::int64_t bet) {
+  MatchPlayer robot = ports_.PickRobot(bet);
+  robot.isRobot = true;
+  StartPairing({std::move(human), std::move(robot)}, bet);
 }
 
 void Lobby::StartPairing(std::array<MatchPlayer, 2> players, std::int64_t bet) {

@@ -16,6 +16,7 @@
 #include "server/match/LobbyStats.hpp"
 #include "server/match/MatchPlayer.hpp"
 #include "server/match/MatchPorts.hpp"
+#include "server/match/MatchQueue.hpp"
 #include "server/match/MatchRules.hpp"
 #include "server/match/Timers.hpp"
 
@@ -66,6 +67,12 @@ class Lobby {
   // The user's socket is gone: out of the queue, and a running match is lost ("disconnect").
   void Disconnected(const UserId& user);
 
+  // Hands the waiting room to an outside queue (null: the lobby's own). Set before any "WR".
+  void UseQueue(MatchQueue* queue) { queue_ = queue; }
+  // For an outside queue: two seats found (robots included), or a human whose wait is over.
+  void StartMatch(std::array<MatchPlayer, 2> players, std::int64_t bet);
+  void StartRobotMatch(MatchPlayer human, std::int64_t bet);
+
   // While closed (maintenance) no match starts: the queues are emptied and "WR" is ignored.
   // Running matches play on.
   void SetOpen(bool open);
@@ -101,6 +108,7 @@ class Lobby {
 
   MatchRules rules_;
   MatchPorts& ports_;
+  MatchQueue* queue_ = nullptr;
   Timers& timers_;
   std::mt19937_64 random_;
   bool open_ = true;

@@ -1,0 +1,297 @@
+#include "server/cluster/Relay.hpp"
+
+#include "server/cluster/ClusterNode.hpp"
+#include "server/cluster/ClusterWallet.hpp"
+#include "server/cluster/SharedQueue.hpp"
+#include "server/core/GameServer.hpp"
+#include "server/core/LobbyDesk.hpp"
+#include "server/match/Lobby.hpp"
+
+namespace server {
+namespace {
+
+using Json = nlohmann::ordered_json;
+
+// Moves a relayed player may send per turn: one that counts, and a few the referee may refuse
+// (a filled cell tapped in a hurry) before the right one.
+constexpr int kMovesPerTurn = 4;
+
+// Deletes the user's entry only while it still names this node (the user may have moved on).
+constexpr const char* kForgetUser = R"lua(
+if redis.call('GET', KEYS[1]) == ARGV[1] then redis.call('DEL', KEYS[1]) end
+redis.call('SREM', KEYS[2], ARGV[2])
+return 1
+)lua";
+
+const std::string* TextAt(const Json& message, const char* key) {
+  const auto it = message.find(key);
+  return it != message.end() && it->is_string() ? &it->get_ref<const std::string&>() : nullptr;
+}
+
+}  // namespace
+
+Relay::Relay(ClusterNode& node, GameServer& game, LobbyDesk& lobby, SharedQueue& queue, ClusterWallet& wallet,
+             std::vector<std::int64_t> bets, const ServerLog& log)
+    : node_(node),
+      game_(game),
+      lobby_(lobby),
+      queue_(queue),
+      wallet_(wallet),
+      bets_(std::move(bets)),
+      log_(log),
+      self_(std::make_shared<Relay*>(this)) {
+  queue_.OnRemoteSeat([this](const MatchPlayer& player, const std::string& nodeId) { Seat(player, nodeId); });
+  queue_.OnLateLeave([this](const UserId& user, const std::string& referee) {
+    node_.Post(referee, Json{{"t", "req"}, {"from", node_.Id()}, {"u", user}, {"k", "BL"}, {"d", nullptr}});
+  });
+  queue_.NodeOf([this](const UserId& user) {
+    const auto holder = holderOf_.find(user);
+    return holder == holderOf_.end() ? node_.Id() : holder->second;
+  });
+  wallet_.SetOutbox(&game_);
+  wallet_.OnClosed([this](const std::array<std::string, 2>& seats) {
+    for (const std::string& user : seats) {
+      const auto holder = holderOf_.find(user);
+      if (holder == holderOf_.end()) continue;
+      node_.Post(holder->second, Json{{"t", "end"}, {"from", node_.Id()}, {"u", user}});
+      holderOf_.erase(holder);
+    }
+  });
+  node_.SetWatched([this] { return Watched(); });
+}
+
+Relay::~Relay() { *self_ = nullptr; }
+
+void Relay::Start() {
+  node_.Start([this](const Json& message) { Message(message); }, [this](const std::string& id) { NodeDied(id); },
+              [this](const std::string& id, std::function<void(bool)> done) {
+                wallet_.VoidLeftBy(id, [this, id, done = std::move(done)](std::size_t voided, bool complete) {
+                  if (voided > 0) {
+                    log_.Warning("cluster: voided " + std::to_string(voided) + " match(es) of node " + id +
+                                 "; bets refunded");
+                  }
+                  queue_.Purge(id, bets_);
+                  done(complete);
+                });
+              });
+}
+
+// ---- the desk ----
+
+void Relay::BetAccepted(const std::string& userId, std::int64_t bet) { lobby_.BetAccepted(userId, bet); }
+
+bool Relay::WaitForRoom(const SeatedPlayer& player, const Json& data) {
+  if (refereeOf_.count(player.userId) > 0) return false;  // playing on another node
+  return lobby_.WaitForRoom(player, data);
+}
+
+bool Relay::Move(const std::string& userId, const Json& data) {
+  if (refereeOf_.count(userId) == 0) return lobby_.Move(userId, data);
+  // Not the player's turn (or its tries are used up): ignored here, as the referee would, and
+  // counted against the player's request rate like any ignored request.
+  const auto left = movesLeft_.find(userId);
+  if (left == movesLeft_.end() || left->second <= 0) return false;
+  --left->second;
+  Forward(userId, "MOU", data);
+  return true;
+}
+
+bool Relay::Leave(const std::string& userId) {
+  if (refereeOf_.count(userId) == 0) return lobby_.Leave(userId);
+  Forward(userId, "BL", nullptr);
+  refereeOf_.erase(userId);
+  movesLeft_.erase(userId);
+  return true;
+}
+
+void Relay::Disconnected(const std::string& userId) {
+  if (refereeOf_.count(userId) > 0) {
+    Forward(userId, "DC", nullptr);
+    refereeOf_.erase(userId);
+  }
+  movesLeft_.erase(userId);
+  lobby_.Disconnected(userId);
+}
+
+void Relay::Forward(const std::string& userId, const char* kind, const Json& data) {
+  ++relayed_;
+  node_.Post(refereeOf_.at(userId), Json{{"t", "req"}, {"from", node_.Id()}, {"u", userId}, {"k", kind}, {"d", data}});
+}
+
+void Relay::SetOpen(bool open) { lobby_.SetOpen(open); }
+void Relay::VoidAll() { lobby_.VoidAll(); }
+std::size_t Relay::QueueLength(std::int64_t bet) const { return lobby_.QueueLength(bet); }
+std::size_t Relay::RunningMatches() const { return lobby_.RunningMatches(); }
+Json Relay::Matches() const { return lobby_.Matches(); }
+
+std::vector<std::pair<std::string, std::uint64_t>> Relay::Counters() const {
+  auto counters = lobby_.Counters();
+  counters.emplace_back("cluster_requests_relayed", relayed_);
+  counters.emplace_back("cluster_messages_delivered", delivered_);
+  return counters;
+}
+
+// ---- delivery to other nodes ----
+
+void Relay::SendToUser(const std::string& userId, std::string_view event, const Json& data) {
+  ToUser(userId, Json{{"t", "send"}, {"from", node_.Id()}, {"u", userId}, {"en", event}, {"d", data}});
+}
+
+void Relay::PushBalance(const std::string& userId, std::int64_t coins) {
+  ToUser(userId, Json{{"t", "bal"}, {"from", node_.Id()}, {"u", userId}, {"c", coins}});
+}
+
+void Relay::Broadcast(std::string_view event, const Json& data) {
+  const Json message{{"t", "all"}, {"from", node_.Id()}, {"en", event}, {"d", data}};
+  std::weak_ptr<Relay*> weak = self_;
+  node_.Redis().Command({"SMEMBERS", ClusterNode::NodesKey()}, [weak, message](RedisReply reply) {
+    const auto self = weak.lock();
+    if (!self || !*self || reply.Failed() || !reply.IsArray()) return;
+    for (const RedisReply& id : reply.items) {
+      if (id.IsText() && id.text != (*self)->node_.Id()) (*self)->node_.Post(id.text, message);
+    }
+  });
+}
+
+void Relay::ToUser(const std::string& userId, Json message) {
+  const auto holder = holderOf_.find(userId);
+  if (holder != holderOf_.end()) {
+    node_.Post(holder->second, message);
+    return;
+  }
+  auto [pending, first] = lookingUp_.try_emplace(userId);
+  pending->second.push_back(std::move(message));
+  if (!first) return;  // behind the lookup already on its way
+  std::weak_ptr<Relay*> weak = self_;
+  node_.Redis().Command({"GET", ClusterNode::UserKey(userId)}, [weak, userId](RedisReply reply) {
+    const auto self = weak.lock();
+    if (!self || !*self) return;
+    Relay& me = **self;
+    const auto found = me.lookingUp_.find(userId);
+    if (found == me.lookingUp_.end()) return;
+    std::deque<Json> messages = std::move(found->second);
+    me.lookingUp_.erase(found);
+    if (!reply.IsText()) return;  // not connected anywhere
+    for (Json& queued : messages) {
+      if (reply.text == me.node_.Id()) {
+        me.Message(queued);
+      } else {
+        me.node_.Post(reply.text, queued);
+      }
+    }
+  });
+}
+
+void Relay::Arrived(const std::string& userId) {
+  node_.Redis().Command({"SET", ClusterNode::UserKey(userId), node_.Id()}, nullptr);
+  node_.Redis().Command({"SADD", ClusterNode::UsersKey(node_.Id()), userId}, nullptr);
+}
+
+void Relay::Gone(const std::string& userId) {
+  node_.Redis().Command({"EVAL", kForgetUser, "2", ClusterNode::UserKey(userId), ClusterNode::UsersKey(node_.Id()),
+                         node_.Id(), userId},
+                        nullptr);
+}
+
+void Relay::Seat(const MatchPlayer& player, const std::string& nodeId) {
+  holderOf_[player.id] = nodeId;
+  node_.Post(nodeId, Json{{"t", "seat"}, {"from", node_.Id()}, {"u", player.id}});
+}
+
+// ---- the inbox ----
+
+void Relay::Message(const Json& message) {
+  const std::string* type = TextAt(message, "t");
+  const std::string* from = TextAt(message, "from");
+  if (!type || !from) {
+    log_.Warning("cluster: a message without type or sender; dropped");
+    return;
+  }
+  const std::string* user = TextAt(message, "u");
+  if (*type == "all") {
+    const std::string* event = TextAt(message, "en");
+    const auto data = message.find("d");
+    if (event && data != message.end()) game_.BroadcastLocal(*event, *data);
+    return;
+  }
+  if (!user) {
+    log_.Warning("cluster: a " + *type + " message without a user; dropped");
+    return;
+  }
+  if (*type == "send") {
+    const std::string* event = TextAt(message, "en");
+    const auto data = message.find("d");
+    if (!event || data == message.end()) return;
+    ++delivered_;
+    if (*event == "TST" && refereeOf_.count(*user) > 0) {
+      const std::string* mover = TextAt(*data, "tos");
+      if (mover && *mover == *user) {
+        movesLeft_[*user] = kMovesPerTurn;
+      } else {
+        movesLeft_.erase(*user);
+      }
+    } else if (*event == "RST") {
+      movesLeft_.erase(*user);
+    }
+    game_.SendToLocalUser(*user, *event, *data);
+  } else if (*type == "bal") {
+    const auto coins = message.find("c");
+    if (coins != message.end() && coins->is_number_integer()) game_.PushLocalBalance(*user, coins->get<std::int64_t>());
+  } else if (*type == "seat") {
+    refereeOf_[*user] = *from;
+    queue_.Seated(*user, *from);
+  } else if (*type == "end") {
+    const auto referee = refereeOf_.find(*user);
+    if (referee != refereeOf_.end() && referee->second == *from) {
+      refereeOf_.erase(referee);
+      movesLeft_.erase(*user);
+    }
+  } else if (*type == "req") {
+    // Only the node holding the player speaks for it.
+    const auto holder = holderOf_.find(*user);
+    const std::string* kind = TextAt(message, "k");
+    if (holder == holderOf_.end() || holder->second != *from || !kind) {
+      log_.Debug("cluster: request for " + *user + " from node " + *from + " dropped: not its player here");
+      return;
+    }
+    if (*kind == "MOU") {
+      const auto data = message.find("d");
+      if (data != message.end()) lobby_.Move(*user, *data);
+    } else if (*kind == "BL") {
+      lobby_.Leave(*user);
+    } else if (*kind == "DC") {
+      lobby_.Disconnected(*user);
+    }
+  } else {
+    log_.Warning("cluster: unknown message type " + *type + "; dropped");
+  }
+}
+
+void Relay::NodeDied(const std::string& nodeId) {
+  std::vector<std::string> stranded;
+  for (const auto& [user, referee] : refereeOf_) {
+    if (referee == nodeId) stranded.push_back(user);
+  }
+  for (const std::string& user : stranded) {
+    // The match went with its referee (the survivor that clears up refunds it): the client
+    // reconnects and finds its balance.
+    refereeOf_.erase(user);
+    movesLeft_.erase(user);
+    game_.DropUser(user);
+  }
+  std::vector<std::string> lost;
+  for (const auto& [user, holder] : holderOf_) {
+    if (holder == nodeId) lost.push_back(user);
+  }
+  // Players whose socket went with their node lose as on any disconnect.
+  for (const std::string& user : lost) lobby_.Disconnected(user);
+}
+
+std::vector<std::string> Relay::Watched() const {
+  std::vector<std::string> nodes;
+  for (const auto& [user, referee] : refereeOf_) nodes.push_back(referee);
+  for (const auto& [user, holder] : holderOf_) nodes.push_back(holder);
+  return nodes;
+}
+
+}  // namespace server

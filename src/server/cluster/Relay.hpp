@@ -1,0 +1,89 @@
+#pragma once
+
+#include <deque>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "server/core/RemoteUsers.hpp"
+#include "server/core/ServerLog.hpp"
+#include "server/core/Services.hpp"
+
+namespace server {
+
+class ClusterNode;
+class ClusterWallet;
+class GameServer;
+class LobbyDesk;
+class SharedQueue;
+struct MatchPlayer;
+
+// The match desk and remote delivery of a cluster node. A match is refereed on the node that
+// paired it; a player whose socket is on another node plays through that node: it relays the
+// player's "MOU", "BL" and disconnect to the referee's inbox, and the referee's messages for the
+// player come back through this node's inbox, one list per node, so their order holds. Pushes
+// for a user not connected here ("UC", "MM", "MMN", ...) go to the node the user map names.
+//
+// Everything else is the local lobby's, as on a single server.
+class Relay final : public MatchDesk, public RemoteUsers {
+ public:
+  Relay(ClusterNode& node, GameServer& game, LobbyDesk& lobby, SharedQueue& queue, ClusterWallet& wallet,
+        std::vector<std::int64_t> bets, const ServerLog& log);
+  ~Relay() override;
+
+  // Starts the node's lease, watch and inbox with this relay as their listener.
+  void Start();
+
+  // MatchDesk.
+  void BetAccepted(const std::string& userId, std::int64_t bet) override;
+  bool WaitForRoom(const SeatedPlayer& player, const nlohmann::ordered_json& data) override;
+  bool Move(const std::string& userId, const nlohmann::ordered_json& data) override;
+  bool Leave(const std::string& userId) override;
+  void Disconnected(const std::string& userId) override;
+  void SetOpen(bool open) override;
+  void VoidAll() override;
+  std::size_t QueueLength(std::int64_t bet) const override;
+  std::size_t RunningMatches() const override;
+  nlohmann::ordered_json Matches() const override;
+  std::vector<std::pair<std::string, std::uint64_t>> Counters() const override;
+
+  // RemoteUsers.
+  void SendToUser(const std::string& userId, std::string_view event, const nlohmann::ordered_json& data) override;
+  void PushBalance(const std::string& userId, std::int64_t coins) override;
+  void Broadcast(std::string_view event, const nlohmann::ordered_json& data) override;
+  void Arrived(const std::string& userId) override;
+  void Gone(const std::string& userId) override;
+
+ private:
+  void Message(const nlohmann::ordered_json& message);
+  void NodeDied(const std::string& nodeId);
+  void ToUser(const std::string& userId, nlohmann::ordered_json message);
+  void Seat(const MatchPlayer& player, const std::string& nodeId);
+  void Forward(const std::string& userId, const char* kind, const nlohmann::ordered_json& data);
+  std::vector<std::string> Watched() const;
+
+  ClusterNode& node_;
+  GameServer& game_;
+  LobbyDesk& lobby_;
+  SharedQueue& queue_;
+  ClusterWallet& wallet_;
+  std::vector<std::int64_t> bets_;
+  const ServerLog& log_;
+  // Users of this node playing a match refereed elsewhere: the referee's node.
+  std::map<std::string, std::string> refereeOf_;
+  // Moves each relayed player may still send in the turn the referee gave them (its "TST"): the
+  // relay cannot judge a move, but it keeps moves out of turn from costing the referee's node.
+  std::map<std::string, int> movesLeft_;
+  // Players of other nodes in matches refereed here: their node.
+  std::map<std::string, std::string> holderOf_;
+  // Messages for users whose node is being looked up, in order.
+  std::map<std::string, std::deque<nlohmann::ordered_json>> lookingUp_;
+  std::uint64_t relayed_ = 0;
+  std::uint64_t delivered_ = 0;
+  std::shared_ptr<Relay*> self_;
+};
+
+}  // namespace server

@@ -1,0 +1,282 @@
+// The cluster's Redis parts against a real redis-server: the client's order, deadlines and
+// reconnects, and the shared waiting rooms seen from two nodes at once.
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <thread>
+
+#include <boost/asio/io_context.hpp>
+#include <boost/asio/post.hpp>
+
+#include "TempDir.hpp"
+#include "server/cluster/ClusterNode.hpp"
+#include "server/cluster/RedisClient.hpp"
+#include "server/cluster/SharedQueue.hpp"
+#include "server/match/Lobby.hpp"
+#include "server/match/SimulatedTimers.hpp"
+#include "support/FakePorts.hpp"
+#include "support/IoWait.hpp"
+#include "support/LoopbackPort.hpp"
+#include "support/RedisInstance.hpp"
+
+namespace {
+
+using namespace std::chrono_literals;
+using server::RedisClient;
+using server::RedisReply;
+
+TEST(RedisAddressTest, ReadsTheFormsAndRefusesTheRest) {
+  struct Case {
+    const char* text;
+    bool ok;
+    const char* host;
+    int port;
+    int database;
+  };
+  const Case cases[] = {
+      {"redis://10.0.0.5:6380/2", true, "10.0.0.5", 6380, 2},
+      {"redis://cache.local:6379", true, "cache.local", 6379, 0},
+      {"127.0.0.1:7000", true, "127.0.0.1", 7000, 0},
+      {"redis://only-host", true, "only-host", 6379, 0},
+      {"redis://:6379", false, "", 0, 0},
+      {"redis://host:0", false, "", 0, 0},
+      {"redis://host:70000", false, "", 0, 0},
+      {"redis://host:12ab", false, "", 0, 0},
+      {"redis://host:6379/x", false, "", 0, 0},
+      {"", false, "", 0, 0},
+      {"redis://:s3cret@10.0.0.5:6380", true, "10.0.0.5", 6380, 0},
+      {"redis://game:s3cret@cache:6379/1", true, "cache", 6379, 1},
+      {"redis://@cache:6379", false, "", 0, 0},
+  };
+  for (const Case& c : cases) {
+    const auto address = server::ParseRedisAddress(c.text);
+    ASSERT_EQ(address.has_value(), c.ok) << c.text;
+    if (!c.ok) continue;
+    EXPECT_EQ(address->host, c.host) << c.text;
+    EXPECT_EQ(address->port, c.port) << c.text;
+    EXPECT_EQ(address->database, c.database) << c.text;
+  }
+}
+
+TEST(RedisAddressTest, KeepsTheCredentialsAndNeverShowsThePassword) {
+  const auto address = server::ParseRedisAddress("redis://game:s3cret@cache:6379/1");
+  ASSERT_TRUE(address);
+  EXPECT_EQ(address->user, "game");
+  EXPECT_EQ(address->password, "s3cret");
+  const std::pair<const char*, const char*> masks[] = {
+      {"redis://game:s3cret@cache:6379/1", "redis://game:***@cache:6379/1"},
+      {"redis://:s3cret@cache:6379", "redis://:***@cache:6379"},
+      {"redis://s3cret@cache", "redis://***@cache"},
+      {"redis://cache:6379", "redis://cache:6379"},
+  };
+  for (const auto& [url, shown] : masks) EXPECT_EQ(server::MaskRedisUrl(url), shown) << url;
+}
+
+class RedisClientTest : public ::testing::Test {
+ protected:
+  void SetUp() override { ASSERT_TRUE(redis_.WaitReady(10s)) << redis_.Error(); }
+
+  std::unique_ptr<RedisClient> Client(std::uint16_t port, std::chrono::milliseconds deadline = 1000ms) {
+    server::RedisAddress address;
+    address.port = port;
+    auto client = std::make_unique<RedisClient>(address, deadline, [this](std::function<void()> fn) {
+      boost::asio::post(io_, std::move(fn));
+    });
+    client->SetLog([this](std::string_view line) { logged_.emplace_back(line); });
+    return client;
+  }
+
+  server::contract::TempDir root_;
+  sos::test::RedisInstance redis_{root_.Path() / "redis"};
+  boost::asio::io_context io_;
+  std::vector<std::string> logged_;
+};
+
+TEST_F(RedisClientTest, RepliesComeBackInOrderOnTheGameThread) {
+  auto client = Client(redis_.Port());
+  std::vector<long long> seen;
+  bool offThread = false;
+  const auto gameThread = std::this_thread::get_id();
+  for (int i = 0; i < 600; ++i) {
+    client->Command({"INCR", "counter"}, [&](RedisReply reply) {
+      offThread = offThread || std::this_thread::get_id() != gameThread;
+      seen.push_back(reply.IsInteger() ? reply.integer : -1);
+    });
+  }
+  ASSERT_TRUE(sos::test::RunUntil(io_, [&] { return seen.size() == 600; }, 10s));
+  EXPECT_FALSE(offThread);
+  for (std::size_t i = 0; i < seen.size(); ++i) ASSERT_EQ(seen[i], static_cast<long long>(i + 1)) << "reply " << i;
+  // An error reply is an answer, not an outage.
+  const RedisReply wrong = client->Call({"LPUSH", "counter", "x"});
+  EXPECT_TRUE(wrong.Failed());
+  EXPECT_NE(wrong.text.find("WRONGTYPE"), std::string::npos) << wrong.text;
+  EXPECT_TRUE(client->Available());
+}
+
+TEST_F(RedisClientTest, AServerThatNeverAnswersFailsTheCommandAtItsDeadline) {
+  // Accepts connections (the kernel does, from the backlog) and never says a word.
+  const int silent = ::socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  socklen_t length = sizeof address;
+  ASSERT_EQ(::bind(silent, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+  ASSERT_EQ(::listen(silent, 8), 0);
+  ASSERT_EQ(::getsockname(silent, reinterpret_cast<sockaddr*>(&address), &length), 0);
+  auto client = Client(ntohs(address.sin_port), 300ms);
+  std::optional<RedisReply> reply;
+  client->Command({"PING"}, [&](RedisReply r) { reply = std::move(r); });
+  ASSERT_TRUE(sos::test::RunUntil(io_, [&] { return reply.has_value(); }, 5s)) << "no answer past the deadline";
+  EXPECT_TRUE(reply->Failed());
+  EXPECT_FALSE(client->Available());
+  ASSERT_EQ(logged_.size(), 1u) << "the outage is logged once";
+  client.reset();
+  ::close(silent);
+}
+
+TEST_F(RedisClientTest, NoServerFailsEveryCommandAndTheFirstAfterItComesBackWorks) {
+  const std::uint16_t port = sos::test::FreeLoopbackPort();
+  auto client = Client(port);
+  for (int i = 0; i < 3; ++i) EXPECT_TRUE(client->Call({"PING"}).Failed());
+  EXPECT_EQ(logged_.size(), 1u) << "one line per outage, not per command";
+  sos::test::RedisInstance later(root_.Path() / "later", port);
+  ASSERT_TRUE(later.WaitReady(10s)) << later.Error();
+  const RedisReply pong = client->Call({"PING"});
+  EXPECT_EQ(pong.kind, RedisReply::Kind::Status);
+  EXPECT_EQ(pong.text, "PONG");
+  ASSERT_EQ(logged_.size(), 2u);
+  EXPECT_EQ(logged_.back(), "redis working again");
+}
+
+TEST_F(RedisClientTest, APasswordProtectedRedisAnswersOnlyWithThePassword) {
+  const std::uint16_t port = sos::test::FreeLoopbackPort();
+  sos::test::RedisInstance guarded(root_.Path() / "guarded", port, "s3cret");
+  ASSERT_TRUE(guarded.WaitReady(10s)) << guarded.Error();
+  auto client = [&](const std::string& url) {
+    auto address = server::ParseRedisAddress(url);
+    return std::make_unique<RedisClient>(*address, 1000ms, [this](std::function<void()> fn) {
+      boost::asio::post(io_, std::move(fn));
+    });
+  };
+  const std::string base = "127.0.0.1:" + std::to_string(port);
+  EXPECT_TRUE(client("redis://" + base)->Call({"SET", "k", "v"}).Failed());
+  auto wrong = client("redis://:nope@" + base);
+  std::vector<std::string> lines;
+  wrong->SetLog([&](std::string_view line) { lines.emplace_back(line); });
+  EXPECT_TRUE(wrong->Call({"SET", "k", "v"}).Failed());
+  ASSERT_EQ(lines.size(), 1u);
+  EXPECT_EQ(lines[0].find("nope"), std::string::npos) << "the password was logged";
+  EXPECT_EQ(client("redis://:s3cret@" + base)->Call({"SET", "k", "v"}).text, "OK");
+}
+
+// Two nodes with a lobby each over one Redis; the escrows the lobbies ask for show who was paired.
+class SharedQueueTest : public RedisClientTest {
+ protected:
+  struct Side {
+    Side(boost::asio::io_context& io, server::SimulatedTimers& timers, std::uint16_t port, const std::string& id,
+         const server::ServerLog& log)
+        : ports(timers),
+          node(io, timers, Address(port), id, id, log),
+          lobby(server::MatchRules{}, ports, timers, 7),
+          queue(node, lobby, timers, server::Timers::Duration(10'000)) {
+      lobby.UseQueue(&queue);
+    }
+    static server::RedisAddress Address(std::uint16_t port) {
+      server::RedisAddress address;
+      address.port = port;
+      return address;
+    }
+    matchtest::FakePorts ports;
+    server::ClusterNode node;
+    server::Lobby lobby;
+    server::SharedQueue queue;
+  };
+
+  void SetUp() override {
+    RedisClientTest::SetUp();
+    a_ = std::make_unique<Side>(io_, timers_, redis_.Port(), "a", log_);
+    b_ = std::make_unique<Side>(io_, timers_, redis_.Port(), "b", log_);
+  }
+  void TearDown() override {
+    a_.reset();
+    b_.reset();
+  }
+
+  static server::MatchPlayer Player(int n) {
+    server::MatchPlayer player;
+    player.id = std::to_string(n);
+    player.name = "p" + std::to_string(n);
+    player.picture = "1";
+    player.socketId = "s" + std::to_string(n);
+    player.coins = 5000;
+    return player;
+  }
+  // Every command either node sent is through, and its reply handled.
+  void Settle() {
+    for (Side* side : {a_.get(), b_.get()}) {
+      ASSERT_EQ(side->node.Redis().Call({"PING"}).text, "PONG");
+    }
+    io_.poll();
+    io_.restart();
+  }
+  std::size_t Escrows() const { return a_->ports.escrows.size() + b_->ports.escrows.size(); }
+
+  server::SimulatedTimers timers_;
+  server::ServerLog log_;
+  std::unique_ptr<Side> a_;
+  std::unique_ptr<Side> b_;
+};
+
+TEST_F(SharedQueueTest, PlayersJoiningOnTwoNodesAtOnceArePairedOnceEach) {
+  constexpr int kPlayers = 60;
+  for (int n = 0; n < kPlayers; ++n) (n % 2 == 0 ? a_ : b_)->queue.Join(Player(n), 100);
+  ASSERT_TRUE(sos::test::RunUntil(io_, [&] { return Escrows() == kPlayers / 2; }, 10s)) << Escrows() << " escrows";
+  std::map<std::string, int> seated;
+  for (const Side* side : {a_.get(), b_.get()}) {
+    for (const server::EscrowRequest& escrow : side->ports.escrows) {
+      EXPECT_EQ(escrow.bet, 100);
+      EXPECT_NE(escrow.stakes[0].user, escrow.stakes[1].user);
+      for (const server::Stake& stake : escrow.stakes) ++seated[stake.user];
+    }
+  }
+  EXPECT_EQ(seated.size(), static_cast<std::size_t>(kPlayers));
+  for (const auto& [user, times] : seated) EXPECT_EQ(times, 1) << user << " paired " << times << " times";
+  EXPECT_EQ(redis_.Ask("HLEN sos:tickets:100"), ":0\r\n");
+}
+
+TEST_F(SharedQueueTest, AUserWaitsOnceEvenWhenJoiningOnTwoNodes) {
+  a_->queue.Join(Player(1), 100);
+  b_->queue.Join(Player(1), 100);
+  Settle();
+  EXPECT_EQ(Escrows(), 0u) << "paired with itself";
+  EXPECT_EQ(redis_.Ask("HLEN sos:tickets:100"), ":1\r\n");
+  // The next player meets the one who waited, once.
+  b_->queue.Join(Player(2), 100);
+  ASSERT_TRUE(sos::test::RunUntil(io_, [&] { return Escrows() == 1; }, 5s));
+  const server::EscrowRequest& escrow = b_->ports.escrows.at(0);
+  EXPECT_EQ(escrow.stakes[0].user, "1");
+  EXPECT_EQ(escrow.stakes[1].user, "2");
+}
+
+TEST_F(SharedQueueTest, LeavingTakesThePlayerOutOfTheSharedRoom) {
+  a_->queue.Join(Player(1), 100);
+  EXPECT_TRUE(a_->queue.Holds("1"));
+  EXPECT_TRUE(a_->queue.Leave("1"));
+  EXPECT_FALSE(a_->queue.Holds("1"));
+  EXPECT_FALSE(a_->queue.Leave("1"));
+  // Had the next player come between the join and the leave, the two would be paired and the
+  // leave would follow the match (the referee's "seat" message tells the leaver's node where).
+  Settle();
+  b_->queue.Join(Player(2), 100);
+  Settle();
+  EXPECT_EQ(Escrows(), 0u) << "paired with a player who had left";
+  EXPECT_EQ(redis_.Ask("HLEN sos:tickets:100"), ":1\r\n");
+}
+
+}  // namespace
