@@ -19,9 +19,9 @@ inline std::unique_ptr<platform::HeadlessRunner> StartHeadlessGame(const char* p
   options.assetsDir = SOS_ASSETS_DIR;
   auto runner = std::make_unique<platform::HeadlessRunner>(options);
   game::RegisterGame(runner->GetEngine());
-  std::string error;
-  if (!runner->GetEngine().LoadSceneFolder("scene", &error)) {
-    std::fprintf(stderr, "%s: the scene did not load: %s\n", program, error.c_str());
+  const auto loaded = runner->GetEngine().LoadSceneFolder("scene");
+  if (!loaded) {
+    std::fprintf(stderr, "%s: the scene did not load: %s\n", program, loaded.error().c_str());
     return nullptr;
   }
   return runner;

@@ -59,9 +59,9 @@ class Game {
     options.dataDir = DataFolder().string();
     runner_ = std::make_unique<platform::HeadlessRunner>(options);
     game::RegisterGame(runner_->GetEngine());
-    std::string why;
-    if (!runner_->GetEngine().LoadSceneFolder("scene", &why)) {
-      std::fprintf(stderr, "cannot load the scene: %s\n", why.c_str());
+    const auto loaded = runner_->GetEngine().LoadSceneFolder("scene");
+    if (!loaded) {
+      std::fprintf(stderr, "cannot load the scene: %s\n", loaded.error().c_str());
       std::abort();
     }
     // Through the launch screen, then signed in as a guest with the home screen in front.

@@ -49,9 +49,9 @@ void RunRealTime(platform::HeadlessRunner& runner) {
 
 bool LoadGame(engine::Engine& engine) {
   game::RegisterGame(engine);
-  std::string error;
-  if (engine.LoadSceneFolder("scene", &error)) return true;
-  std::fprintf(stderr, "sos: the scene did not load: %s\n", error.c_str());
+  const auto loaded = engine.LoadSceneFolder("scene");
+  if (loaded) return true;
+  std::fprintf(stderr, "sos: the scene did not load: %s\n", loaded.error().c_str());
   return false;
 }
 

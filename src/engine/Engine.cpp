@@ -42,27 +42,24 @@ Engine::~Engine() {
   if (gCurrent == this) gCurrent = nullptr;
 }
 
-bool Engine::LoadScene(const std::string& file, std::string* error) {
-  return LoadScenes({file}, error);
-}
+base::Status<std::string> Engine::LoadScene(const std::string& file) { return LoadScenes({file}); }
 
-bool Engine::LoadScenes(const std::vector<std::string>& files, std::string* error) {
+base::Status<std::string> Engine::LoadScenes(const std::vector<std::string>& files) {
   std::vector<std::unique_ptr<GameObject>> roots;
   for (const auto& file : files) {
     const std::string path = (std::filesystem::path(resources_->AssetsDir()) / file).string();
     LoadResult result = LoadSceneFile(path, components, bindings);
     if (!result) {
       Log::Error("scene not loaded: " + result.error());
-      if (error) *error = result.error();
-      return false;
+      return base::Fail(result.error());
     }
     for (auto& root : *result) roots.push_back(std::move(root));
   }
   scene_->AdoptRoots(std::move(roots));
-  return true;
+  return {};
 }
 
-bool Engine::LoadSceneFolder(const std::string& folder, std::string* error) {
+base::Status<std::string> Engine::LoadSceneFolder(const std::string& folder) {
   std::vector<std::string> files;
   std::error_code ec;
   const auto dir = std::filesystem::path(resources_->AssetsDir()) / folder;
@@ -74,11 +71,10 @@ bool Engine::LoadSceneFolder(const std::string& folder, std::string* error) {
   if (ec || files.empty()) {
     const std::string message = "no scene files in " + dir.string();
     Log::Error("scene not loaded: " + message);
-    if (error) *error = message;
-    return false;
+    return base::Fail(message);
   }
   std::sort(files.begin(), files.end());
-  return LoadScenes(files, error);
+  return LoadScenes(files);
 }
 
 void Engine::Step(Clock::Micros delta) {

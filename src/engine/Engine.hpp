@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "base/Result.hpp"
 #include "engine/input/Input.hpp"
 #include "engine/res/BindingTable.hpp"
 #include "engine/res/ComponentRegistry.hpp"
@@ -63,10 +64,11 @@ class Engine {
 
   // Loads scene files (relative to the assets folder) into the scene as one batch: every object of
   // every file exists before the first Awake. Nothing is added when any file fails.
-  bool LoadScene(const std::string& file, std::string* error = nullptr);
-  bool LoadScenes(const std::vector<std::string>& files, std::string* error = nullptr);
+  // A failure gives the first error, naming the file and the object path.
+  [[nodiscard]] base::Status<std::string> LoadScene(const std::string& file);
+  [[nodiscard]] base::Status<std::string> LoadScenes(const std::vector<std::string>& files);
   // Every *.json directly in a folder of the assets, in name order.
-  bool LoadSceneFolder(const std::string& folder, std::string* error = nullptr);
+  [[nodiscard]] base::Status<std::string> LoadSceneFolder(const std::string& folder);
 
   void Step(Clock::Micros delta);
   void StepSeconds(double seconds) { Step(Clock::FromSeconds(seconds)); }

@@ -7,6 +7,7 @@
 #include "engine/store/PrefStore.hpp"
 #include "engine/ui/Text.hpp"
 #include "game/GameRandom.hpp"
+#include "game/SceneLookup.hpp"
 #include "game/board/AllTags.hpp"
 #include "game/board/BoardSnapshot.hpp"
 #include "game/board/Cell.hpp"
@@ -24,10 +25,6 @@ namespace game {
 namespace {
 
 std::string LabelOf(const engine::Ref<engine::Text>& label) { return label ? label->text : std::string(); }
-
-void SetText(const engine::Ref<engine::Text>& text, const std::string& value) {
-  if (auto* t = text.Get()) t->text = value;
-}
 
 }  // namespace
 

@@ -29,7 +29,7 @@ HeadlessRunner::~HeadlessRunner() {
   engine_.reset();
 }
 
-bool HeadlessRunner::LoadScene(const std::string& file, std::string* error) { return engine_->LoadScene(file, error); }
+base::Status<std::string> HeadlessRunner::LoadScene(const std::string& file) { return engine_->LoadScene(file); }
 
 void HeadlessRunner::Step() {
   frameStart_ = std::chrono::steady_clock::now();

@@ -39,7 +39,7 @@ class HeadlessRunner {
   NetLoop& Net() { return *netLoop_; }
   double FrameSeconds() const { return frameSeconds_; }
 
-  bool LoadScene(const std::string& file, std::string* error = nullptr);
+  [[nodiscard]] base::Status<std::string> LoadScene(const std::string& file);
 
   void Step();                        // one frame
   void Advance(double seconds);       // whole frames until at least `seconds` have passed

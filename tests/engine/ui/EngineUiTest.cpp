@@ -69,8 +69,8 @@ class EngineUiTest : public ::testing::Test {
 
   void LoadMenu() {
     world.assets.Write("Scenes/Menu.json", kMenuScene);
-    std::string error;
-    ASSERT_TRUE(world.engine->LoadScene("Scenes/Menu.json", &error)) << error;
+    const auto loaded = world.engine->LoadScene("Scenes/Menu.json");
+    ASSERT_TRUE(loaded) << loaded.error();
   }
   // One frame in which the pointer is released at point and text is typed.
   void Frame(std::optional<Vec2> release, std::string typed = {}, bool submit = false) {

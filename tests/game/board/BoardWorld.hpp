@@ -36,9 +36,9 @@ class BoardWorld {
     options.screenSize = screen;
     runner = std::make_unique<platform::HeadlessRunner>(options);
     RegisterGame(runner->GetEngine());
-    std::string error;
-    loaded = runner->GetEngine().LoadSceneFolder("scene", &error);
-    EXPECT_TRUE(loaded) << error;
+    const auto result = runner->GetEngine().LoadSceneFolder("scene");
+    loaded = result.has_value();
+    EXPECT_TRUE(loaded) << (loaded ? std::string() : result.error());
     runner->Step();  // Start of every behaviour
     // Past the launch screen and the first login step, so no start-up step resets the board later.
     runner->Advance(3.5);

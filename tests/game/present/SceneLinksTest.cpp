@@ -28,8 +28,8 @@ class SceneLinksTest : public ::testing::Test {
     options.assetsDir = SOS_ASSETS_DIR;
     runner = std::make_unique<platform::HeadlessRunner>(options);
     RegisterGame(runner->GetEngine());
-    std::string error;
-    ASSERT_TRUE(runner->GetEngine().LoadSceneFolder("scene", &error)) << error;
+    const auto loaded = runner->GetEngine().LoadSceneFolder("scene");
+    ASSERT_TRUE(loaded) << loaded.error();
   }
   engine::Scene& Scene() { return runner->GetScene(); }
   engine::GameObject* Below(std::string_view panel, std::string_view name) {

@@ -66,8 +66,8 @@ class GameWorld {
     options.dataDir = dataDir_.string();
     runner_ = std::make_unique<platform::HeadlessRunner>(options);
     game::RegisterGame(runner_->GetEngine());
-    std::string error;
-    ASSERT_TRUE(runner_->GetEngine().LoadSceneFolder("scene", &error)) << error;
+    const auto loaded = runner_->GetEngine().LoadSceneFolder("scene");
+    ASSERT_TRUE(loaded) << loaded.error();
   }
 
   // Launch, then play through the launch screen into login or home.

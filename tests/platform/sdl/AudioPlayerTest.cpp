@@ -66,8 +66,8 @@ class AudioPlayerTest : public ::testing::Test {
     options.device = std::move(device);
     options.assetsDir = folder.Path().string();
     engine = std::make_unique<engine::Engine>(std::move(options));
-    std::string error;
-    ASSERT_TRUE(engine->LoadScene("scene.json", &error)) << error;
+    const auto loaded = engine->LoadScene("scene.json");
+    ASSERT_TRUE(loaded) << loaded.error();
     player = std::make_unique<AudioPlayer>();
     ASSERT_TRUE(player->Available());
   }

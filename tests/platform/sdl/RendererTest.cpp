@@ -104,8 +104,8 @@ class RendererTest : public ::testing::Test {
     options.device = std::move(device);
     options.assetsDir = folder.Path().string();
     engine = std::make_unique<engine::Engine>(std::move(options));
-    std::string error;
-    ASSERT_TRUE(engine->LoadScene("scene.json", &error)) << error;
+    const auto loaded = engine->LoadScene("scene.json");
+    ASSERT_TRUE(loaded) << loaded.error();
     renderer = std::make_unique<Renderer>(sdlRenderer.get(), TextCache::FindFonts({SOS_FONT_DIR}));
     engine::Log::SetSink([this](engine::LogLevel, std::string_view line) { logLines.emplace_back(line); });
     engine::Log::SetVerbose(true);
