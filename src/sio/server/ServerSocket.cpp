@@ -9,6 +9,7 @@
 #include "sio/server/DisconnectReason.hpp"
 #include "sio/server/BinaryPacket.hpp"
 #include "sio/server/EngineSession.hpp"
+#include "sio/server/EventFrames.hpp"
 #include "sio/server/SocketClient.hpp"
 
 namespace sio {
@@ -75,36 +76,28 @@ void ServerSocket::OnDisconnect(DisconnectHandler handler) {
 
 void ServerSocket::Emit(std::string_view event) { Emit(event, Args{}); }
 
+bool ServerSocket::MayEmit(std::string_view event) const {
+  if (!connected_ || (!detachedSink_ && engine_.expired())) return false;
+  if (!IsReservedEvent(event)) return true;
+  Log("emit of reserved event name '" + std::string(event) + "' dropped");
+  return false;
+}
+
 void ServerSocket::Emit(std::string_view event, const Args& args) {
-  if (!connected_) return;
-  if (detachedSink_) {
-    if (IsReservedEvent(event)) return Log("emit of reserved event name '" + std::string(event) + "' dropped");
-    detachedSink_(event, args);
-    return;
-  }
+  if (!MayEmit(event)) return;
+  if (detachedSink_) return detachedSink_(event, args);
   auto engine = engine_.lock();
   if (!engine) return;
-  if (IsReservedEvent(event)) {
-    engine->Log("emit of reserved event name '" + std::string(event) + "' dropped");
-    return;
-  }
-  bool binary = false;
-  for (const auto& arg : args) binary = binary || srv::HasBinary(arg);
-  if (!binary) {
-    std::vector<std::string> texts;
-    texts.reserve(args.size());
-    for (const auto& arg : args) texts.push_back(Dump(arg));
-    engine->Deliver(EncodeSocket({SocketType::Event, "/", std::nullopt, EncodeEventPayload(event, texts), 0}));
-    return;
-  }
-  auto payload = nlohmann::ordered_json::array();
-  payload.push_back(std::string(event));
-  for (const auto& arg : args) payload.push_back(arg);
-  std::vector<std::string> attachments;
-  srv::Deconstruct(payload, attachments);
-  engine->Deliver(EncodeSocket({SocketType::BinaryEvent, "/", std::nullopt, Dump(payload),
-                                static_cast<int>(attachments.size())}));
-  for (auto& bytes : attachments) engine->DeliverBinary(std::move(bytes));
+  std::vector<srv::OutFrame> frames;
+  srv::AppendEventFrames(event, args, frames);
+  for (auto& frame : frames) engine->DeliverFrame(std::move(frame.bytes), frame.binary);
+}
+
+void ServerSocket::Emit(std::string_view event, Args&& args) {
+  // Encoded here and freed at once: handing the values to the I/O thread to encode costs more,
+  // since the allocator then serves this thread from memory other threads give back.
+  const Args values = std::move(args);
+  Emit(event, values);
 }
 
 void ServerSocket::Disconnect() {

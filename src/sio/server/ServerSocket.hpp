@@ -69,6 +69,8 @@ class ServerSocket : public std::enable_shared_from_this<ServerSocket> {
   // logged. Must be called on the io_context's thread.
   void Emit(std::string_view event);
   void Emit(std::string_view event, const Args& args);
+  // The same, taking the values over (a braced list of them copies each one).
+  void Emit(std::string_view event, Args&& args);
   // Sends a DISCONNECT and closes the connection: the client reports "io server disconnect".
   void Disconnect();
 
@@ -77,6 +79,8 @@ class ServerSocket : public std::enable_shared_from_this<ServerSocket> {
   friend class srv::EngineSession;
   friend class DetachedSocket;
   friend class Server;
+  // False (and logged) for a socket that may not emit `event` now.
+  bool MayEmit(std::string_view event) const;
   void Dispatch(const std::string& event, const Args& args, std::optional<std::uint64_t> ackId);
   void SendAck(std::uint64_t ackId, const Args& args);
   // The connection ended: forget the handlers and tell the application, once.
