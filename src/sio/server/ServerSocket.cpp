@@ -88,6 +88,7 @@ void ServerSocket::Emit(std::string_view event, const Args& args) {
   if (detachedSink_) return detachedSink_(event, args);
   auto engine = engine_.lock();
   if (!engine) return;
+  if (!srv::HoldsBinary(args)) return engine->DeliverFrame(srv::TextEventFrame(event, args), false);
   std::vector<srv::OutFrame> frames;
   srv::AppendEventFrames(event, args, frames);
   for (auto& frame : frames) engine->DeliverFrame(std::move(frame.bytes), frame.binary);
