@@ -76,18 +76,19 @@ void ServerSocket::OnDisconnect(DisconnectHandler handler) {
 
 void ServerSocket::Emit(std::string_view event) { Emit(event, Args{}); }
 
-bool ServerSocket::MayEmit(std::string_view event) const {
-  if (!connected_ || (!detachedSink_ && engine_.expired())) return false;
-  if (!IsReservedEvent(event)) return true;
-  Log("emit of reserved event name '" + std::string(event) + "' dropped");
-  return false;
-}
-
 void ServerSocket::Emit(std::string_view event, const Args& args) {
-  if (!MayEmit(event)) return;
-  if (detachedSink_) return detachedSink_(event, args);
+  if (!connected_) return;
+  if (detachedSink_) {
+    if (IsReservedEvent(event)) return Log("emit of reserved event name '" + std::string(event) + "' dropped");
+    detachedSink_(event, args);
+    return;
+  }
   auto engine = engine_.lock();
   if (!engine) return;
+  if (IsReservedEvent(event)) {
+    engine->Log("emit of reserved event name '" + std::string(event) + "' dropped");
+    return;
+  }
   if (!srv::HoldsBinary(args)) return engine->DeliverFrame(srv::TextEventFrame(event, args), false);
   std::vector<srv::OutFrame> frames;
   srv::AppendEventFrames(event, args, frames);
@@ -125,7 +126,8 @@ void ServerSocket::Dispatch(const std::string& event, const Args& args, std::opt
   auto found = handlers_.find(event);
   if (found == handlers_.end()) return;
   std::shared_ptr<const AckEventHandler> handler = found->second;
-  Reply reply = [](const Args&) {};
+  static const Reply kNoReply = [](const Args&) {};
+  Reply reply;
   if (ackId) {
     reply = [weak = weak_from_this(), id = *ackId, sent = std::make_shared<bool>(false)](const Args& replyArgs) {
       if (*sent) return;
@@ -133,7 +135,8 @@ void ServerSocket::Dispatch(const std::string& event, const Args& args, std::opt
       if (auto socket = weak.lock()) socket->SendAck(id, replyArgs);
     };
   }
-  Guarded(log, [&] { return "handler of '" + event + "'"; }, [&] { (*handler)(args, reply); });
+  const Reply& answer = ackId ? reply : kNoReply;
+  Guarded(log, [&] { return "handler of '" + event + "'"; }, [&] { (*handler)(args, answer); });
 }
 
 void ServerSocket::SendAck(std::uint64_t ackId, const Args& args) {

@@ -79,8 +79,6 @@ class ServerSocket : public std::enable_shared_from_this<ServerSocket> {
   friend class srv::EngineSession;
   friend class DetachedSocket;
   friend class Server;
-  // False (and logged) for a socket that may not emit `event` now.
-  bool MayEmit(std::string_view event) const;
   void Dispatch(const std::string& event, const Args& args, std::optional<std::uint64_t> ackId);
   void SendAck(std::uint64_t ackId, const Args& args);
   // The connection ended: forget the handlers and tell the application, once.
