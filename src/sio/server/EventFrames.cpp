@@ -7,12 +7,6 @@
 #include "sio/server/BinaryPacket.hpp"
 
 namespace sio::srv {
-namespace {
-
-// Enough for a typical small event in one allocation; larger ones grow as usual.
-constexpr std::size_t kFrameRoom = 128;
-
-}  // namespace
 
 bool HoldsBinary(const std::vector<nlohmann::ordered_json>& args) {
   for (const auto& arg : args)
@@ -22,18 +16,16 @@ bool HoldsBinary(const std::vector<nlohmann::ordered_json>& args) {
 
 std::string TextEventFrame(std::string_view event, const std::vector<nlohmann::ordered_json>& args) {
   // An Engine.IO message holding an EVENT of the root namespace without an ack id: "42" and the
-  // payload (as EncodeEventPayload writes it), each value written straight into the frame.
+  // payload. Sized exactly: the frame may wait long in a slow peer's queue.
+  std::vector<std::string> texts;
+  texts.reserve(args.size());
+  for (const auto& arg : args) texts.push_back(DumpJson(arg));
+  const std::string payload = EncodeEventPayload(event, texts);
   std::string frame;
-  frame.reserve(kFrameRoom);
+  frame.reserve(payload.size() + 2);
   frame.push_back(static_cast<char>(EngineType::Message));
   frame.push_back(static_cast<char>(SocketType::Event));
-  frame.push_back('[');
-  DumpJson(nlohmann::ordered_json(std::string(event)), frame);
-  for (const auto& arg : args) {
-    frame.push_back(',');
-    DumpJson(arg, frame);
-  }
-  frame.push_back(']');
+  frame += payload;
   return frame;
 }
 
