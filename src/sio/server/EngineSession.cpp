@@ -128,16 +128,20 @@ void EngineSession::Hand(std::string frame, bool binary) {
 }
 
 void EngineSession::Drain() {
+  // The buffers go back and forth between the threads rather than being freed on this one.
   std::vector<Handed> frames;
   {
     std::lock_guard lock(handedMutex_);
     frames.swap(handed_);
+    handed_.swap(handedSpare_);
     drainPosted_ = false;
   }
-  if (!open_) return;
-  auto transport = transport_.lock();
-  if (!transport) return;
-  for (auto& handed : frames) transport->Send(std::move(handed.frame), handed.binary);
+  auto transport = open_ ? transport_.lock() : nullptr;
+  if (transport)
+    for (auto& handed : frames) transport->Send(std::move(handed.frame), handed.binary);
+  frames.clear();
+  std::lock_guard lock(handedMutex_);
+  if (handedSpare_.capacity() < frames.capacity()) handedSpare_.swap(frames);
 }
 
 void EngineSession::DisconnectFromApp(const std::shared_ptr<ServerSocket>& socket) {

@@ -43,6 +43,8 @@ class EngineSession : public std::enable_shared_from_this<EngineSession> {
   // executor (with I/O threads, all frames handed over in one turn travel in one post).
   void Deliver(std::string socketPacket);
   void DeliverBinary(std::string bytes);
+  // A whole Engine.IO frame (text or binary).
+  void DeliverFrame(std::string frame, bool binary) { Hand(std::move(frame), binary); }
   // Application thread: the application disconnects `socket` (ServerSocket::Disconnect). The
   // socket is closed for the application at once; the DISCONNECT follows what it emitted before.
   void DisconnectFromApp(const std::shared_ptr<ServerSocket>& socket);
@@ -73,6 +75,7 @@ class EngineSession : public std::enable_shared_from_this<EngineSession> {
   };
   std::mutex handedMutex_;
   std::vector<Handed> handed_;
+  std::vector<Handed> handedSpare_;  // empty, with room
   bool drainPosted_ = false;
 };
 

@@ -88,11 +88,9 @@ class Hub : public std::enable_shared_from_this<Hub> {
       return;
     }
     if (pool_->Finished()) return;
-    toLane_[lane]->Stage(std::forward<F>(f));
-    if (!laneStaged_[lane]) {
-      laneStaged_[lane] = true;
-      stagedLanes_.push_back(lane);
-    }
+    // Gathered here, on this thread, and moved into the lane's mailbox under one lock per turn.
+    if (laneItems_[lane].empty()) stagedLanes_.push_back(lane);
+    laneItems_[lane].emplace_back(std::forward<F>(f));
     if (kickPosted_) return;
     kickPosted_ = true;
     boost::asio::post(io, [self = shared_from_this()] { self->KickLanes(); });
@@ -148,8 +146,9 @@ class Hub : public std::enable_shared_from_this<Hub> {
   std::unique_ptr<IoPool> pool_;
   std::vector<std::shared_ptr<Mailbox>> toApp_;   // by lane
   std::vector<std::shared_ptr<Mailbox>> toLane_;  // by lane
-  // Application thread: the lanes with staged work, and whether their kick is posted.
-  std::vector<bool> laneStaged_;
+  // Application thread: the work staged for each lane, the lanes with some, and whether their
+  // kick is posted.
+  std::vector<std::vector<std::function<void()>>> laneItems_;
   std::vector<std::size_t> stagedLanes_;
   bool kickPosted_ = false;
   std::atomic<std::size_t> nextLane_{0};

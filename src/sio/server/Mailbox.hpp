@@ -32,6 +32,16 @@ class Mailbox : public std::enable_shared_from_this<Mailbox> {
     std::lock_guard lock(mutex_);
     items_.push_back(std::move(item));
   }
+  // Moves all of `items` in (leaving it empty, with its room), under one lock.
+  void Stage(std::vector<std::function<void()>>& items) {
+    std::lock_guard lock(mutex_);
+    if (items_.empty()) {
+      items_.swap(items);
+    } else {
+      for (auto& item : items) items_.push_back(std::move(item));
+      items.clear();
+    }
+  }
   // Posts the batch unless it is posted already (or empty).
   void Kick() {
     {
@@ -56,13 +66,21 @@ class Mailbox : public std::enable_shared_from_this<Mailbox> {
   }
 
   void Run() {
+    // The two buffers go back and forth between the threads instead of being freed by one and
+    // allocated by the other for every batch.
     std::vector<std::function<void()>> batch;
     {
       std::lock_guard lock(mutex_);
       batch.swap(items_);
+      items_.swap(spare_);
       posted_ = false;
     }
     for (auto& item : batch) item();
+    batch.clear();
+    {
+      std::lock_guard lock(mutex_);
+      if (spare_.capacity() < batch.capacity()) spare_.swap(batch);
+    }
   }
 
   // The posted batch: destroyed unrun (its io_context shut down or destroyed first), it drops the
@@ -87,6 +105,7 @@ class Mailbox : public std::enable_shared_from_this<Mailbox> {
   boost::asio::any_io_executor target_;
   std::mutex mutex_;
   std::vector<std::function<void()>> items_;
+  std::vector<std::function<void()>> spare_;  // empty, with room
   bool posted_ = false;
 };
 

@@ -49,7 +49,7 @@ Hub::Hub(boost::asio::io_context& ioContext, ServerOptions serverOptions)
     toApp_.push_back(std::make_shared<Mailbox>(io.get_executor()));
     toLane_.push_back(std::make_shared<Mailbox>(pool_->Context(lane).get_executor()));
   }
-  laneStaged_.assign(pool_->Size(), false);
+  laneItems_.resize(pool_->Size());
 }
 
 void Hub::KickLanes() {
@@ -57,8 +57,11 @@ void Hub::KickLanes() {
   if (stagedLanes_.empty()) return;
   auto lanes = std::move(stagedLanes_);
   stagedLanes_.clear();
-  for (std::size_t lane : lanes) laneStaged_[lane] = false;
-  if (pool_->Finished()) return;
+  if (pool_->Finished()) {
+    for (std::size_t lane : lanes) laneItems_[lane].clear();
+    return;
+  }
+  for (std::size_t lane : lanes) toLane_[lane]->Stage(laneItems_[lane]);
   if (lanes.size() == 1) {
     toLane_[lanes.front()]->Kick();
     return;
@@ -93,6 +96,8 @@ void Hub::FinishIo(std::chrono::milliseconds grace) {
   pool_->Finish(grace);
   // Staged for threads that are gone: never to run.
   for (auto& box : toLane_) box->Drop();
+  for (auto& items : laneItems_) items.clear();
+  stagedLanes_.clear();
 }
 
 void Hub::Log(const std::string& line) {

@@ -9,6 +9,7 @@
 #include "sio/server/DisconnectReason.hpp"
 #include "sio/server/BinaryPacket.hpp"
 #include "sio/server/EngineSession.hpp"
+#include "sio/server/EventFrames.hpp"
 #include "sio/server/SocketClient.hpp"
 
 namespace sio {
@@ -88,23 +89,17 @@ void ServerSocket::Emit(std::string_view event, const Args& args) {
     engine->Log("emit of reserved event name '" + std::string(event) + "' dropped");
     return;
   }
-  bool binary = false;
-  for (const auto& arg : args) binary = binary || srv::HasBinary(arg);
-  if (!binary) {
-    std::vector<std::string> texts;
-    texts.reserve(args.size());
-    for (const auto& arg : args) texts.push_back(Dump(arg));
-    engine->Deliver(EncodeSocket({SocketType::Event, "/", std::nullopt, EncodeEventPayload(event, texts), 0}));
-    return;
-  }
-  auto payload = nlohmann::ordered_json::array();
-  payload.push_back(std::string(event));
-  for (const auto& arg : args) payload.push_back(arg);
-  std::vector<std::string> attachments;
-  srv::Deconstruct(payload, attachments);
-  engine->Deliver(EncodeSocket({SocketType::BinaryEvent, "/", std::nullopt, Dump(payload),
-                                static_cast<int>(attachments.size())}));
-  for (auto& bytes : attachments) engine->DeliverBinary(std::move(bytes));
+  if (!srv::HoldsBinary(args)) return engine->DeliverFrame(srv::TextEventFrame(event, args), false);
+  std::vector<srv::OutFrame> frames;
+  srv::AppendEventFrames(event, args, frames);
+  for (auto& frame : frames) engine->DeliverFrame(std::move(frame.bytes), frame.binary);
+}
+
+void ServerSocket::Emit(std::string_view event, Args&& args) {
+  // Encoded here and freed at once: handing the values to the I/O thread to encode costs more,
+  // since the allocator then serves this thread from memory other threads give back.
+  const Args values = std::move(args);
+  Emit(event, values);
 }
 
 void ServerSocket::Disconnect() {
@@ -131,7 +126,8 @@ void ServerSocket::Dispatch(const std::string& event, const Args& args, std::opt
   auto found = handlers_.find(event);
   if (found == handlers_.end()) return;
   std::shared_ptr<const AckEventHandler> handler = found->second;
-  Reply reply = [](const Args&) {};
+  static const Reply kNoReply = [](const Args&) {};
+  Reply reply;
   if (ackId) {
     reply = [weak = weak_from_this(), id = *ackId, sent = std::make_shared<bool>(false)](const Args& replyArgs) {
       if (*sent) return;
@@ -139,7 +135,8 @@ void ServerSocket::Dispatch(const std::string& event, const Args& args, std::opt
       if (auto socket = weak.lock()) socket->SendAck(id, replyArgs);
     };
   }
-  Guarded(log, [&] { return "handler of '" + event + "'"; }, [&] { (*handler)(args, reply); });
+  const Reply& answer = ackId ? reply : kNoReply;
+  Guarded(log, [&] { return "handler of '" + event + "'"; }, [&] { (*handler)(args, answer); });
 }
 
 void ServerSocket::SendAck(std::uint64_t ackId, const Args& args) {

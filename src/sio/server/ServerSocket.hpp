@@ -69,6 +69,8 @@ class ServerSocket : public std::enable_shared_from_this<ServerSocket> {
   // logged. Must be called on the io_context's thread.
   void Emit(std::string_view event);
   void Emit(std::string_view event, const Args& args);
+  // The same, taking the values over (a braced list of them copies each one).
+  void Emit(std::string_view event, Args&& args);
   // Sends a DISCONNECT and closes the connection: the client reports "io server disconnect".
   void Disconnect();
 

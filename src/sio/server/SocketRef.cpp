@@ -19,6 +19,10 @@ void SocketRef::Emit(std::string_view event, const std::vector<nlohmann::ordered
   if (auto socket = socket_.lock()) socket->Emit(event, args);
 }
 
+void SocketRef::Emit(std::string_view event, std::vector<nlohmann::ordered_json>&& args) const {
+  if (auto socket = socket_.lock()) socket->Emit(event, std::move(args));
+}
+
 void SocketRef::Disconnect() const {
   if (auto socket = socket_.lock()) socket->Disconnect();
 }

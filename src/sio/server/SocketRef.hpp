@@ -23,6 +23,8 @@ class SocketRef {
   bool Connected() const;
   void Emit(std::string_view event) const;
   void Emit(std::string_view event, const std::vector<nlohmann::ordered_json>& args) const;
+  // Takes the values over (see ServerSocket::Emit).
+  void Emit(std::string_view event, std::vector<nlohmann::ordered_json>&& args) const;
   void Disconnect() const;
 
   friend bool operator==(const SocketRef& a, const SocketRef& b) { return a.id_ == b.id_; }

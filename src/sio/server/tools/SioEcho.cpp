@@ -72,7 +72,9 @@ void Serve(sio::ServerSocket& socket) {
       std::cerr << "sio-echo: req text is not JSON\n";
       return;
     }
-    ref.Emit("res", {std::move(value)});
+    sio::ServerSocket::Args reply;
+    reply.push_back(std::move(value));
+    ref.Emit("res", std::move(reply));
   });
   socket.OnAny([ref = socket.Ref()](const std::string& event, const sio::ServerSocket::Args& args) {
     if (event != "req") ref.Emit(event, args);
