@@ -82,15 +82,6 @@ std::optional<RedisAddress> ParseRedisAddress(std::string_view text) {
   return address;
 }
 
-std::string MaskRedisUrl(std::string_view text) {
-  const auto at = text.rfind('@');
-  if (at == std::string_view::npos) return std::string(text);
-  const std::size_t start = text.starts_with("redis://") ? 8 : 0;
-  const auto colon = text.substr(0, at).find(':', start);
-  const std::size_t from = colon == std::string_view::npos ? start : colon + 1;
-  return std::string(text.substr(0, from)) + "***" + std::string(text.substr(at));
-}
-
 RedisClient::RedisClient(RedisAddress address, std::chrono::milliseconds deadline, Deliver deliver)
     : address_(std::move(address)), deadline_(deadline), deliver_(std::move(deliver)) {
   thread_ = std::thread([this] { Run(); });

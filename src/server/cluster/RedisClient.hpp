@@ -28,8 +28,6 @@ struct RedisAddress {
   std::string password;
 };
 std::optional<RedisAddress> ParseRedisAddress(std::string_view text);
-// The address as it may be shown or logged: the password replaced by "***".
-std::string MaskRedisUrl(std::string_view text);
 
 // One connection to Redis, driven by its own thread so the game thread never waits on the
 // network. Commands go out in the order they were given, pipelined in batches; each reply is

@@ -198,7 +198,7 @@ nlohmann::ordered_json ServerConfigJson(const ServerConfig& c) {
   out["ioThreads"] = c.ioThreads;
   // ---- cluster ----
   // A password in the address is never shown.
-  out["redis"] = c.redis.find('@') == std::string::npos ? c.redis : "redis://***" + c.redis.substr(c.redis.rfind('@'));
+  out["redis"] = MaskRedisUrl(c.redis);
   out["nodeId"] = c.nodeId;
   // ---- end cluster ----
   return out;
@@ -238,6 +238,15 @@ std::string MaskStoreUrl(std::string_view url) {
   return out;
 }
 // ---- end store ----
+
+std::string MaskRedisUrl(std::string_view text) {
+  const auto at = text.rfind('@');
+  if (at == std::string_view::npos) return std::string(text);
+  const std::size_t start = text.starts_with("redis://") ? 8 : 0;
+  const auto colon = text.substr(0, at).find(':', start);
+  const std::size_t from = colon == std::string_view::npos ? start : colon + 1;
+  return std::string(text.substr(0, from)) + "***" + std::string(text.substr(at));
+}
 
 std::size_t DefaultIoThreads() { return std::max(1u, std::thread::hardware_concurrency()); }
 

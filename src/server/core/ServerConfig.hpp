@@ -93,6 +93,9 @@ bool IsStoreUrl(std::string_view text);
 std::string MaskStoreUrl(std::string_view url);
 // ---- end store ----
 
+// The Redis address as it may be shown or logged: the password replaced by "***".
+std::string MaskRedisUrl(std::string_view text);
+
 // Reads a config file's text. Throws ConfigError.
 ServerConfig ParseServerConfig(std::string_view text);
 // Reads the file at `path`. Throws ConfigError.

@@ -22,6 +22,26 @@ const { check, checkEqual, intOf, textOf } = t;
 
 const phase = process.argv[3];
 
+// What the test hands back to a later phase to sign a player in again as the same device.
+function knownUser(p) {
+  return { name: p.name, sno: p.sno, id: p.id };
+}
+
+async function signInAgain(u) {
+  const c = new t.Client(u.name);
+  c.sno = u.sno;
+  await c.connect();
+  return [c, await c.signIn("SP", { un: u.name })];
+}
+
+// The phase holds its sockets until the test closes our standard input.
+function untilStdinEnds() {
+  return new Promise((resolve) => {
+    process.stdin.on("end", resolve);
+    process.stdin.resume();
+  });
+}
+
 async function setup() {
   const bet = t.rules.bets[1];
   const players = [];
@@ -43,21 +63,15 @@ async function setup() {
   await t.enterRoom(f, t.rules.bets[2]);
   players.push(f);
   for (const p of players.slice(0, 5)) checkEqual(`${p.name}'s bet is in escrow`, intOf(p.inbox.filter((m) => m.en === "UC").pop().data.coins), t.rules.startCoins - bet);
-  process.stdout.write(JSON.stringify({ ready: { users: players.map((p) => ({ name: p.name, sno: p.sno, id: p.id })) } }) + "\n");
-  await new Promise((resolve) => {
-    process.stdin.on("end", resolve);
-    process.stdin.resume();
-  });
+  process.stdout.write(JSON.stringify({ ready: { users: players.map(knownUser) } }) + "\n");
+  await untilStdinEnds();
 }
 
 async function verify() {
   const users = JSON.parse(process.argv[4]);
   const back = [];
   for (const u of users) {
-    const c = new t.Client(u.name);
-    c.sno = u.sno;
-    await c.connect();
-    const record = await c.signIn("SP", { un: u.name });
+    const [c, record] = await signInAgain(u);
     checkEqual(`${u.name} is the same user after the restart`, c.id, u.id);
     checkEqual(`${u.name}'s bet is refunded`, intOf(record.coins), t.rules.startCoins);
     back.push(c);
@@ -77,7 +91,7 @@ async function settling() {
   const ready = () => {
     if (readySent) return;
     readySent = true;
-    const users = pairs.flat().map((p) => ({ name: p.name, sno: p.sno, id: p.id }));
+    const users = pairs.flat().map(knownUser);
     process.stdout.write(JSON.stringify({ ready: { users, pairs: report } }) + "\n");
     t.silence();
   };
@@ -100,20 +114,14 @@ async function settling() {
   };
   await Promise.all(pairs.map((pair, i) => play(pair, i).catch(() => {})));
   ready();
-  await new Promise((resolve) => {
-    process.stdin.on("end", resolve);
-    process.stdin.resume();
-  });
+  await untilStdinEnds();
 }
 
 async function verifyPairs() {
   const { users, pairs } = JSON.parse(process.argv[4]);
   const balance = {};
   for (const u of users) {
-    const c = new t.Client(u.name);
-    c.sno = u.sno;
-    await c.connect();
-    const record = await c.signIn("SP", { un: u.name });
+    const [c, record] = await signInAgain(u);
     checkEqual(`${u.name} is the same user after the restart`, c.id, u.id);
     balance[u.id] = intOf(record.coins);
   }
@@ -148,21 +156,15 @@ async function crowd() {
   const pds = await Promise.all(players.map((p) => p.next("PD", 20000)));
   const robots = pds.filter((pd) => [pd.data.userInfo, pd.data.compInfo].some((i) => t.boolOf(i && i.is_robot))).length;
   t.note("live matches", (players.length - robots) / 2 + robots);
-  process.stdout.write(JSON.stringify({ ready: { users: players.map((p) => ({ name: p.name, sno: p.sno, id: p.id })) } }) + "\n");
-  await new Promise((resolve) => {
-    process.stdin.on("end", resolve);
-    process.stdin.resume();
-  });
+  process.stdout.write(JSON.stringify({ ready: { users: players.map(knownUser) } }) + "\n");
+  await untilStdinEnds();
 }
 
 async function refunded() {
   const users = JSON.parse(process.argv[4]);
   const wrong = [];
   await inBatches(users, async (u) => {
-    const c = new t.Client(u.name);
-    c.sno = u.sno;
-    await c.connect();
-    const record = await c.signIn("SP", { un: u.name });
+    const [c, record] = await signInAgain(u);
     if (c.id !== u.id || intOf(record.coins) !== t.rules.startCoins) wrong.push({ name: u.name, id: c.id, coins: record.coins });
     c.close();
   });

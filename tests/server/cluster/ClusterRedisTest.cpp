@@ -17,6 +17,7 @@
 #include "TempDir.hpp"
 #include "server/cluster/ClusterNode.hpp"
 #include "server/cluster/RedisClient.hpp"
+#include "server/core/ServerConfig.hpp"
 #include "server/cluster/SharedQueue.hpp"
 #include "server/match/Lobby.hpp"
 #include "server/match/SimulatedTimers.hpp"
