@@ -1,5 +1,6 @@
 #include "sio/codec/JsonText.hpp"
 
+#include <charconv>
 #include <vector>
 
 #include <nlohmann/json.hpp>
@@ -78,9 +79,20 @@ std::size_t SequenceAt(std::string_view s, std::size_t at, bool& surrogate) {
   return 0;
 }
 
+// True for a byte that goes out as it is: printable ASCII other than the quote and the backslash.
+bool Plain(unsigned char c) { return c >= 0x20 && c < 0x80 && c != '"' && c != '\\'; }
+
 void WriteString(std::string_view s, std::string& out) {
   out.push_back('"');
   for (std::size_t i = 0; i < s.size();) {
+    // Most text needs no escape: copy each such run in one piece.
+    std::size_t run = i;
+    while (run < s.size() && Plain(static_cast<unsigned char>(s[run]))) ++run;
+    if (run > i) {
+      out.append(s.data() + i, run - i);
+      i = run;
+      if (i == s.size()) break;
+    }
     const auto c = static_cast<unsigned char>(s[i]);
     if (c < 0x80) {
       switch (c) {
@@ -91,11 +103,7 @@ void WriteString(std::string_view s, std::string& out) {
         case '\n': out += "\\n"; break;
         case '\r': out += "\\r"; break;
         case '\t': out += "\\t"; break;
-        default:
-          if (c < 0x20)
-            AppendEscape(out, c);
-          else
-            out.push_back(static_cast<char>(c));
+        default: AppendEscape(out, c);
       }
       ++i;
       continue;
@@ -117,6 +125,13 @@ void WriteString(std::string_view s, std::string& out) {
     i += length;
   }
   out.push_back('"');
+}
+
+template <class Number>
+void WriteNumber(Number number, std::string& out) {
+  char digits[24];
+  const auto end = std::to_chars(digits, digits + sizeof digits, number).ptr;
+  out.append(digits, end);
 }
 
 void Write(const Json& value, std::string& out) {
@@ -149,10 +164,10 @@ void Write(const Json& value, std::string& out) {
       WriteString(value.get_ref<const std::string&>(), out);
       return;
     case Json::value_t::number_integer:
-      out += std::to_string(value.get<std::int64_t>());
+      WriteNumber(value.get<std::int64_t>(), out);
       return;
     case Json::value_t::number_unsigned:
-      out += std::to_string(value.get<std::uint64_t>());
+      WriteNumber(value.get<std::uint64_t>(), out);
       return;
     case Json::value_t::boolean:
       out += value.get<bool>() ? "true" : "false";
@@ -312,5 +327,7 @@ std::string DumpJson(const Json& value) {
 }
 
 void DumpJson(const Json& value, std::string& out) { Write(value, out); }
+
+void DumpJsonString(std::string_view text, std::string& out) { WriteString(text, out); }
 
 }  // namespace sio

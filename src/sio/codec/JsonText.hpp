@@ -21,7 +21,9 @@ bool ParseJson(std::string_view text, nlohmann::ordered_json& out, std::string& 
 // Compact JSON as JSON.stringify writes it: lone surrogates (WTF-8) as `\udxxx` escapes, other
 // invalid UTF-8 replaced by U+FFFD, never thrown on.
 std::string DumpJson(const nlohmann::ordered_json& value);
-void DumpJson(const nlohmann::ordered_json& value, std::string& out);
+void DumpJson(const nlohmann::ordered_json& value, std::string& out);  // appends
+// Appends `text` as a JSON string value, in the same form.
+void DumpJsonString(std::string_view text, std::string& out);
 
 // For readers that parse on their own (SAX, streams). A lone surrogate escape in a string of `text` becomes a pair of
 // escapes nlohmann accepts (a marker noncharacter and a private-use character); nullopt when the

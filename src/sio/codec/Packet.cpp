@@ -179,7 +179,7 @@ Decoded<SocketPacket> DecodeSocket(std::string_view text) {
 std::string EncodeEventPayload(std::string_view name, const std::vector<std::string>& jsonArgs) {
   // Invalid UTF-8 in a name is replaced rather than thrown on: the name is ours, not the peer's.
   std::string text = "[";
-  DumpJson(nlohmann::ordered_json(std::string(name)), text);
+  DumpJsonString(name, text);
   for (const std::string& arg : jsonArgs) {
     text.push_back(',');
     text += arg;

@@ -16,16 +16,22 @@ bool HoldsBinary(const std::vector<nlohmann::ordered_json>& args) {
 
 std::string TextEventFrame(std::string_view event, const std::vector<nlohmann::ordered_json>& args) {
   // An Engine.IO message holding an EVENT of the root namespace without an ack id: "42" and the
-  // payload. Sized exactly: the frame may wait long in a slow peer's queue.
-  std::vector<std::string> texts;
-  texts.reserve(args.size());
-  for (const auto& arg : args) texts.push_back(DumpJson(arg));
-  const std::string payload = EncodeEventPayload(event, texts);
-  std::string frame;
-  frame.reserve(payload.size() + 2);
-  frame.push_back(static_cast<char>(EngineType::Message));
-  frame.push_back(static_cast<char>(SocketType::Event));
-  frame += payload;
+  // payload ["event",arg...]. Written into this thread's scratch buffer, then copied out sized
+  // exactly: the frame may wait long in a slow peer's queue.
+  constexpr std::size_t kKeptScratch = 64 * 1024;
+  thread_local std::string scratch;
+  scratch.clear();
+  scratch.push_back(static_cast<char>(EngineType::Message));
+  scratch.push_back(static_cast<char>(SocketType::Event));
+  scratch.push_back('[');
+  DumpJsonString(event, scratch);
+  for (const auto& arg : args) {
+    scratch.push_back(',');
+    DumpJson(arg, scratch);
+  }
+  scratch.push_back(']');
+  std::string frame(scratch);
+  if (scratch.capacity() > kKeptScratch) std::string().swap(scratch);  // one huge frame keeps no memory
   return frame;
 }
 

@@ -55,6 +55,10 @@ TEST(JsonText, SurrogatesInKeysAndDeepInsideSurviveAndKeyOrderIsKept) {
 TEST(JsonText, DumpMatchesNlohmannWhereNoSurrogateIsInvolvedAndReplacesInvalidUtf8) {
   const Json plain = Json::parse(R"({"z":1,"a":[2.5,-3,18446744073709551615,1e300,"h\u00e9 \u65e5",false,null],"e":{}})");
   EXPECT_EQ(DumpJson(plain), plain.dump());
+  // Every ASCII byte, escaped or copied as nlohmann does, alone and inside runs of plain text.
+  std::string ascii;
+  for (int c = 0; c < 0x80; ++c) ascii += {static_cast<char>(c), 'x', 'y'};
+  EXPECT_EQ(DumpJson(Json(ascii)), Json(ascii).dump());
   EXPECT_EQ(DumpJson(Json("a\xFF" "b\xC3")), "\"a\xEF\xBF\xBD" "b\xEF\xBF\xBD\"");
   // Encoding an event name goes the same way.
   EXPECT_EQ(EncodeEventPayload("n\xED\xA0\x80", {"1"}), R"(["n\ud800",1])");
