@@ -232,7 +232,9 @@ Statement Db::Prepare(std::string_view sql) {
   EnsureConnected();
   auto it = prepared_.find(sql);
   if (it == prepared_.end()) {
-    std::string name = "s" + std::to_string(++nextName_);
+    // Appended rather than "s" + ...: g++ 12 warns falsely (-Wrestrict) on that form in Release.
+    std::string name(1, 's');
+    name += std::to_string(++nextName_);
     const std::string text = DollarPlaceholders(sql);
     PGresult* result = PQprepare(conn_, name.c_str(), text.c_str(), 0, nullptr);
     Check(result, PGRES_COMMAND_OK, "prepare");
