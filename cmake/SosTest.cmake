@@ -4,30 +4,73 @@
 # and registered (just the tests TSAN_FILTER names, when given); the others stay out of the build.
 include(GoogleTest)
 
-# Precompiled for every test executable: GoogleTest, GoogleMock, nlohmann-json and the standard
-# headers most tests include; parsing them is a large part of each small test file. Built once and
-# reused by every test target, once per set of flags that changes the system headers: targets
-# linking the SDL platform compile with its _DEFAULT_SOURCE and friends, the others without.
-set(SOS_TEST_PCH_HEADERS
-  <gtest/gtest.h> <gmock/gmock.h> <nlohmann/json.hpp>
-  <algorithm> <chrono> <cstdint> <filesystem> <functional> <map> <memory> <optional> <string>
-  <string_view> <vector>)
-set(SOS_TEST_PCH_SOURCE ${CMAKE_CURRENT_LIST_DIR}/TestPch.cpp)
+# Precompiled for every test executable: GoogleTest, GoogleMock and the shared product headers
+# (cmake/SosPch.cmake: the standard headers most files include, nlohmann-json with the declarations
+# of its templates compiled once, and Asio/Beast for the tests of the networking code); parsing them
+# is a large part of each small test file. Built once and reused by every test target, once per set
+# of flags that changes the system headers: targets linking the SDL platform compile with its
+# _DEFAULT_SOURCE and friends, the others without.
+set(SOS_TEST_PCH_HEADERS <gtest/gtest.h> <gmock/gmock.h> <filesystem> ${SOS_PCH_STD_HEADERS} ${SOS_PCH_JSON_HEADERS})
 
 function(sos_test_pch_target pch)
   if(NOT TARGET ${pch})
-    add_library(${pch} OBJECT ${SOS_TEST_PCH_SOURCE})
+    add_library(${pch} OBJECT ${SOS_PCH_SOURCE})
     target_link_libraries(${pch} PRIVATE GTest::gmock GTest::gtest nlohmann_json::nlohmann_json ${ARGN})
-    target_precompile_headers(${pch} PRIVATE ${SOS_TEST_PCH_HEADERS})
+    set(headers ${SOS_TEST_PCH_HEADERS})
+    if(pch STREQUAL "sos_test_pch_net")
+      list(APPEND headers ${SOS_PCH_NET_HEADERS})
+    endif()
+    target_precompile_headers(${pch} PRIVATE ${headers})
   endif()
+endfunction()
+
+# sos_links(target lib out): whether target links lib, directly or through the libraries it links.
+function(sos_links target lib out)
+  set(seen)
+  set(queue ${target})
+  set(found FALSE)
+  while(queue)
+    list(POP_FRONT queue item)
+    if(item IN_LIST seen OR NOT TARGET ${item})
+      continue()
+    endif()
+    list(APPEND seen ${item})
+    if(item STREQUAL lib)
+      set(found TRUE)
+      break()
+    endif()
+    get_target_property(type ${item} TYPE)
+    set(next)
+    if(NOT type STREQUAL "INTERFACE_LIBRARY")
+      get_target_property(direct ${item} LINK_LIBRARIES)
+      if(direct)
+        list(APPEND next ${direct})
+      endif()
+    endif()
+    get_target_property(interface ${item} INTERFACE_LINK_LIBRARIES)
+    if(interface)
+      list(APPEND next ${interface})
+    endif()
+    foreach(n IN LISTS next)
+      # $<LINK_ONLY:x> entries of static libraries: x is linked all the same.
+      string(REGEX REPLACE "^\\$<LINK_ONLY:(.*)>$" "\\1" n "${n}")
+      list(APPEND queue ${n})
+    endforeach()
+  endwhile()
+  set(${out} ${found} PARENT_SCOPE)
 endfunction()
 
 # Run at the end of the directory that made the test, once everything it links is known.
 function(sos_test_pch_use name)
   get_target_property(libs ${name} LINK_LIBRARIES)
+  target_link_libraries(${name} PRIVATE sos_json_templates)
+  sos_links(${name} sos_boost_net net)
   if("sos_platform_sdl" IN_LIST libs OR "PkgConfig::SDL2" IN_LIST libs)
     sos_test_pch_target(sos_test_pch_sdl PkgConfig::SDL2)
     target_precompile_headers(${name} REUSE_FROM sos_test_pch_sdl)
+  elseif(net)
+    sos_test_pch_target(sos_test_pch_net sos_boost_net)
+    target_precompile_headers(${name} REUSE_FROM sos_test_pch_net)
   else()
     sos_test_pch_target(sos_test_pch)
     target_precompile_headers(${name} REUSE_FROM sos_test_pch)
