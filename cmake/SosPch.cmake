@@ -7,8 +7,9 @@
 # so a file using json no longer generates its own copy of the serializer, the parser and the
 # value type's members (most of a json-heavy file's compile time in the sanitizer build).
 #
-# sos_precompile(target json|net): net for targets whose files use Asio or Beast (they link
-# sos_boost_net), json for the rest. With g++, one precompiled header of each kind serves every
+# sos_precompile(target json|net): net for targets most of whose files use Asio or Beast (they
+# link sos_boost_net), json for the rest (a file of theirs that includes Asio parses it itself;
+# the larger header would cost every other file its loading time). With g++, one precompiled header of each kind serves every
 # target (REUSE_FROM); macros our targets add on top (paths, Boost's settings) are not used by
 # these headers, and -Winvalid-pch with -Werror stops the build if a header cannot be reused.
 # Other compilers (clang for the fuzz build) compare the command lines strictly: each target

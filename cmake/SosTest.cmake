@@ -1,5 +1,6 @@
-# sos_add_test(NAME LABEL label [TIMEOUT s] [TSAN [TSAN_FILTER gtest-filter]] SOURCES... LIBS...)
+# sos_add_test(NAME LABEL label [TIMEOUT s] [TSAN [TSAN_FILTER gtest-filter]] [NET] SOURCES... LIBS...)
 # One GoogleTest executable; every test in it becomes its own ctest entry carrying LABEL.
+# NET: most of its files use Asio or Beast, so its precompiled headers include them too.
 # TSAN marks the executables that exercise worker threads: with SOS_TSAN on, only those are built
 # and registered (just the tests TSAN_FILTER names, when given); the others stay out of the build.
 include(GoogleTest)
@@ -60,11 +61,18 @@ function(sos_links target lib out)
   set(${out} ${found} PARENT_SCOPE)
 endfunction()
 
-# Run at the end of the directory that made the test, once everything it links is known.
-function(sos_test_pch_use name)
+# Run at the end of the directory that made the test, once everything it links is known. kind is
+# net for the tests whose files use Asio or Beast (sos_add_test's NET), json for the others.
+function(sos_test_pch_use name kind)
   get_target_property(libs ${name} LINK_LIBRARIES)
   target_link_libraries(${name} PRIVATE sos_json_templates)
-  sos_links(${name} sos_boost_net net)
+  set(net FALSE)
+  if(kind STREQUAL "net")
+    sos_links(${name} sos_boost_net net)
+    if(NOT net)
+      message(FATAL_ERROR "${name}: NET, but it links no Asio/Beast library (sos_boost_net)")
+    endif()
+  endif()
   if("sos_platform_sdl" IN_LIST libs OR "PkgConfig::SDL2" IN_LIST libs)
     sos_test_pch_target(sos_test_pch_sdl PkgConfig::SDL2)
     target_precompile_headers(${name} REUSE_FROM sos_test_pch_sdl)
@@ -78,7 +86,7 @@ function(sos_test_pch_use name)
 endfunction()
 
 function(sos_add_test name)
-  cmake_parse_arguments(ARG "TSAN" "LABEL;TIMEOUT;TSAN_FILTER" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(ARG "TSAN;NET" "LABEL;TIMEOUT;TSAN_FILTER" "SOURCES;LIBS" ${ARGN})
   if(NOT ARG_LABEL)
     set(ARG_LABEL unit)
   endif()
@@ -90,7 +98,11 @@ function(sos_add_test name)
   # The header-only helpers of tests/support ("support/TempDir.hpp") are there for every test.
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/tests)
   # A deferred call reads its arguments when it runs: the name goes in now.
-  cmake_language(EVAL CODE "cmake_language(DEFER CALL sos_test_pch_use [[${name}]])")
+  set(pch json)
+  if(ARG_NET)
+    set(pch net)
+  endif()
+  cmake_language(EVAL CODE "cmake_language(DEFER CALL sos_test_pch_use [[${name}]] ${pch})")
   set(filter)
   if(SOS_TSAN)
     if(NOT ARG_TSAN)
