@@ -59,7 +59,12 @@ function(sos_links target lib out)
 endfunction()
 
 # Run at the end of the directory that made the test, once everything it links is known.
-function(sos_test_pch_use name kind)
+# sos_test_pch_use(name [std|json|net]): json when no kind is given.
+function(sos_test_pch_use name)
+  set(kind json)
+  if(ARGC GREATER 1)
+    set(kind ${ARGV1})
+  endif()
   get_target_property(libs ${name} LINK_LIBRARIES)
   if(NOT kind STREQUAL "std")
     target_link_libraries(${name} PRIVATE sos_json_templates)
