@@ -1,41 +1,119 @@
-# sos_add_test(NAME LABEL label [TIMEOUT s] [TSAN [TSAN_FILTER gtest-filter]] SOURCES... LIBS...)
+# sos_add_test(NAME LABEL label [TIMEOUT s] [TSAN [TSAN_FILTER gtest-filter]] [PCH std|json|net]
+#              SOURCES... LIBS...)
 # One GoogleTest executable; every test in it becomes its own ctest entry carrying LABEL.
+# PCH: what its precompiled headers hold besides GoogleTest, as for sos_precompile
+# (cmake/SosPch.cmake): json (the default) when most of its files use nlohmann-json, net when most
+# use Asio or Beast, std when few use either.
 # TSAN marks the executables that exercise worker threads: with SOS_TSAN on, only those are built
 # and registered (just the tests TSAN_FILTER names, when given); the others stay out of the build.
 include(GoogleTest)
 
-# Precompiled for every test executable: GoogleTest, GoogleMock, nlohmann-json and the standard
-# headers most tests include; parsing them is a large part of each small test file. Built once and
-# reused by every test target, once per set of flags that changes the system headers: targets
-# linking the SDL platform compile with its _DEFAULT_SOURCE and friends, the others without.
-set(SOS_TEST_PCH_HEADERS
-  <gtest/gtest.h> <gmock/gmock.h> <nlohmann/json.hpp>
-  <algorithm> <chrono> <cstdint> <filesystem> <functional> <map> <memory> <optional> <string>
-  <string_view> <vector>)
-set(SOS_TEST_PCH_SOURCE ${CMAKE_CURRENT_LIST_DIR}/TestPch.cpp)
-
-function(sos_test_pch_target pch)
+# Precompiled for every test executable: GoogleTest, GoogleMock and the shared product headers of
+# its kind (cmake/SosPch.cmake); parsing them is a large part of each small test file. Built once
+# per kind and reused by every test target of that kind, once more per set of flags that changes
+# the system headers: targets linking the SDL platform compile with its _DEFAULT_SOURCE and
+# friends, the others without.
+function(sos_test_pch_target pch kind)
   if(NOT TARGET ${pch})
-    add_library(${pch} OBJECT ${SOS_TEST_PCH_SOURCE})
+    sos_pch_headers(${kind} headers)
+    add_library(${pch} OBJECT ${SOS_PCH_SOURCE})
     target_link_libraries(${pch} PRIVATE GTest::gmock GTest::gtest nlohmann_json::nlohmann_json ${ARGN})
-    target_precompile_headers(${pch} PRIVATE ${SOS_TEST_PCH_HEADERS})
+    target_precompile_headers(${pch} PRIVATE <gtest/gtest.h> <gmock/gmock.h> <filesystem> ${headers})
   endif()
 endfunction()
 
+# sos_links(target lib out): whether target links lib, directly or through the libraries it links.
+function(sos_links target lib out)
+  set(seen)
+  set(queue ${target})
+  set(found FALSE)
+  while(queue)
+    list(POP_FRONT queue item)
+    if(item IN_LIST seen OR NOT TARGET ${item})
+      continue()
+    endif()
+    list(APPEND seen ${item})
+    if(item STREQUAL lib)
+      set(found TRUE)
+      break()
+    endif()
+    get_target_property(type ${item} TYPE)
+    set(next)
+    if(NOT type STREQUAL "INTERFACE_LIBRARY")
+      get_target_property(direct ${item} LINK_LIBRARIES)
+      if(direct)
+        list(APPEND next ${direct})
+      endif()
+    endif()
+    get_target_property(interface ${item} INTERFACE_LINK_LIBRARIES)
+    if(interface)
+      list(APPEND next ${interface})
+    endif()
+    foreach(n IN LISTS next)
+      # $<LINK_ONLY:x> entries of static libraries: x is linked all the same.
+      string(REGEX REPLACE "^\\$<LINK_ONLY:(.*)>$" "\\1" n "${n}")
+      list(APPEND queue ${n})
+    endforeach()
+  endwhile()
+  set(${out} ${found} PARENT_SCOPE)
+endfunction()
+
 # Run at the end of the directory that made the test, once everything it links is known.
+# sos_test_pch_use(name [std|json|net]): json when no kind is given.
 function(sos_test_pch_use name)
+  set(kind json)
+  if(ARGC GREATER 1)
+    set(kind ${ARGV1})
+  endif()
   get_target_property(libs ${name} LINK_LIBRARIES)
+  if(NOT kind STREQUAL "std")
+    target_link_libraries(${name} PRIVATE sos_json_templates)
+  endif()
+  set(extra)
   if("sos_platform_sdl" IN_LIST libs OR "PkgConfig::SDL2" IN_LIST libs)
-    sos_test_pch_target(sos_test_pch_sdl PkgConfig::SDL2)
-    target_precompile_headers(${name} REUSE_FROM sos_test_pch_sdl)
+    if(kind STREQUAL "net")
+      message(FATAL_ERROR "${name}: no net precompiled header with SDL's flags")
+    endif()
+    set(pch sos_test_pch_${kind}_sdl)
+    set(extra PkgConfig::SDL2)
   else()
-    sos_test_pch_target(sos_test_pch)
-    target_precompile_headers(${name} REUSE_FROM sos_test_pch)
+    set(pch sos_test_pch_${kind})
+    if(kind STREQUAL "net")
+      sos_links(${name} sos_boost_net net)
+      if(NOT net)
+        message(FATAL_ERROR "${name}: PCH net, but it links no Asio/Beast library (sos_boost_net)")
+      endif()
+      set(extra sos_boost_net)
+    endif()
+  endif()
+  sos_test_pch_target(${pch} ${kind} ${extra})
+  target_precompile_headers(${name} REUSE_FROM ${pch})
+endfunction()
+
+# The order ctest starts tests in on a fresh build folder (later runs go by the times measured):
+# the long end-to-end and scenario tests first, so that none of them is left running alone at the
+# end while the many short unit tests fill the other slots.
+function(sos_test_cost label out)
+  if(label STREQUAL "e2e" OR label STREQUAL "scenario")
+    set(${out} 10 PARENT_SCOPE)
+  elseif(label STREQUAL "conformance")
+    set(${out} 5 PARENT_SCOPE)
+  else()
+    set(${out} 1 PARENT_SCOPE)
+  endif()
+endfunction()
+
+# A test program is linked as a position-dependent executable: a sanitizer build of one of ours
+# carries millions of relative relocations that a PIE would apply again at every start, and ctest
+# starts each program once per test (game_tests: 0.10 s to start instead of 0.16 s).
+function(sos_test_link_options name)
+  if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+    target_link_options(${name} PRIVATE -no-pie)
   endif()
 endfunction()
 
 function(sos_add_test name)
-  cmake_parse_arguments(ARG "TSAN" "LABEL;TIMEOUT;TSAN_FILTER" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(ARG "TSAN" "LABEL;TIMEOUT;TSAN_FILTER;PCH" "SOURCES;LIBS" ${ARGN})
   if(NOT ARG_LABEL)
     set(ARG_LABEL unit)
   endif()
@@ -44,10 +122,14 @@ function(sos_add_test name)
   endif()
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gmock GTest::gtest_main nlohmann_json::nlohmann_json)
+  sos_test_link_options(${name})
   # The header-only helpers of tests/support ("support/TempDir.hpp") are there for every test.
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/tests)
   # A deferred call reads its arguments when it runs: the name goes in now.
-  cmake_language(EVAL CODE "cmake_language(DEFER CALL sos_test_pch_use [[${name}]])")
+  if(NOT ARG_PCH)
+    set(ARG_PCH json)
+  endif()
+  cmake_language(EVAL CODE "cmake_language(DEFER CALL sos_test_pch_use [[${name}]] ${ARG_PCH})")
   set(filter)
   if(SOS_TSAN)
     if(NOT ARG_TSAN)
@@ -58,7 +140,8 @@ function(sos_add_test name)
       set(filter TEST_FILTER ${ARG_TSAN_FILTER})
     endif()
   endif()
+  sos_test_cost(${ARG_LABEL} cost)
   gtest_discover_tests(${name} ${filter}
-    PROPERTIES LABELS ${ARG_LABEL} TIMEOUT ${ARG_TIMEOUT}
+    PROPERTIES LABELS ${ARG_LABEL} TIMEOUT ${ARG_TIMEOUT} COST ${cost}
     DISCOVERY_TIMEOUT 60)
 endfunction()
