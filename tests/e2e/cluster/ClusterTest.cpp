@@ -31,7 +31,7 @@ TEST_F(ClusterTest, TwoPlayersOnDifferentNodesPlayWholeMatches) {
   for (int round = 0; round < 5 && whole() == 0; ++round) {
     const sos::bench::GameLoadResult result = Load(2, 3s, "pair");
     // Round robin puts the two bots on two nodes: one referees, the other relays its player.
-    EXPECT_EQ(result.errors, 0u) << result.firstError;
+    EXPECT_EQ(result.errors, 0u) << result.firstError << NodeTroubles();
     EXPECT_GT(result.moves, 0u);
   }
   EXPECT_GE(whole(), 1u) << "no match was played to its end";
@@ -66,7 +66,7 @@ TEST_F(ClusterTest, AdminPushesReachAUserOnAnotherNode) {
 
 TEST_F(ClusterTest, TwoHundredBotsOverThreeNodesArePairedOnceEach) {
   const sos::bench::GameLoadResult result = Load(200, 3s, "crowd");
-  EXPECT_EQ(result.errors, 0u) << result.firstError;
+  EXPECT_EQ(result.errors, 0u) << result.firstError << NodeTroubles();
   EXPECT_GT(result.moves, 0u);
   // Every bot has disconnected: every match started has ended.
   ASSERT_TRUE(WaitForLogs(
@@ -182,7 +182,7 @@ TEST_F(ClusterTest, ANodeKilledMidLoadHasItsMatchesRefundedOnceAndTheOthersPlayO
 
   // The dead node's players come back through the balancer to a live node and play again.
   const sos::bench::GameLoadResult again = Load(60, 1500ms, "kill");
-  EXPECT_EQ(again.errors, 0u) << again.firstError;
+  EXPECT_EQ(again.errors, 0u) << again.firstError << NodeTroubles();
   EXPECT_GT(again.moves, 0u) << "the players did not play again";
   ExpectLedgerSettled();
 }

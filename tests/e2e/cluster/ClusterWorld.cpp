@@ -102,6 +102,19 @@ std::string ClusterWorld::NodeLog(int index) const {
   return text.str();
 }
 
+std::string ClusterWorld::NodeTroubles() const {
+  std::string troubles;
+  for (int node = 0; node < kNodes; ++node) {
+    std::istringstream log(NodeLog(node));
+    std::string line;
+    while (std::getline(log, line)) {
+      if (line.find("Z warning ") != std::string::npos || line.find("Z error ") != std::string::npos)
+        troubles += "\n" + NodeId(node) + ": " + line;
+    }
+  }
+  return troubles;
+}
+
 std::pair<int, std::string> ClusterWorld::Admin(int node, const std::vector<std::string>& args) {
   std::vector<std::string> argv{server::contract::ServerProgram(), "admin", "--data", (root_.Path() / NodeId(node)).string(),
                                 "--admin-port", std::to_string(Node(node).AdminPort())};

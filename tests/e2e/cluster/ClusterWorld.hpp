@@ -59,6 +59,8 @@ class ClusterWorld : public ::testing::Test {
   server::contract::ServerProcess& Node(int index) { return *nodes_[static_cast<std::size_t>(index)]; }
   std::string NodeId(int index) const { return "node" + std::to_string(index + 1); }
   std::string NodeLog(int index) const;
+  // Every node's warning and error lines, each led by its node: what a failed load check prints.
+  std::string NodeTroubles() const;
 
   // `sos-server admin … ARGS` against one node: {exit code, standard output}.
   std::pair<int, std::string> Admin(int node, const std::vector<std::string>& args);
