@@ -64,6 +64,19 @@ std::optional<CodecError> CheckPayload(SocketType type, std::string_view payload
   return std::nullopt;
 }
 
+// ["name",arg...], each argument written by `write`.
+template <class Args, class Write>
+void AppendPayload(std::string_view name, const Args& args, Write write, std::string& out) {
+  // Invalid UTF-8 in a name is replaced rather than thrown on: the name is ours, not the peer's.
+  out.push_back('[');
+  DumpJsonString(name, out);
+  for (const auto& arg : args) {
+    out.push_back(',');
+    write(arg, out);
+  }
+  out.push_back(']');
+}
+
 }  // namespace
 
 bool IsReservedEvent(std::string_view name) {
@@ -177,15 +190,13 @@ Decoded<SocketPacket> DecodeSocket(std::string_view text) {
 }
 
 std::string EncodeEventPayload(std::string_view name, const std::vector<std::string>& jsonArgs) {
-  // Invalid UTF-8 in a name is replaced rather than thrown on: the name is ours, not the peer's.
-  std::string text = "[";
-  DumpJsonString(name, text);
-  for (const std::string& arg : jsonArgs) {
-    text.push_back(',');
-    text += arg;
-  }
-  text.push_back(']');
+  std::string text;
+  AppendPayload(name, jsonArgs, [](const std::string& arg, std::string& out) { out += arg; }, text);
   return text;
+}
+
+void AppendEventPayload(std::string_view name, const std::vector<nlohmann::ordered_json>& args, std::string& out) {
+  AppendPayload(name, args, [](const nlohmann::ordered_json& arg, std::string& o) { DumpJson(arg, o); }, out);
 }
 
 std::optional<CodecError> CheckJson(std::string_view text) {

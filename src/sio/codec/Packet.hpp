@@ -7,6 +7,8 @@
 #include <variant>
 #include <vector>
 
+#include <nlohmann/json_fwd.hpp>
+
 #include "base/Result.hpp"
 
 namespace sio {
@@ -73,6 +75,8 @@ Decoded<SocketPacket> DecodeSocket(std::string_view text);
 // Strings may hold lone surrogates as WTF-8; they go out as `\udxxx` escapes (see JsonText.hpp).
 // Arguments are JSON texts (each one complete value), kept in arrival order (keys included).
 std::string EncodeEventPayload(std::string_view name, const std::vector<std::string>& jsonArgs);
+// The same payload from argument values, appended to `out`.
+void AppendEventPayload(std::string_view name, const std::vector<nlohmann::ordered_json>& args, std::string& out);
 
 // Checks that `text` is one complete JSON value within kMaxJsonDepth; the error says why not.
 std::optional<CodecError> CheckJson(std::string_view text);

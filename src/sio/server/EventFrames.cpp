@@ -23,13 +23,7 @@ std::string TextEventFrame(std::string_view event, const std::vector<nlohmann::o
   scratch.clear();
   scratch.push_back(static_cast<char>(EngineType::Message));
   scratch.push_back(static_cast<char>(SocketType::Event));
-  scratch.push_back('[');
-  DumpJsonString(event, scratch);
-  for (const auto& arg : args) {
-    scratch.push_back(',');
-    DumpJson(arg, scratch);
-  }
-  scratch.push_back(']');
+  AppendEventPayload(event, args, scratch);
   std::string frame(scratch);
   if (scratch.capacity() > kKeptScratch) std::string().swap(scratch);  // one huge frame keeps no memory
   return frame;
