@@ -10,6 +10,7 @@
 #include <boost/asio/io_context.hpp>
 #include <boost/asio/post.hpp>
 
+#include "server/core/RequestTable.hpp"
 #include "server/core/VersionText.hpp"
 #include "sio/server/QueryString.hpp"
 
@@ -40,9 +41,12 @@ std::optional<std::int64_t> WholeNumber(std::string_view text) {
   return n;
 }
 
-// Requests that change an account through the store: one of each kind at a time per socket, so a
-// double tap is answered once. Queries (LB, DUP, VD, BTC) may overlap; the rate limit bounds them.
-bool OneAtATime(std::string_view event) { return event == "CC"; }
+// The profile a "DUP" gets when there is none to show: every field the client shows, blank, so the
+// panel never shows the profile asked for before.
+Json BlankProfile(const std::string& id) {
+  return {{"userInfo",
+           {{"_id", id}, {"un", ""}, {"pp", ""}, {"coins", 0}, {"result", {{"win", 0}, {"lose", 0}, {"tie", 0}}}}}};
+}
 
 }  // namespace
 
@@ -229,8 +233,44 @@ Session* GameServer::Landed(const std::string& socketId) {
 
 void GameServer::Refuse(const std::string& socketId, std::string_view event, Refusal refusal, std::string_view detail) {
   metrics_.CountRefusal(event, refusal);
-  log_.Debug("socket " + socketId + ": request " + std::string(event.empty() ? "?" : event) + " ignored (" +
+  log_.Debug("socket " + socketId + ": request " + std::string(event.empty() ? "?" : event) + " refused (" +
              std::string(RefusalName(refusal)) + "): " + std::string(detail));
+  Session* session = sessions_.Find(socketId);
+  const RequestKind* kind = FindRequestKind(event);
+  // A request that does not say what it is has nobody waiting for a particular answer; a socket
+  // being dropped is owed nothing more.
+  if (!session || !kind || session->dropping) return;
+  AnswerRefused(*session, *kind, refusal);
+}
+
+void GameServer::AnswerRefused(Session& session, const RequestKind& kind, Refusal refusal) {
+  // The one under way answers a second of the same kind.
+  if (refusal == Refusal::Busy || refusal == Refusal::RateLimited) return;
+  if (refusal == Refusal::NotSignedIn) {
+    // The client's way back is signing in again: "CONFIG" naming the step makes it do that.
+    if (!kind.signInStep.empty()) Reply(session, "CONFIG", ConfigRecord(std::string(kind.signInStep)));
+    return;
+  }
+  switch (kind.refused) {
+    case RefusalReply::None:
+      return;
+    case RefusalReply::Version:
+      VersionCheck(session, Json::object());
+      return;
+    case RefusalReply::OutOfCoins:
+      if (maintenance_.Running()) {
+        Reply(session, "MM", maintenance_.ScreenRecord());
+      } else {
+        Reply(session, "OUC", Json::object());
+      }
+      return;
+    case RefusalReply::Profile:
+      Reply(session, "DUPR", BlankProfile(""));
+      return;
+    case RefusalReply::Bonus:
+      Reply(session, "CCR", Json::object());
+      return;
+  }
 }
 
 void GameServer::Reply(const Session& session, std::string_view event, Json data) {
@@ -291,35 +331,39 @@ void GameServer::Request(const std::string& socketId, const sio::ServerSocket::A
   ParsedRequest& request = std::get<ParsedRequest>(outcome);
   Session* session = sessions_.Find(socketId);
   if (!session) return;
+  const RequestKind& kind = *FindRequestKind(request.event);
   const std::string& event = request.event;
-
-  if (event == "VC") {
-    metrics_.CountRequest(event);
-    VersionCheck(*session, request.data);
-    return;
-  }
-  if (event == "SP" || event == "OM") {
-    if (session->inFlight.count(event)) return Refuse(socketId, event, Refusal::Busy, "sign-in under way");
-    SignIn(*session, event, request.data);
-    return;
-  }
-  if (!session->SignedIn()) return Refuse(socketId, event, Refusal::NotSignedIn, "sign in first");
-  if (OneAtATime(event) && session->inFlight.count(event)) {
+  if (kind.oneAtATime && session->inFlight.count(event)) {
     return Refuse(socketId, event, Refusal::Busy, "the previous one is still being answered");
   }
+  if (kind.needsSignIn && !session->SignedIn()) return Refuse(socketId, event, Refusal::NotSignedIn, "sign in first");
 
-  if (event == "BTC") {
-    Bet(*session, request.data);
-  } else if (event == "HOME") {
-    metrics_.CountRequest(event);
-  } else if (event == "WR" || event == "MOU" || event == "BL") {
-    if (MatchRequest(*session, request)) {
+  switch (kind.handler) {
+    case RequestHandler::Version:
       metrics_.CountRequest(event);
-    } else {
-      Refuse(socketId, event, Refusal::BadData, "not valid now");
-    }
-  } else {
-    Answer(*session, request);
+      return VersionCheck(*session, request.data);
+    case RequestHandler::SignIn:
+      return SignIn(*session, event, request.data);
+    case RequestHandler::Bet:
+      return Bet(*session, request.data);
+    case RequestHandler::Home:
+      metrics_.CountRequest(event);
+      return;
+    case RequestHandler::Match:
+      if (event == "WR" && maintenance_.Running()) {
+        return Refuse(socketId, event, Refusal::Maintenance, "no match starts during maintenance");
+      }
+      if (MatchRequest(*session, request)) {
+        metrics_.CountRequest(event);
+      } else if (event == "WR" && desk_ && desk_->Engaged(session->account->userId)) {
+        // A second "WR" while the first one waits: the first one's answers are still to come.
+        Refuse(socketId, event, Refusal::Busy, "already waiting or playing");
+      } else {
+        Refuse(socketId, event, Refusal::BadData, "not valid now");
+      }
+      return;
+    case RequestHandler::Service:
+      return Answer(*session, request);
   }
 }
 
@@ -352,7 +396,10 @@ void GameServer::VersionCheck(Session& session, const Json& data) {
   const bool forced = !known || CompareVersions(version, config_.version.minimum) < 0;
   const bool advised = forced || CompareVersions(version, config_.version.latest) < 0;
   Reply(session, "VCR", {{"UPV", advised}, {"FU", forced}});
+  Reply(session, "CONFIG", ConfigRecord(next));
+}
 
+Json GameServer::ConfigRecord(const std::string& next) const {
   Json config{{"URL", config_.version.downloadUrl},
               {"COLLECT_COINS", config_.bonusAmounts.empty() ? 0 : config_.bonusAmounts.front()},
               {"MM", maintenance_.Running()},
@@ -363,7 +410,7 @@ void GameServer::VersionCheck(Session& session, const Json& data) {
   } else if (maintenance_.Announced()) {
     config["MMJSON"] = maintenance_.NoticeRecord();
   }
-  Reply(session, "CONFIG", std::move(config));
+  return config;
 }
 
 void GameServer::SignIn(Session& session, const std::string& event, const Json& data) {
@@ -458,6 +505,8 @@ void GameServer::Bet(Session& session, const Json& data) {
   if (!bet || std::find(config_.rooms.begin(), config_.rooms.end(), *bet) == config_.rooms.end()) {
     return Refuse(socketId, "BTC", Refusal::BadData, "not a room's bet");
   }
+  // The bet would lead to a "WR" that is refused: the client is told now, before its match panel.
+  if (maintenance_.Running()) return Refuse(socketId, "BTC", Refusal::Maintenance, "no match starts during maintenance");
   metrics_.CountRequest("BTC");
   ++session.pending;
   const std::string userId = session.account->userId;
@@ -474,7 +523,7 @@ void GameServer::Bet(Session& session, const Json& data) {
       if (me.desk_) me.desk_->BetAccepted(userId, bet);
       me.Reply(*landed, "BTCR", Json::object());
     } else {
-      me.Reply(*landed, "OUC", Json::object());
+      me.Refuse(socketId, "BTC", Refusal::ShortOfCoins, "the balance does not cover the bet");
     }
   });
 }
@@ -482,7 +531,8 @@ void GameServer::Bet(Session& session, const Json& data) {
 void GameServer::Answer(Session& session, const ParsedRequest& request) {
   const std::string socketId = session.socket.Id();
   const std::string& event = request.event;
-  const std::string userId = session.account->userId;
+  // Empty for a profile asked for before sign-in: profiles are public.
+  const std::string userId = session.account ? session.account->userId : "";
   std::string profileId;
   if (event == "DUP") {
     const auto id = request.data.find("UserId");
@@ -493,7 +543,7 @@ void GameServer::Answer(Session& session, const ParsedRequest& request) {
     profileId = id->get<std::string>();
   }
   metrics_.CountRequest(event);
-  if (OneAtATime(event)) session.inFlight.insert(event);
+  if (FindRequestKind(event)->oneAtATime) session.inFlight.insert(event);
   ++session.pending;
   std::weak_ptr<GameServer*> weak = self_;
   // Answers only the socket that asked, and only while it still carries the same user.
@@ -503,14 +553,25 @@ void GameServer::Answer(Session& session, const ParsedRequest& request) {
       if (!self || !*self) return;
       Session* landed = (*self)->Landed(socketId);
       if (!landed) return;
-      if (!data || !landed->account || landed->account->userId != userId) return;
+      if (!data || (landed->account ? landed->account->userId : "") != userId) return;
       (*self)->Reply(*landed, answer, std::move(*data));
     };
   };
   if (event == "LB") {
     accounts_.Leaderboard(userId, reply("LBR"));
   } else if (event == "DUP") {
-    accounts_.Profile(profileId, reply("DUPR"));
+    accounts_.Profile(profileId, [weak, socketId, profileId](std::optional<Json> data) {
+      auto self = weak.lock();
+      if (!self || !*self) return;
+      GameServer& me = **self;
+      Session* landed = me.Landed(socketId);
+      if (!landed) return;
+      if (!data) {
+        me.metrics_.CountRefusal("DUP", Refusal::BadData);
+        me.log_.Debug("socket " + socketId + ": no profile of user " + profileId + " to show");
+      }
+      me.Reply(*landed, "DUPR", data ? std::move(*data) : BlankProfile(profileId));
+    });
   } else if (event == "VD") {
     accounts_.Video(userId, reply("VDR"));
   } else if (event == "CC") {
@@ -522,12 +583,13 @@ void GameServer::Answer(Session& session, const ParsedRequest& request) {
       if (!landed) return;
       landed->inFlight.erase("CC");
       if (!paid) return;
+      const bool sameUser = landed->account && landed->account->userId == userId;
       if (!paid->paid) {
-        me.metrics_.CountRefusal("CC", Refusal::BadData);
-        me.log_.Debug("user " + userId + ": daily bonus already collected today");
+        // The bonus panel closes on "CCR" alone; the balance stays as it is.
+        if (sameUser) me.Refuse(socketId, "CC", Refusal::AlreadyClaimed, "today's bonus was collected before");
         return;
       }
-      if (landed->account && landed->account->userId == userId) me.Reply(*landed, "CCR", Json::object());
+      if (sameUser) me.Reply(*landed, "CCR", Json::object());
       me.PushBalance(userId, paid->coins);
     });
   }

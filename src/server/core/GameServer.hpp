@@ -14,6 +14,7 @@
 #include "server/core/Metrics.hpp"
 #include "server/core/RemoteUsers.hpp"
 #include "server/core/RequestParser.hpp"
+#include "server/core/RequestTable.hpp"
 #include "server/core/ServerConfig.hpp"
 #include "server/core/ServerLog.hpp"
 #include "server/core/Services.hpp"
@@ -93,10 +94,14 @@ class GameServer final : public Outbox {
   void Request(const std::string& socketId, const sio::ServerSocket::Args& args);
   // The session a store answer is for, one answer fewer owed to it; null when it is gone.
   Session* Landed(const std::string& socketId);
+  // Counts the refusal and sends the answer the request's kind gets when refused (RequestTable.hpp).
   void Refuse(const std::string& socketId, std::string_view event, Refusal refusal, std::string_view detail);
+  void AnswerRefused(Session& session, const RequestKind& kind, Refusal refusal);
   void Reply(const Session& session, std::string_view event, nlohmann::ordered_json data);
 
   void VersionCheck(Session& session, const nlohmann::ordered_json& data);
+  // "CONFIG" naming the next step, with the maintenance window as it stands.
+  nlohmann::ordered_json ConfigRecord(const std::string& next) const;
   void SignIn(Session& session, const std::string& event, const nlohmann::ordered_json& data);
   void FinishSignIn(const std::string& socketId, const std::string& event, std::optional<SignedIn> result);
   void Bet(Session& session, const nlohmann::ordered_json& data);

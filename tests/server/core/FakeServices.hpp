@@ -1,6 +1,7 @@
 #pragma once
 
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -99,7 +100,7 @@ class FakeDesk final : public MatchDesk {
   void BetAccepted(const std::string& userId, std::int64_t bet) override { calls.push_back("bet " + userId + " " + std::to_string(bet)); }
   bool WaitForRoom(const SeatedPlayer& player, const nlohmann::ordered_json&) override {
     calls.push_back("wait " + player.userId);
-    return true;
+    return !refuseWaits;
   }
   bool Move(const std::string& userId, const nlohmann::ordered_json&) override {
     calls.push_back("move " + userId);
@@ -110,6 +111,7 @@ class FakeDesk final : public MatchDesk {
     return true;
   }
   void Disconnected(const std::string& userId) override { calls.push_back("gone " + userId); }
+  bool Engaged(const std::string& userId) const override { return engaged.count(userId) > 0; }
   void SetOpen(bool open) override { calls.push_back(open ? "open" : "closed"); }
   void VoidAll() override { calls.push_back("void all"); }
   std::size_t QueueLength(std::int64_t) const override { return 0; }
@@ -118,6 +120,8 @@ class FakeDesk final : public MatchDesk {
   std::vector<std::pair<std::string, std::uint64_t>> Counters() const override { return {{"matches_started", 3}}; }
 
   std::vector<std::string> calls;
+  bool refuseWaits = false;           // every "WR" is refused
+  std::set<std::string> engaged;      // users already waiting or playing
 };
 
 }  // namespace server::test
