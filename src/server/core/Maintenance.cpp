@@ -11,7 +11,7 @@ Maintenance::Maintenance(Timers& timers, Outbox& outbox, std::function<void(bool
       startTimer_(timers),
       endTimer_(timers) {}
 
-void Maintenance::Schedule(Duration startIn, Duration length, Duration notice, std::string text) {
+void Maintenance::Schedule(Duration startIn, Duration length, Duration notice, MaintenanceTexts texts) {
   const bool wasRunning = Running();
   noticeTimer_.Cancel();
   startTimer_.Cancel();
@@ -19,7 +19,7 @@ void Maintenance::Schedule(Duration startIn, Duration length, Duration notice, s
   const auto now = timers_.Now();
   start_ = now + startIn;
   end_ = start_ + length;
-  text_ = std::move(text);
+  texts_ = std::move(texts);
   notice_ = notice;
   log_.Info("maintenance scheduled: starts in " + std::to_string(startIn.count()) + " s, lasts " +
             std::to_string(length.count()) + " s");
@@ -77,11 +77,11 @@ std::int64_t Maintenance::SecondsUntil(Timers::Clock::time_point when) const {
 }
 
 nlohmann::ordered_json Maintenance::NoticeRecord() const {
-  return {{"start_after", SecondsUntil(start_)}, {"remove_after", SecondsUntil(end_)}, {"text", text_}};
+  return {{"start_after", SecondsUntil(start_)}, {"remove_after", SecondsUntil(end_)}, {"text", texts_.notice}};
 }
 
 nlohmann::ordered_json Maintenance::ScreenRecord() const {
-  return {{"remove_after", SecondsUntil(end_)}, {"text", text_}};
+  return {{"remove_after", SecondsUntil(end_)}, {"text", texts_.screen}};
 }
 
 nlohmann::ordered_json Maintenance::Describe() const {
@@ -91,7 +91,8 @@ nlohmann::ordered_json Maintenance::Describe() const {
     out["startsIn"] = SecondsUntil(start_);
     out["endsIn"] = SecondsUntil(end_);
     out["notice"] = notice_.count();
-    out["text"] = text_;
+    out["noticeText"] = texts_.notice;
+    out["screenText"] = texts_.screen;
   }
   return out;
 }

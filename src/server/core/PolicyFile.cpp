@@ -29,7 +29,8 @@ void SavePolicy(const std::filesystem::path& file, const GameServer& game, const
     policy["maintenance"] = {{"startsAt", at + window.value("startsIn", 0)},
                              {"endsAt", at + window.value("endsIn", 0)},
                              {"notice", window.value("notice", 0)},
-                             {"text", window.value("text", "")}};
+                             {"noticeText", window.value("noticeText", "")},
+                             {"screenText", window.value("screenText", "")}};
   }
   const std::filesystem::path temporary = file.string() + ".new";
   {
@@ -70,9 +71,13 @@ void RestorePolicy(const std::filesystem::path& file, GameServer& game, const Ve
       if (endsAt > at && endsAt > startsAt) {
         const std::int64_t startIn = std::max<std::int64_t>(0, startsAt - at);
         const std::int64_t length = endsAt - std::max(at, startsAt);
+        // A file written before the two texts has one "text" for both.
+        const std::string oneText = window->value("text", std::string());
+        MaintenanceTexts texts{window->value("noticeText", oneText.empty() ? std::string(kDefaultNoticeText) : oneText),
+                               window->value("screenText", oneText.empty() ? std::string(kDefaultScreenText) : oneText)};
         game.MaintenanceWindow().Schedule(std::chrono::seconds(startIn), std::chrono::seconds(length),
                                           std::chrono::seconds(window->value("notice", std::int64_t{0})),
-                                          window->value("text", std::string("Server under maintenance")));
+                                          std::move(texts));
       }
     }
   } catch (const nlohmann::json::exception& e) {
