@@ -120,6 +120,7 @@ AdminServer::Handler MakeAdminApi(boost::asio::io_context& gameIo, GameServer& g
       if (method == "DELETE") {
         return OnGame(gameIo, stopping, [&game](auto reply) {
           game.MaintenanceWindow().Cancel();
+          game.ShareMaintenance();
           reply(JsonAnswer(200, {{"ok", true}, {"maintenance", game.MaintenanceWindow().Describe()}}));
         });
       }
@@ -144,6 +145,7 @@ AdminServer::Handler MakeAdminApi(boost::asio::io_context& gameIo, GameServer& g
         MaintenanceTexts texts{*noticeText, *screenText};
         return OnGame(gameIo, stopping, [&game, s = *startIn, l = *length, n = *notice, texts](auto reply) {
           game.MaintenanceWindow().Schedule(std::chrono::seconds(s), std::chrono::seconds(l), std::chrono::seconds(n), texts);
+          game.ShareMaintenance();
           reply(JsonAnswer(200, {{"ok", true}, {"maintenance", game.MaintenanceWindow().Describe()}}));
         });
       }

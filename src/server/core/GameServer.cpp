@@ -57,7 +57,7 @@ GameServer::GameServer(boost::asio::io_context& io, Timers& timers, ServerConfig
       accounts_(accounts),
       log_(log),
       now_([] { return std::chrono::steady_clock::now(); }),
-      maintenance_(timers, *this, [this](bool open) { if (desk_) desk_->SetOpen(open); }, log),
+      maintenance_(timers, thisNode_, [this](bool open) { if (desk_) desk_->SetOpen(open); }, log),
       self_(std::make_shared<GameServer*>(this)) {}
 
 GameServer::~GameServer() {
@@ -129,6 +129,14 @@ void GameServer::SetVersion(VersionSettings version) {
 void GameServer::OnPolicyChanged(std::function<void()> changed) {
   policyChanged_ = changed;
   maintenance_.OnChanged(std::move(changed));
+}
+
+void GameServer::ShareMaintenance() {
+  if (remote_) remote_->MaintenanceChanged(maintenance_.Record(std::chrono::system_clock::now()));
+}
+
+void GameServer::ApplySharedMaintenance(const Json& record) {
+  maintenance_.Apply(record, std::chrono::system_clock::now());
 }
 
 MetricsSnapshot GameServer::Snapshot() const {

@@ -74,6 +74,10 @@ class GameServer final : public Outbox {
   // For the admin port.
   Maintenance& MaintenanceWindow() { return maintenance_; }
   const Maintenance& MaintenanceWindow() const { return maintenance_; }
+  // After the operator changed the window here: the other nodes of a cluster take it too.
+  void ShareMaintenance();
+  // A window another node shared (Maintenance::Record form): this node runs it as its own.
+  void ApplySharedMaintenance(const nlohmann::ordered_json& record);
   const VersionSettings& Version() const { return config_.version; }
   void SetVersion(VersionSettings version);
   // Called after the version policy or the maintenance window changed (to keep them on disk).
@@ -119,6 +123,20 @@ class GameServer final : public Outbox {
   SteadyNow now_;
   SessionTable sessions_;
   Metrics metrics_;
+  // The maintenance window pushes to this node's sockets only: in a cluster every node runs the
+  // same window (shared through `remote_`) and pushes it to its own.
+  struct ThisNode final : Outbox {
+    explicit ThisNode(GameServer& server) : game(server) {}
+    void SendToUser(const std::string& userId, std::string_view event, const nlohmann::ordered_json& data) override {
+      game.SendToUser(userId, event, data);
+    }
+    void PushBalance(const std::string& userId, std::int64_t coins) override { game.PushBalance(userId, coins); }
+    void Broadcast(std::string_view event, const nlohmann::ordered_json& data) override {
+      game.BroadcastLocal(event, data);
+    }
+    GameServer& game;
+  };
+  ThisNode thisNode_{*this};
   Maintenance maintenance_;
   std::function<void()> policyChanged_;
   // When the move being refereed arrived; its result's first send closes the measurement.

@@ -47,6 +47,12 @@ class Maintenance {
   // "MM" {"remove_after", "text"}: seconds to the end.
   nlohmann::ordered_json ScreenRecord() const;
   nlohmann::ordered_json Describe() const;
+  // The window in wall-clock time, to keep on disk or hand to another node: {"startsAt",
+  // "endsAt" (Unix seconds), "notice", "noticeText", "screenText"}, or {} when there is none.
+  nlohmann::ordered_json Record(std::chrono::system_clock::time_point now) const;
+  // Runs the window of such a record as of `now` (what is left of it), or cancels this one when
+  // the record holds none or one that is over. A record with one "text" gives it to both.
+  void Apply(const nlohmann::ordered_json& record, std::chrono::system_clock::time_point now);
 
  private:
   enum class State { None, Announced, Running };
