@@ -25,6 +25,9 @@ constexpr std::size_t kMaxLoginKeyBytes = 128;
 
 bool FitsLoginKey(std::string_view key) { return !key.empty() && key.size() <= kMaxLoginKeyBytes; }
 
+// Requests held for a sign-in under way, per socket; more than a client sends in that moment.
+constexpr std::size_t kMaxHeldRequests = 8;
+
 // A value's text: a string as it is, a whole number in decimal. Anything else: none.
 std::optional<std::string> TextOf(const Json& data, std::string_view key) {
   auto it = data.find(key);
@@ -336,7 +339,10 @@ void GameServer::Request(const std::string& socketId, const sio::ServerSocket::A
     Refuse(socketId, rejected->event, rejected->refusal, "malformed request");
     return;
   }
-  ParsedRequest& request = std::get<ParsedRequest>(outcome);
+  Dispatch(socketId, std::move(std::get<ParsedRequest>(outcome)));
+}
+
+void GameServer::Dispatch(const std::string& socketId, ParsedRequest request) {
   Session* session = sessions_.Find(socketId);
   if (!session) return;
   const RequestKind& kind = *FindRequestKind(request.event);
@@ -344,7 +350,13 @@ void GameServer::Request(const std::string& socketId, const sio::ServerSocket::A
   if (kind.oneAtATime && session->inFlight.count(event)) {
     return Refuse(socketId, event, Refusal::Busy, "the previous one is still being answered");
   }
-  if (kind.needsSignIn && !session->SignedIn()) return Refuse(socketId, event, Refusal::NotSignedIn, "sign in first");
+  if (kind.needsSignIn && !session->SignedIn()) {
+    if ((session->inFlight.count("SP") || session->inFlight.count("OM")) && session->held.size() < kMaxHeldRequests) {
+      session->held.push_back(std::move(request));
+      return;
+    }
+    return Refuse(socketId, event, Refusal::NotSignedIn, "sign in first");
+  }
 
   switch (kind.handler) {
     case RequestHandler::Version:
@@ -465,6 +477,7 @@ void GameServer::SignIn(Session& session, const std::string& event, const Json& 
           landed->inFlight.erase(event);
           me.log_.Info("social sign-in refused: the access token did not verify");
           me.metrics_.CountRefusal(event, Refusal::BadData);
+          me.ReplayHeld(socketId);
           return;
         }
         ++landed->pending;
@@ -486,6 +499,14 @@ void GameServer::SignIn(Session& session, const std::string& event, const Json& 
   });
 }
 
+void GameServer::ReplayHeld(const std::string& socketId) {
+  Session* session = sessions_.Find(socketId);
+  if (!session || session->held.empty()) return;
+  std::vector<ParsedRequest> held = std::move(session->held);
+  session->held.clear();
+  for (ParsedRequest& request : held) Dispatch(socketId, std::move(request));
+}
+
 void GameServer::FinishSignIn(const std::string& socketId, const std::string& event, std::optional<SignedIn> result) {
   Session* session = Landed(socketId);
   if (!session) return;
@@ -494,6 +515,7 @@ void GameServer::FinishSignIn(const std::string& socketId, const std::string& ev
     // Debug only: a store outage is logged once by the store's worker, not once per sign-in.
     log_.Debug("sign-in failed on socket " + socketId + ": the store did not answer");
     metrics_.CountRefusal(event, Refusal::BadData);
+    ReplayHeld(socketId);
     return;
   }
   const std::string userId = result->account.userId;
@@ -504,6 +526,7 @@ void GameServer::FinishSignIn(const std::string& socketId, const std::string& ev
   log_.Info("sign-in: user " + userId + " (" + loginType + (result->created ? ", new account" : "") + ") on socket " +
             socketId + (previous ? ", moved from socket " + *previous : ""));
   Reply(*session, event == "SP" ? "SPR" : "OMR", std::move(result->record));
+  ReplayHeld(socketId);
 }
 
 void GameServer::Bet(Session& session, const Json& data) {

@@ -96,6 +96,9 @@ class GameServer final : public Outbox {
  private:
   void Disconnected(const std::string& socketId, const std::string& reason);
   void Request(const std::string& socketId, const sio::ServerSocket::Args& args);
+  void Dispatch(const std::string& socketId, ParsedRequest request);
+  // Serves the requests held while the socket's sign-in was under way.
+  void ReplayHeld(const std::string& socketId);
   // The session a store answer is for, one answer fewer owed to it; null when it is gone.
   Session* Landed(const std::string& socketId);
   // Counts the refusal and sends the answer the request's kind gets when refused (RequestTable.hpp).

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <map>
 #include <set>
 #include <string>
@@ -32,7 +33,17 @@ class FakeAccounts final : public AccountService {
     coins.emplace(id, 5000);
     SignedIn result{Account{id, form.loginType, form.name, form.picture, coins[id]}, created,
                     Json{{"UserId", id}, {"coins", coins[id]}}};
+    if (holdSignIns) {
+      heldSignIns.push_back([this, done = std::move(done), result] { Later<std::optional<SignedIn>>(done, result); });
+      return;
+    }
     Later<std::optional<SignedIn>>(std::move(done), result);
+  }
+  // Answers the sign-ins held so far.
+  void ReleaseSignIns() {
+    auto held = std::move(heldSignIns);
+    heldSignIns.clear();
+    for (auto& answer : held) answer();
   }
   void Balance(const std::string& userId, std::function<void(std::optional<std::int64_t>)> done) override {
     auto it = coins.find(userId);
@@ -89,6 +100,8 @@ class FakeAccounts final : public AccountService {
   std::set<std::string> claimed;
   std::set<std::string> paidEvents;
   std::vector<SignInDetails> signIns;
+  bool holdSignIns = false;  // sign-ins wait for ReleaseSignIns()
+  std::vector<std::function<void()>> heldSignIns;
 
  private:
   boost::asio::io_context& io_;

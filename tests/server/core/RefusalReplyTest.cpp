@@ -72,6 +72,23 @@ TEST_F(RefusalReplyTest, BeforeSignInTheClientIsToldToSignIn) {
   EXPECT_EQ(client->got.back(), BlankProfile("1"));
 }
 
+TEST_F(RefusalReplyTest, RequestsSentWhileTheSignInIsUnderWayAreServedOnceItLands) {
+  Start();
+  auto client = Connect();
+  accounts.holdSignIns = true;
+  client->Send("SP", {{"ult", "Guest"}, {"sno", "dev-1"}, {"un", "Ann"}, {"pp", "3"}});
+  client->Send("LB", Json::array({""}));
+  client->Send("VD", Json::array({nullptr}));
+  Settle(*client);
+  ASSERT_EQ(accounts.heldSignIns.size(), 1u);
+  accounts.ReleaseSignIns();
+  ASSERT_TRUE(Wait([&] { return client->Of("LBR").size() == 1 && client->Of("VDR").size() == 1; }));
+  EXPECT_LT(client->IndexOf("SPR"), client->IndexOf("LBR"));
+  EXPECT_LT(client->IndexOf("LBR"), client->IndexOf("VDR"));
+  EXPECT_TRUE(client->Of("CONFIG").size() == 1) << "told to sign in while signing in";
+  EXPECT_EQ(game->ServerMetrics().Refusals("LB", Refusal::NotSignedIn), 0u);
+}
+
 TEST_F(RefusalReplyTest, ARefusedRequestGetsTheReplyItsScreenWaitsFor) {
   Start();
   auto client = Connect();
