@@ -139,12 +139,14 @@ AdminServer::Handler MakeAdminApi(boost::asio::io_context& gameIo, GameServer& g
         const auto noticeText = textOf("noticeText", both && !both->empty() ? both->c_str() : kDefaultNoticeText);
         const auto screenText = textOf("screenText", both && !both->empty() ? both->c_str() : kDefaultScreenText);
         if (!startIn || !length || !notice || *length <= 0 || !both || !noticeText || !screenText) {
-          return Error(400, "maintenance wants \"startIn\" and \"length\" in seconds (0 to 30 days), optional \"notice\", "
-                            "and optional texts: \"text\" for both, or \"noticeText\" and \"screenText\"");
+          return Error(400,
+                       "maintenance wants \"startIn\" and \"length\" in seconds (0 to 30 days), optional \"notice\", "
+                       "and optional texts: \"text\" for both, or \"noticeText\" and \"screenText\"");
         }
         MaintenanceTexts texts{*noticeText, *screenText};
         return OnGame(gameIo, stopping, [&game, s = *startIn, l = *length, n = *notice, texts](auto reply) {
-          game.MaintenanceWindow().Schedule(std::chrono::seconds(s), std::chrono::seconds(l), std::chrono::seconds(n), texts);
+          game.MaintenanceWindow().Schedule(std::chrono::seconds(s), std::chrono::seconds(l), std::chrono::seconds(n),
+                                            texts);
           game.ShareMaintenance();
           reply(JsonAnswer(200, {{"ok", true}, {"maintenance", game.MaintenanceWindow().Describe()}}));
         });

@@ -122,9 +122,7 @@ void Relay::Forward(const std::string& userId, const char* kind, const Json& dat
   node_.Post(refereeOf_.at(userId), Json{{"t", "req"}, {"from", node_.Id()}, {"u", userId}, {"k", kind}, {"d", data}});
 }
 
-bool Relay::Engaged(const std::string& userId) const {
-  return refereeOf_.count(userId) > 0 || lobby_.Engaged(userId);
-}
+bool Relay::Engaged(const std::string& userId) const { return refereeOf_.count(userId) > 0 || lobby_.Engaged(userId); }
 
 void Relay::SetOpen(bool open) { lobby_.SetOpen(open); }
 void Relay::VoidAll() { lobby_.VoidAll(); }

@@ -263,11 +263,8 @@ void GameServer::AnswerRefused(Session& session, const RequestKind& kind, Refusa
     return;
   }
   switch (kind.refused) {
-    case RefusalReply::None:
-      return;
-    case RefusalReply::Version:
-      VersionCheck(session, Json::object());
-      return;
+    case RefusalReply::None: return;
+    case RefusalReply::Version: VersionCheck(session, Json::object()); return;
     case RefusalReply::OutOfCoins:
       if (maintenance_.Running()) {
         Reply(session, "MM", maintenance_.ScreenRecord());
@@ -275,12 +272,8 @@ void GameServer::AnswerRefused(Session& session, const RequestKind& kind, Refusa
         Reply(session, "OUC", Json::object());
       }
       return;
-    case RefusalReply::Profile:
-      Reply(session, "DUPR", BlankProfile(""));
-      return;
-    case RefusalReply::Bonus:
-      Reply(session, "CCR", Json::object());
-      return;
+    case RefusalReply::Profile: Reply(session, "DUPR", BlankProfile("")); return;
+    case RefusalReply::Bonus: Reply(session, "CCR", Json::object()); return;
   }
 }
 
@@ -359,16 +352,10 @@ void GameServer::Dispatch(const std::string& socketId, ParsedRequest request) {
   }
 
   switch (kind.handler) {
-    case RequestHandler::Version:
-      metrics_.CountRequest(event);
-      return VersionCheck(*session, request.data);
-    case RequestHandler::SignIn:
-      return SignIn(*session, event, request.data);
-    case RequestHandler::Bet:
-      return Bet(*session, request.data);
-    case RequestHandler::Home:
-      metrics_.CountRequest(event);
-      return;
+    case RequestHandler::Version: metrics_.CountRequest(event); return VersionCheck(*session, request.data);
+    case RequestHandler::SignIn: return SignIn(*session, event, request.data);
+    case RequestHandler::Bet: return Bet(*session, request.data);
+    case RequestHandler::Home: metrics_.CountRequest(event); return;
     case RequestHandler::Match:
       if (event == "WR" && maintenance_.Running()) {
         return Refuse(socketId, event, Refusal::Maintenance, "no match starts during maintenance");
@@ -382,8 +369,7 @@ void GameServer::Dispatch(const std::string& socketId, ParsedRequest request) {
         Refuse(socketId, event, Refusal::BadData, "not valid now");
       }
       return;
-    case RequestHandler::Service:
-      return Answer(*session, request);
+    case RequestHandler::Service: return Answer(*session, request);
   }
 }
 
@@ -537,7 +523,9 @@ void GameServer::Bet(Session& session, const Json& data) {
     return Refuse(socketId, "BTC", Refusal::BadData, "not a room's bet");
   }
   // The bet would lead to a "WR" that is refused: the client is told now, before its match panel.
-  if (maintenance_.Running()) return Refuse(socketId, "BTC", Refusal::Maintenance, "no match starts during maintenance");
+  if (maintenance_.Running()) {
+    return Refuse(socketId, "BTC", Refusal::Maintenance, "no match starts during maintenance");
+  }
   metrics_.CountRequest("BTC");
   ++session.pending;
   const std::string userId = session.account->userId;

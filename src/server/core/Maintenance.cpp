@@ -136,7 +136,8 @@ void Maintenance::Apply(const nlohmann::ordered_json& record, std::chrono::syste
   const std::string both = text("text", "");
   MaintenanceTexts texts{text("noticeText", both.empty() ? kDefaultNoticeText : both),
                          text("screenText", both.empty() ? kDefaultScreenText : both)};
-  Schedule(Duration(startIn), Duration(length), Duration(std::max<std::int64_t>(0, number("notice"))), std::move(texts));
+  Schedule(Duration(startIn), Duration(length), Duration(std::max<std::int64_t>(0, number("notice"))),
+           std::move(texts));
 }
 
 }  // namespace server

@@ -9,7 +9,8 @@
 namespace server {
 
 // Reaches users whose socket is on another node of a cluster, hears which users this node holds,
-// and hands the maintenance window set here to the other nodes. A single server has none: GameServer then delivers to its own sockets only, as always.
+// and hands the maintenance window set here to the other nodes. A single server has none:
+// GameServer then delivers to its own sockets only, as always.
 class RemoteUsers {
  public:
   virtual ~RemoteUsers() = default;
