@@ -14,6 +14,12 @@ namespace {
 // Pauses between tries of a settlement the store could not take: 1 s, doubling, at most 30 s.
 constexpr Timers::Duration kSettleRetryFirst{1000};
 constexpr Timers::Duration kSettleRetryLongest{30000};
+// How long a match's end waits for the store's commit before it is held on disk and announced
+// anyway: a slow store must not keep players from their result.
+constexpr Timers::Duration kAnnounceWithin{2000};
+// A player whose robot's escrow failed (an empty house, a store outage) waits this long, for a
+// human meanwhile, before a robot is tried again: never a loop of failing escrows.
+constexpr Timers::Duration kRobotRetry{30000};
 
 }  // namespace
 
@@ -22,6 +28,17 @@ struct Lobby::Waiting {
   Waiting(MatchPlayer p, Timers& timers) : player(std::move(p)), robotTimer(timers) {}
   MatchPlayer player;
   TimerSlot robotTimer;
+};
+
+// An ended match until the store took its settlement.
+struct Lobby::Closing {
+  explicit Closing(Timers& timers) : timer(timers) {}
+  MatchEnd end;
+  bool announced = false;
+  bool held = false;  // on disk, to be released once the store took it
+  int attempt = 0;    // tries that found the store out
+  // The announcement's deadline while the first try is out; then the pause before the next try.
+  TimerSlot timer;
 };
 
 // Two seats found, their bets on the way into escrow.
@@ -87,7 +104,7 @@ LobbyVerdict Lobby::WaitForRoom(const MatchPlayer& user, const nlohmann::ordered
   }
   acceptedBets_.erase(accepted);
   ports_.Send(user.id, "WRR", payload::Empty());
-  Enqueue(user, bet, false);
+  Enqueue(user, bet, false, rules_.robotWait);
   TryPair(bet);
   return LobbyVerdict::Taken;
 }
@@ -213,14 +230,14 @@ bool Lobby::Queued(const UserId& user) const {
   return false;
 }
 
-void Lobby::Enqueue(const MatchPlayer& user, std::int64_t bet, bool front) {
+void Lobby::Enqueue(const MatchPlayer& user, std::int64_t bet, bool front, Timers::Duration robotWait) {
   if (queue_) {
-    queue_->Join(user, bet);
+    queue_->Join(user, bet, robotWait);
     return;
   }
   auto waiting = std::make_unique<Waiting>(user, timers_);
   const UserId id = user.id;
-  waiting->robotTimer.Arm(rules_.robotWait, [this, id] { SeatRobot(id); });
+  waiting->robotTimer.Arm(robotWait, [this, id] { SeatRobot(id); });
   auto& queue = queues_[bet];
   if (front) {
     queue.push_front(std::move(waiting));
@@ -308,9 +325,14 @@ void Lobby::EscrowDone(std::uint64_t pairingId, const EscrowResult& result) {
     return std::find(pairing->gone.begin(), pairing->gone.end(), user) != pairing->gone.end();
   };
 
+  const bool robot = pairing->players[0].isRobot || pairing->players[1].isRobot;
   if (!result.ok) {
     ++stats_.escrowFailures;
-    Log(MatchPorts::LogLevel::Warning, "match " + pairing->matchId + " not started: escrow failed: " + result.reason);
+    if (result.houseShort) {
+      HouseShort(pairing->bet);
+    } else {
+      Log(MatchPorts::LogLevel::Warning, "match " + pairing->matchId + " not started: escrow failed: " + result.reason);
+    }
     // Back to the head of the queue in their old order: the later one is put in front first.
     for (auto player = pairing->players.rbegin(); player != pairing->players.rend(); ++player) {
       if (player->isRobot || isGone(player->id)) continue;
@@ -318,9 +340,11 @@ void Lobby::EscrowDone(std::uint64_t pairingId, const EscrowResult& result) {
         // The balance no longer covers the bet (spent since "BTCR"): the room's own refusal.
         ports_.Send(player->id, "OUC", payload::Empty());
       } else if (open_) {
-        // Not this player's fault: waiting again, with a fresh robot wait. No pairing is tried at
-        // once, so a failing store is not hammered.
-        Enqueue(*player, pairing->bet, true);
+        // Not this player's fault: waiting again. After a store failure or an empty house, for a
+        // robot only after a pause, so neither is hammered.
+        const bool storeOrHouse = result.shortOf.empty();
+        Enqueue(*player, pairing->bet, true,
+                storeOrHouse ? std::max(rules_.robotWait, kRobotRetry) : rules_.robotWait);
       }
     }
     return;
@@ -344,17 +368,17 @@ void Lobby::EscrowDone(std::uint64_t pairingId, const EscrowResult& result) {
       refund.stakes[seat] = Stake{pairing->players[seat].id, pairing->players[seat].isRobot};
     }
     Log(MatchPorts::LogLevel::Info, "match " + pairing->matchId + " not started: a player left during escrow");
-    Close(std::move(refund), 0);
+    Close(MatchEnd{std::move(refund), {}, nullptr});
     for (auto player = pairing->players.rbegin(); player != pairing->players.rend(); ++player) {
-      if (!player->isRobot && !isGone(player->id) && open_) Enqueue(*player, pairing->bet, true);
+      if (!player->isRobot && !isGone(player->id) && open_) Enqueue(*player, pairing->bet, true, rules_.robotWait);
     }
     return;
   }
+  if (robot) HouseCovers(pairing->bet);
 
   for (const MatchPlayer& player : pairing->players) {
     if (!player.isRobot) ports_.PushBalance(player.id, player.coins);
   }
-  const bool robot = pairing->players[0].isRobot || pairing->players[1].isRobot;
   ++stats_.matchesStarted;
   if (robot) ++stats_.robotMatchesStarted;
   const int firstMover = std::uniform_int_distribution<int>(0, 1)(random_);
@@ -367,13 +391,48 @@ void Lobby::EscrowDone(std::uint64_t pairingId, const EscrowResult& result) {
   }
   auto referee = std::make_unique<Referee>(matchId, pairing->bet, std::move(pairing->players), firstMover, rules_,
                                            ports_, timers_, stats_, random_(),
-                                           [this](const Settlement& settlement) { MatchEnded(settlement); });
+                                           [this](const MatchEnd& end) { MatchEnded(end); });
   Referee& started = *referee;
   matches_.emplace(matchId, std::move(referee));
   started.Start();
 }
 
-void Lobby::MatchEnded(const Settlement& settlement) {
+void Lobby::HouseShort(std::int64_t bet) {
+  ++stats_.houseShortfalls;
+  if (!houseShortRooms_.insert(bet).second) return;
+  if (houseShortRooms_.size() == 1) {
+    stats_.houseShort = true;
+    Log(MatchPorts::LogLevel::Warning,
+        "the house cannot cover a robot's bet of " + std::to_string(bet) +
+            ": players wait for a human until the house account is topped up (sos-server admin grant)");
+  }
+}
+
+void Lobby::HouseCovers(std::int64_t bet) {
+  // A house that covers this bet covers every smaller one.
+  std::vector<std::int64_t> covered;
+  for (const std::int64_t room : houseShortRooms_) {
+    if (room <= bet) covered.push_back(room);
+  }
+  if (covered.empty()) return;
+  for (const std::int64_t room : covered) houseShortRooms_.erase(room);
+  if (houseShortRooms_.empty()) {
+    stats_.houseShort = false;
+    Log(MatchPorts::LogLevel::Info, "the house covers robots' bets again");
+  }
+  // Whoever waits in those rooms on the long retry gets the usual wait for a robot again.
+  for (const std::int64_t room : covered) {
+    const auto queue = queues_.find(room);
+    if (queue == queues_.end()) continue;
+    for (const auto& waiting : queue->second) {
+      const UserId id = waiting->player.id;
+      waiting->robotTimer.Arm(rules_.robotWait, [this, id] { SeatRobot(id); });
+    }
+  }
+}
+
+void Lobby::MatchEnded(const MatchEnd& end) {
+  const Settlement& settlement = end.settlement;
   ++stats_.matchesEnded;
   for (const Stake& stake : settlement.stakes) {
     const auto match = matchOf_.find(stake.user);
@@ -390,41 +449,85 @@ void Lobby::MatchEnded(const Settlement& settlement) {
       if (lobby && *lobby) (*lobby)->finished_.clear();
     });
   }
-  Close(settlement, 0);
+  // `end` may live in the referee just freed: copied before anything else runs.
+  Close(MatchEnd(end));
 }
 
-void Lobby::Close(Settlement settlement, int attempt) {
-  std::weak_ptr<Lobby*> self = self_;
-  const Settlement sent = settlement;
-  ports_.Settle(sent, [self, settlement = std::move(settlement), attempt](const SettlementResult& settled) mutable {
-    const auto lobby = self.lock();
-    if (!lobby || !*lobby) return;
-    Lobby& owner = **lobby;
-    const std::string& matchId = settlement.matchId;
-    if (!settled.ok) {
-      if (!settled.storeFailed) {
-        ++owner.stats_.settlementFailures;
-        owner.Log(MatchPorts::LogLevel::Error, "match " + matchId + " not settled: " + settled.reason);
-        return;
-      }
-      // The store is out: the escrow stays held, and the payout waits for it to come back. The
-      // store's outage itself is logged where it is noticed; here once per match.
-      if (attempt == 0) {
-        ++owner.stats_.settlementFailures;
-        owner.Log(MatchPorts::LogLevel::Error, "match " + matchId + " not settled: " + settled.reason + "; trying again");
-      }
-      const auto pause = std::min(kSettleRetryFirst * (1 << std::min(attempt, 5)), kSettleRetryLongest);
-      owner.timers_.After(pause, [self, settlement = std::move(settlement), attempt]() mutable {
-        const auto again = self.lock();
-        if (again && *again) (*again)->Close(std::move(settlement), attempt + 1);
-      });
-      return;
-    }
-    if (attempt > 0) {
-      owner.Log(MatchPorts::LogLevel::Info, "match " + matchId + " settled after " + std::to_string(attempt + 1) + " tries");
-    }
-    for (const auto& [user, coins] : settled.balances) owner.ports_.PushBalance(user, coins);
+void Lobby::Close(MatchEnd end) {
+  const std::string matchId = end.settlement.matchId;
+  auto closing = std::make_unique<Closing>(timers_);
+  closing->end = std::move(end);
+  const bool worthHolding = !closing->end.announceTo.empty() || closing->end.settlement.kind != SettlementKind::Void;
+  if (worthHolding) closing->timer.Arm(kAnnounceWithin, [this, matchId] {
+    const auto found = closings_.find(matchId);
+    if (found == closings_.end()) return;
+    Log(MatchPorts::LogLevel::Warning, "match " + matchId + ": the store has not settled it in time; result held");
+    HoldAndAnnounce(*found->second);
   });
+  closings_[matchId] = std::move(closing);
+  TrySettle(matchId);
+}
+
+void Lobby::TrySettle(const std::string& matchId) {
+  const auto found = closings_.find(matchId);
+  if (found == closings_.end()) return;
+  std::weak_ptr<Lobby*> self = self_;
+  ports_.Settle(found->second->end.settlement, [self, matchId](const SettlementResult& settled) {
+    const auto lobby = self.lock();
+    if (lobby && *lobby) (*lobby)->Settled(matchId, settled);
+  });
+}
+
+void Lobby::Settled(const std::string& matchId, const SettlementResult& settled) {
+  const auto found = closings_.find(matchId);
+  if (found == closings_.end()) return;
+  Closing& closing = *found->second;
+  if (!settled.ok && settled.storeFailed) {
+    // The store is out: the escrow stays held, and the payout waits for it to come back. The
+    // store's outage itself is logged where it is noticed; here once per match.
+    if (closing.attempt == 0) {
+      ++stats_.settlementFailures;
+      Log(MatchPorts::LogLevel::Error, "match " + matchId + " not settled: " + settled.reason + "; trying again");
+    }
+    HoldAndAnnounce(closing);
+    const auto pause = std::min(kSettleRetryFirst * (1 << std::min(closing.attempt, 5)), kSettleRetryLongest);
+    ++closing.attempt;
+    closing.timer.Arm(pause, [this, matchId] { TrySettle(matchId); });
+    return;
+  }
+  if (!settled.ok) {
+    ++stats_.settlementFailures;
+    Log(MatchPorts::LogLevel::Error, "match " + matchId + " not settled: " + settled.reason);
+  } else if (closing.attempt > 0) {
+    Log(MatchPorts::LogLevel::Info, "match " + matchId + " settled after " + std::to_string(closing.attempt + 1) + " tries");
+  }
+  if (closing.held) ports_.Release(matchId);
+  Announce(closing);
+  if (settled.ok) {
+    for (const auto& [user, coins] : settled.balances) ports_.PushBalance(user, coins);
+  }
+  closings_.erase(found);
+}
+
+void Lobby::HoldAndAnnounce(Closing& closing) {
+  const Settlement& settlement = closing.end.settlement;
+  // A void needs no record: the next start voids what is left running anyway.
+  if (!closing.held && settlement.kind != SettlementKind::Void) {
+    closing.held = ports_.Hold(settlement);
+    if (closing.held) {
+      ++stats_.resultsHeld;
+    } else {
+      Log(MatchPorts::LogLevel::Error,
+          "match " + settlement.matchId + ": its result could not be held on disk either; it lives in memory until the store is back");
+    }
+  }
+  Announce(closing);
+}
+
+void Lobby::Announce(Closing& closing) {
+  if (closing.announced) return;
+  closing.announced = true;
+  for (const UserId& user : closing.end.announceTo) ports_.Send(user, "RST", closing.end.result);
 }
 
 void Lobby::Ignore(std::string_view what, const UserId& user, std::string_view why) {
