@@ -11,12 +11,6 @@
 namespace server {
 namespace {
 
-// Pauses between tries of a settlement the store could not take: 1 s, doubling, at most 30 s.
-constexpr Timers::Duration kSettleRetryFirst{1000};
-constexpr Timers::Duration kSettleRetryLongest{30000};
-// How long a match's end waits for the store's commit before it is held on disk and announced
-// anyway: a slow store must not keep players from their result.
-constexpr Timers::Duration kAnnounceWithin{2000};
 // A player whose robot's escrow failed (an empty house, a store outage) waits this long, for a
 // human meanwhile, before a robot is tried again: never a loop of failing escrows.
 constexpr Timers::Duration kRobotRetry{30000};
@@ -28,17 +22,6 @@ struct Lobby::Waiting {
   Waiting(MatchPlayer p, Timers& timers) : player(std::move(p)), robotTimer(timers) {}
   MatchPlayer player;
   TimerSlot robotTimer;
-};
-
-// An ended match until the store took its settlement.
-struct Lobby::Closing {
-  explicit Closing(Timers& timers) : timer(timers) {}
-  MatchEnd end;
-  bool announced = false;
-  bool held = false;  // on disk, to be released once the store took it
-  int attempt = 0;    // tries that found the store out
-  // The announcement's deadline while the first try is out; then the pause before the next try.
-  TimerSlot timer;
 };
 
 // Two seats found, their bets on the way into escrow.
@@ -55,6 +38,7 @@ Lobby::Lobby(MatchRules rules, MatchPorts& ports, Timers& timers, std::uint64_t 
       ports_(ports),
       timers_(timers),
       random_(seed),
+      closer_(ports, timers, stats_),
       self_(std::make_shared<Lobby*>(this)) {}
 
 Lobby::~Lobby() {
@@ -368,7 +352,7 @@ void Lobby::EscrowDone(std::uint64_t pairingId, const EscrowResult& result) {
       refund.stakes[seat] = Stake{pairing->players[seat].id, pairing->players[seat].isRobot};
     }
     Log(MatchPorts::LogLevel::Info, "match " + pairing->matchId + " not started: a player left during escrow");
-    Close(MatchEnd{std::move(refund), {}, nullptr});
+    closer_.Close(MatchEnd{std::move(refund), {}, nullptr});
     for (auto player = pairing->players.rbegin(); player != pairing->players.rend(); ++player) {
       if (!player->isRobot && !isGone(player->id) && open_) Enqueue(*player, pairing->bet, true, rules_.robotWait);
     }
@@ -450,84 +434,7 @@ void Lobby::MatchEnded(const MatchEnd& end) {
     });
   }
   // `end` may live in the referee just freed: copied before anything else runs.
-  Close(MatchEnd(end));
-}
-
-void Lobby::Close(MatchEnd end) {
-  const std::string matchId = end.settlement.matchId;
-  auto closing = std::make_unique<Closing>(timers_);
-  closing->end = std::move(end);
-  const bool worthHolding = !closing->end.announceTo.empty() || closing->end.settlement.kind != SettlementKind::Void;
-  if (worthHolding) closing->timer.Arm(kAnnounceWithin, [this, matchId] {
-    const auto found = closings_.find(matchId);
-    if (found == closings_.end()) return;
-    Log(MatchPorts::LogLevel::Warning, "match " + matchId + ": the store has not settled it in time; result held");
-    HoldAndAnnounce(*found->second);
-  });
-  closings_[matchId] = std::move(closing);
-  TrySettle(matchId);
-}
-
-void Lobby::TrySettle(const std::string& matchId) {
-  const auto found = closings_.find(matchId);
-  if (found == closings_.end()) return;
-  std::weak_ptr<Lobby*> self = self_;
-  ports_.Settle(found->second->end.settlement, [self, matchId](const SettlementResult& settled) {
-    const auto lobby = self.lock();
-    if (lobby && *lobby) (*lobby)->Settled(matchId, settled);
-  });
-}
-
-void Lobby::Settled(const std::string& matchId, const SettlementResult& settled) {
-  const auto found = closings_.find(matchId);
-  if (found == closings_.end()) return;
-  Closing& closing = *found->second;
-  if (!settled.ok && settled.storeFailed) {
-    // The store is out: the escrow stays held, and the payout waits for it to come back. The
-    // store's outage itself is logged where it is noticed; here once per match.
-    if (closing.attempt == 0) {
-      ++stats_.settlementFailures;
-      Log(MatchPorts::LogLevel::Error, "match " + matchId + " not settled: " + settled.reason + "; trying again");
-    }
-    HoldAndAnnounce(closing);
-    const auto pause = std::min(kSettleRetryFirst * (1 << std::min(closing.attempt, 5)), kSettleRetryLongest);
-    ++closing.attempt;
-    closing.timer.Arm(pause, [this, matchId] { TrySettle(matchId); });
-    return;
-  }
-  if (!settled.ok) {
-    ++stats_.settlementFailures;
-    Log(MatchPorts::LogLevel::Error, "match " + matchId + " not settled: " + settled.reason);
-  } else if (closing.attempt > 0) {
-    Log(MatchPorts::LogLevel::Info, "match " + matchId + " settled after " + std::to_string(closing.attempt + 1) + " tries");
-  }
-  if (closing.held) ports_.Release(matchId);
-  Announce(closing);
-  if (settled.ok) {
-    for (const auto& [user, coins] : settled.balances) ports_.PushBalance(user, coins);
-  }
-  closings_.erase(found);
-}
-
-void Lobby::HoldAndAnnounce(Closing& closing) {
-  const Settlement& settlement = closing.end.settlement;
-  // A void needs no record: the next start voids what is left running anyway.
-  if (!closing.held && settlement.kind != SettlementKind::Void) {
-    closing.held = ports_.Hold(settlement);
-    if (closing.held) {
-      ++stats_.resultsHeld;
-    } else {
-      Log(MatchPorts::LogLevel::Error,
-          "match " + settlement.matchId + ": its result could not be held on disk either; it lives in memory until the store is back");
-    }
-  }
-  Announce(closing);
-}
-
-void Lobby::Announce(Closing& closing) {
-  if (closing.announced) return;
-  closing.announced = true;
-  for (const UserId& user : closing.end.announceTo) ports_.Send(user, "RST", closing.end.result);
+  closer_.Close(MatchEnd(end));
 }
 
 void Lobby::Ignore(std::string_view what, const UserId& user, std::string_view why) {

@@ -15,6 +15,7 @@
 #include <nlohmann/json_fwd.hpp>
 
 #include "server/match/LobbyStats.hpp"
+#include "server/match/MatchCloser.hpp"
 #include "server/match/MatchEnd.hpp"
 #include "server/match/MatchPlayer.hpp"
 #include "server/match/MatchPorts.hpp"
@@ -45,9 +46,9 @@ struct MatchSummary {
 // match and owns it until the match ends. It is the one entry point of the session layer for the
 // match requests ("WR", "MOU", "BL") and for disconnects.
 //
-// A match's end is announced ("RST") only once it is safe: committed by the store, or, while the
-// store is out or slow, held on disk by MatchPorts::Hold until the store takes it. So a player
-// is never told a result that a crash could take back.
+// A match's end is announced ("RST") only once it is safe (MatchCloser): committed by the store,
+// or, while the store is out or slow, held on disk until the store takes it. So a player is never
+// told a result that a crash could take back.
 //
 // A robot seat the house cannot cover is not tried again at once: the player waits for a human
 // (the match panel keeps searching), a robot is tried again for them after kRobotRetry, the
@@ -101,7 +102,6 @@ class Lobby {
  private:
   struct Waiting;
   struct Pairing;
-  struct Closing;
 
   void TryPair(std::int64_t bet);
   void SeatRobot(const UserId& user);
@@ -112,16 +112,6 @@ class Lobby {
   void HouseShort(std::int64_t bet);
   void HouseCovers(std::int64_t bet);
   void MatchEnded(const MatchEnd& end);
-  // Hands a match's end to the store and announces it once committed; one the store could not
-  // take (an outage) is held on disk, announced, and tried again later with a growing pause
-  // until it goes through. A settlement is final and applied once per match id, so a retry never
-  // pays twice.
-  void Close(MatchEnd end);
-  void TrySettle(const std::string& matchId);
-  void Settled(const std::string& matchId, const SettlementResult& settled);
-  // The store has not answered in time, or failed: hold the result on disk and announce it.
-  void HoldAndAnnounce(Closing& closing);
-  void Announce(Closing& closing);
   void Ignore(std::string_view what, const UserId& user, std::string_view why);
   void Log(MatchPorts::LogLevel level, const std::string& line);
 
@@ -132,14 +122,14 @@ class Lobby {
   std::mt19937_64 random_;
   bool open_ = true;
   LobbyStats stats_;
+  // Takes every ended match to the store and announces it once safe.
+  MatchCloser closer_;
 
   std::unordered_map<UserId, std::int64_t> acceptedBets_;
   std::map<std::int64_t, std::deque<std::unique_ptr<Waiting>>> queues_;
   std::map<std::uint64_t, std::unique_ptr<Pairing>> pairings_;
   std::uint64_t nextPairing_ = 1;
   std::map<std::string, std::unique_ptr<Referee>> matches_;
-  // Ended matches whose settlement the store has not taken yet.
-  std::map<std::string, std::unique_ptr<Closing>> closings_;
   // Rooms where the house could not cover a robot's bet at the last try.
   std::set<std::int64_t> houseShortRooms_;
   std::unordered_map<UserId, std::string> matchOf_;  // humans only
