@@ -46,6 +46,7 @@ TEST_P(ResultKill, TheWinReadInRstSurvivesAKillAtThatInstant) {
     if (kill.outage) {
       ASSERT_TRUE(play.ReadUntil([](const nlohmann::json& r) { return r.contains("moved"); }, 30s));
       ASSERT_EQ(sqlite3_open((data / "sos.db").c_str(), &lock), SQLITE_OK);
+      sqlite3_busy_timeout(lock, 10000);  // the server may be writing just then
       ASSERT_EQ(sqlite3_exec(lock, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr), SQLITE_OK) << sqlite3_errmsg(lock);
       play.CloseInput();
     }
