@@ -56,7 +56,8 @@ bool EndsTorn(int fd) {
 SettlementOutbox::SettlementOutbox(std::filesystem::path file) : file_(std::move(file)) {}
 
 bool SettlementOutbox::Append(const MatchSettlement& settlement, std::string& error) {
-  const bool existed = std::filesystem::exists(file_);
+  std::error_code ignored;
+  const bool existed = std::filesystem::exists(file_, ignored);
   const int fd = ::open(file_.c_str(), O_RDWR | O_CREAT | O_APPEND | O_CLOEXEC, 0600);
   if (fd < 0) {
     error = "cannot open " + file_.string() + ": " + std::strerror(errno);
