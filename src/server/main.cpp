@@ -137,6 +137,11 @@ int Serve(const server::CommandLine& line) {
       log.Info("settlement outbox: " + std::to_string(replayed.applied) + " result(s) of the last run paid, " +
                std::to_string(replayed.alreadyClosed) + " already closed");
     }
+    for (const std::string& lost : replayed.voidedFirst) {
+      log.Warning("settlement outbox: the win of user " + lost.substr(0, lost.find(' ')) + " in match " +
+                  lost.substr(lost.find(' ') + 1) +
+                  " was voided before it could be paid (bets refunded); make it good with sos-server admin grant");
+    }
     if (replayed.refused > 0) {
       log.Warning("settlement outbox: " + std::to_string(replayed.refused) + " result(s) refused by the store (unknown match)");
     }

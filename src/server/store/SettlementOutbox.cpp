@@ -118,7 +118,13 @@ SettlementOutbox::Replayed SettlementOutbox::Replay(Store& store) {
     const CloseResult result = store.Settle(record);
     switch (result.status) {
       case CloseStatus::Ok: ++replayed.applied; break;
-      case CloseStatus::AlreadyClosed: ++replayed.alreadyClosed; break;
+      case CloseStatus::AlreadyClosed:
+        ++replayed.alreadyClosed;
+        // A won match closed with nothing paid out was voided, not settled.
+        if (record.winner && result.winCoins == 0) {
+          replayed.voidedFirst.push_back(AccountIdText(*record.winner) + " " + record.matchId);
+        }
+        break;
       case CloseStatus::UnknownMatch:
       case CloseStatus::BadRequest: ++replayed.refused; break;
       case CloseStatus::Failed: throw StoreError("the store failed to settle match " + record.matchId);

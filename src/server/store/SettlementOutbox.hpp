@@ -39,6 +39,9 @@ class SettlementOutbox {
     std::size_t applied = 0;        // paid now
     std::size_t alreadyClosed = 0;  // the store had it (settled before the crash, or voided)
     std::size_t refused = 0;        // unknown match or winner: nothing the store can do
+    // Wins whose match was voided before the record came back (by a cluster's survivors, once
+    // this node's lease ran out): "winner match" each, for the operator to make good.
+    std::vector<std::string> voidedFirst;
   };
   // Applies every record to the store, then removes the file. A store that fails throws (a
   // StoreError) and leaves the file whole for the next start.

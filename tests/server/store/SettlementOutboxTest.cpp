@@ -70,6 +70,15 @@ TEST_F(SettlementOutboxTest, RecordsHeldDuringAnOutageArePaidOnceAtTheNextStartB
   EXPECT_EQ(twice.applied, 0u);
   EXPECT_EQ(twice.alreadyClosed, 1u);
   EXPECT_EQ(faulty.FindUser(ann.id)->coins, 5000 - 100 + 180);
+  EXPECT_TRUE(twice.voidedFirst.empty()) << "settled, not voided";
+
+  // A win whose match was voided first (a cluster's survivors cleared up after this node) is
+  // named for the operator.
+  ASSERT_EQ(faulty.Escrow(MatchStake{"lost", 100, {bob.id, cat.id}, 10}).status, EscrowStatus::Ok);
+  ASSERT_EQ(faulty.Void("lost").status, CloseStatus::Ok);
+  SettlementOutbox late(OutboxFile());
+  ASSERT_TRUE(late.Append(MatchSettlement{"lost", bob.id}, error));
+  EXPECT_EQ(late.Replay(faulty).voidedFirst, std::vector<std::string>{AccountIdText(bob.id) + " lost"});
   store_ = nullptr;
   EXPECT_TRUE(faulty.CheckLedger().ok);
 }
