@@ -10,22 +10,25 @@ using R = RefusalReply;
 
 // A move out of turn gets no answer: "MOUR" goes to both players and would tell the opponent of a
 // move that never happened. A sign-in form that cannot be read has no reply the client knows.
+// clang-format off
 constexpr std::array kRequests{
-    //           event   object sign-in one    handler     refused        sign-in step
-    RequestKind{"VC", true, false, false, H::Version, R::Version, ""},
-    RequestKind{"SP", true, false, true, H::SignIn, R::None, ""},
-    RequestKind{"OM", true, false, true, H::SignIn, R::None, ""},
-    RequestKind{"BTC", true, true, false, H::Bet, R::OutOfCoins, "OM"},
-    RequestKind{"WR", true, true, false, H::Match, R::OutOfCoins, "OM"},
-    RequestKind{"BL", false, true, false, H::Match, R::None, ""},
-    RequestKind{"HOME", false, true, false, H::Home, R::None, ""},
-    RequestKind{"MOU", true, true, false, H::Match, R::None, ""},
-    RequestKind{"LB", false, true, false, H::Service, R::None, "SP"},
+    //          event   object sign-in one at  handler      refused         sign-in
+    //                                 a time                               step
+    RequestKind{"VC",   true,  false,  false,  H::Version,  R::Version,     ""},
+    RequestKind{"SP",   true,  false,  true,   H::SignIn,   R::None,        ""},
+    RequestKind{"OM",   true,  false,  true,   H::SignIn,   R::None,        ""},
+    RequestKind{"BTC",  true,  true,   false,  H::Bet,      R::OutOfCoins,  "OM"},
+    RequestKind{"WR",   true,  true,   false,  H::Match,    R::OutOfCoins,  "OM"},
+    RequestKind{"BL",   false, true,   false,  H::Match,    R::None,        ""},
+    RequestKind{"HOME", false, true,   false,  H::Home,     R::None,        ""},
+    RequestKind{"MOU",  true,  true,   false,  H::Match,    R::None,        ""},
+    RequestKind{"LB",   false, true,   false,  H::Service,  R::None,        "SP"},
     // Profiles are public: they need no sign-in.
-    RequestKind{"DUP", true, false, false, H::Service, R::Profile, ""},
-    RequestKind{"VD", false, true, false, H::Service, R::None, "SP"},
-    RequestKind{"CC", false, true, true, H::Service, R::Bonus, "SP"},
+    RequestKind{"DUP",  true,  false,  false,  H::Service,  R::Profile,     ""},
+    RequestKind{"VD",   false, true,   false,  H::Service,  R::None,        "SP"},
+    RequestKind{"CC",   false, true,   true,   H::Service,  R::Bonus,       "SP"},
 };
+// clang-format on
 
 }  // namespace
 
