@@ -23,8 +23,7 @@ constexpr std::array kRequests{
     RequestKind{"HOME", false, true,   false,  H::Home,     R::None,        ""},
     RequestKind{"MOU",  true,  true,   false,  H::Match,    R::None,        ""},
     RequestKind{"LB",   false, true,   false,  H::Service,  R::None,        "SP"},
-    // Profiles are public: they need no sign-in.
-    RequestKind{"DUP",  true,  false,  false,  H::Service,  R::Profile,     ""},
+    RequestKind{"DUP",  true,  true,   false,  H::Service,  R::Profile,     "SP"},
     RequestKind{"VD",   false, true,   false,  H::Service,  R::None,        "SP"},
     RequestKind{"CC",   false, true,   true,   H::Service,  R::Bonus,       "SP"},
 };

@@ -62,14 +62,10 @@ TEST_F(RefusalReplyTest, BeforeSignInTheClientIsToldToSignIn) {
       // A match the server does not know of: nothing a sign-in could mend.
       {"move", "MOU", {{"cellIndex", "[3,4]"}, {"cellType", "S"}}, {}, Refusal::NotSignedIn},
       {"leave", "BL", Json::array({""}), {}, Refusal::NotSignedIn},
+      {"profile", "DUP", {{"UserId", "1"}}, {Config("SP")}, Refusal::NotSignedIn},
   };
   for (const Refused& c : cases) Expect(*client, c);
   EXPECT_TRUE(accounts.signIns.empty());
-
-  // Profiles are public: asked for before sign-in, one is shown.
-  client->Send("DUP", {{"UserId", "1"}});
-  ASSERT_TRUE(Wait([&] { return client->Of("DUPR").size() == 1; }));
-  EXPECT_EQ(client->got.back(), BlankProfile("1"));
 }
 
 TEST_F(RefusalReplyTest, RequestsSentWhileTheSignInIsUnderWayAreServedOnceItLands) {
