@@ -363,7 +363,6 @@ TEST_P(OnlineEntryFailureTest, NoOnlineSignInIsSentAndTheUserIsToldOrLeftWaiting
   GetParam().arrange(*this);
   const std::size_t before = server.Requests().size();
   world.Tap(kHome + "OnlineButton");
-  EXPECT_TRUE(world.Shown("MainCanvas/ConnectingPanel"));
   GetParam().check(*this);
   for (std::size_t i = before; i < server.Requests().size(); ++i) EXPECT_NE(server.Requests()[i].en, "OM");
   EXPECT_FALSE(world.Shown("MainCanvas/ColorSelectionPanel"));
@@ -374,17 +373,34 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         EntryCase{"UnknownLoginType", [](OnlineEntryFailureTest&) { game::PlayerData::ultType = "Other"; },
                   [](OnlineEntryFailureTest& t) {
+                    EXPECT_TRUE(t.world.Shown("MainCanvas/ConnectingPanel"));
                     t.world.Advance(1.0);
                     EXPECT_TRUE(t.world.Shown("MainCanvas/ConnectingPanel")) << "it stays up";
                   }},
+        // The update prompt comes instead, never under the connecting panel, and its buttons work.
         EntryCase{"UpdateForced", [](OnlineEntryFailureTest& t) { t.world.Shell().isFUTrue = true; },
                   [](OnlineEntryFailureTest& t) {
                     t.world.Advance(1.0);
                     EXPECT_TRUE(t.world.Shown("MainCanvas/VersionPanel"));
-                    EXPECT_TRUE(t.world.Shown("MainCanvas/ConnectingPanel")) << "it stays until the user leaves it";
+                    EXPECT_FALSE(t.world.Shown("MainCanvas/ConnectingPanel"));
+                    t.world.Tap("MainCanvas/VersionPanel/BgImage/UpdateNow");
+                    EXPECT_EQ(t.world.Device().openedUrls.size(), 1u) << "the store page";
+                    t.world.Tap("MainCanvas/VersionPanel/BgImage/UpdateLatter");
+                    EXPECT_FALSE(t.world.Shown("MainCanvas/VersionPanel"));
+                    t.world.Tap(kHome + "OnlineButton");
+                    EXPECT_TRUE(t.world.Shown("MainCanvas/VersionPanel")) << "again at the next online step";
                   }},
-        EntryCase{"ServerUnreachable", [](OnlineEntryFailureTest& t) { t.server.Refuse(); },
+        // Gone before the tap: the dropped connection was told and its panel closed, then the
+        // entry's own check finds no server.
+        EntryCase{"ServerUnreachable",
                   [](OnlineEntryFailureTest& t) {
+                    t.server.Refuse();
+                    ASSERT_TRUE(t.Until([&] { return t.world.Shown("InternetConnectionCanvas/InternetConPanel"); },
+                                        "the connection-lost panel"));
+                    t.world.Tap("InternetConnectionCanvas/InternetConPanel/Bg/CloseButton");
+                  },
+                  [](OnlineEntryFailureTest& t) {
+                    EXPECT_TRUE(t.world.Shown("MainCanvas/ConnectingPanel"));
                     ASSERT_TRUE(t.Until([&] { return t.world.Shown("InternetConnectionCanvas/SPInternetConPanel"); },
                                         "the no-internet panel"));
                     t.world.Tap("InternetConnectionCanvas/SPInternetConPanel/Bg/CloseButton");
