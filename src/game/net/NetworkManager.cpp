@@ -277,7 +277,6 @@ engine::Routine NetworkManager::ConnectPlayer(std::string ne) {
       }
     } while (!IsUsable());
   }
-  state_->everUsable = true;
   if (ne.empty()) co_return;
   const std::string plain = RemoveFB(ne);
   nlohmann::ordered_json vc;
@@ -293,7 +292,7 @@ void NetworkManager::AttachHandlers() {
   // On replaces a handler of the same name, so racing connect routines still dispatch each message once.
   m.On("res", [this](const sio::Manager::Args& args) { Onres(args); });
   m.OnError = [](const std::string& message) { engine::Log::Error("Error: " + SafeLogText(message)); };
-  m.OnConnect = [] {};
+  m.OnConnect = [this] { state_->everUsable = true; };
   // A drop from the far side (the server gone or restarted, a proxy or middlebox ending the socket)
   // is a lost connection like a failed watch; closing it here is not.
   m.OnDisconnect = [this](const std::string& reason) {
