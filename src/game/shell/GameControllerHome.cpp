@@ -101,15 +101,15 @@ void GameController::OpenProfileEditPanel() {
 }
 
 void GameController::SaveProfileChange() {
+  Player* player = Profile();
+  // A blank name keeps the user on the panel (its banner too), which says why.
+  if (player && player->RefuseBlankName()) return;
   if (adManagerIns) adManagerIns->HideBanner();
   if (StoredString(PrefKeys::kUserLoginType) == PrefKeys::kLoginSocial) {
     // A social user's name and picture come from the social network: nothing is saved here.
     Hide(profileEditPanel);
     return;
   }
-  Player* player = Profile();
-  // A blank name stays on the panel, which says why.
-  if (player && player->RefuseBlankName()) return;
   if (player) player->SetEnteredUserData();
   ResetToHome();
   StartInterstitialPreLoader();

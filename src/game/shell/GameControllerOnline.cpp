@@ -109,14 +109,12 @@ void GameController::OpenSelectRoomPanel() {
   myColor = myClr;
   Hide(SelectPlayerColorPanel);
   Show(selectRoomPanel);
-  // The balance of the last sign-in record, not the profile's. Online entry can come before any
-  // sign-in record of this run (the online button right after home): then the online entry's
-  // record, which is the same user record, and the profile's balance when even that is missing.
+  // The balance of the server's latest user record, not the profile's: the sign-in's, or the
+  // online entry's when that came later (or alone: the online button right after home, before the
+  // sign-in record); the profile's only when no record has come in this run.
   engine::GameObject* coins = selectRoomPanel ? selectRoomPanel->FindInDescendants("UserCoins") : nullptr;
   if (auto* text = coins ? coins->GetComponent<engine::Text>() : nullptr)
-    text->text = !UserData::coins.empty()     ? UserData::coins
-                 : !OMUserData::coins.empty() ? OMUserData::coins
-                                              : PlayerData::myCoins;
+    text->text = !LatestUserRecord::coins.empty() ? LatestUserRecord::coins : PlayerData::myCoins;
   else
     engine::Log::Debug("shell: the room panel has no \"UserCoins\" text");
 }
