@@ -57,6 +57,11 @@ std::optional<AdminReply> CallAdmin(std::uint16_t port, const std::string& token
   stream.expires_after(timeout);
   const boost::asio::ip::tcp::endpoint endpoint(boost::asio::ip::make_address("127.0.0.1"), port);
   stream.async_connect(endpoint, [&](beast::error_code ec) {
+    if (ec == boost::asio::error::connection_refused) {
+      error = "no server is running: nothing listens on the admin port " + std::to_string(port) +
+              " (start one with sos-server, or give the running one's --data DIR or --admin-port N)";
+      return;
+    }
     if (ec) {
       error = "cannot reach the admin port " + std::to_string(port) + ": " + ec.message();
       return;

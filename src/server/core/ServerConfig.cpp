@@ -98,7 +98,14 @@ ServerConfig ParseServerConfig(std::string_view text) {
              {
                  {"bind", [&](const Json& v, const std::string& k) { c.bind = Text(v, k); }},
                  {"port", [&](const Json& v, const std::string& k) { c.port = static_cast<std::uint16_t>(Integer(v, k, 0, 65535)); }},
-                 {"adminPort", [&](const Json& v, const std::string& k) { c.adminPort = static_cast<std::uint16_t>(Integer(v, k, 0, 65535)); }},
+                 {"adminPort", [&](const Json& v, const std::string& k) {
+                    // null, as --print-config shows the default: none asked for.
+                    if (v.is_null()) {
+                      c.adminPort.reset();
+                    } else {
+                      c.adminPort = static_cast<std::uint16_t>(Integer(v, k, 0, 65535));
+                    }
+                  }},
                  {"rooms", [&](const Json& v, const std::string& k) { c.rooms = Amounts(v, k, 16, kMaxBet); }},
                  {"rakePercent", [&](const Json& v, const std::string& k) { c.rakePercent = static_cast<int>(Integer(v, k, 0, 100)); }},
                  {"turnSeconds", [&](const Json& v, const std::string& k) { c.turn = Seconds(v, k, 0.1, 600); }},
@@ -172,7 +179,7 @@ nlohmann::ordered_json ServerConfigJson(const ServerConfig& c) {
   Json out;
   out["bind"] = c.bind;
   out["port"] = c.port;
-  out["adminPort"] = c.adminPort;
+  out["adminPort"] = c.adminPort ? Json(*c.adminPort) : Json(nullptr);
   out["rooms"] = c.rooms;
   out["rakePercent"] = c.rakePercent;
   out["turnSeconds"] = seconds(c.turn);
