@@ -8,6 +8,7 @@
 #include <fstream>
 #include <iostream>
 #include <string>
+#include <system_error>
 #include <vector>
 
 #include <boost/asio/io_context.hpp>
@@ -56,6 +57,12 @@ int Serve(const server::CommandLine& line) {
   if (!line.store.empty()) config.store = line.store;
   if (!line.redis.empty()) config.redis = line.redis;
   if (!line.nodeId.empty()) config.nodeId = line.nodeId;
+  if (!line.tlsCert.empty()) config.tlsCert = line.tlsCert;
+  if (!line.tlsKey.empty()) config.tlsKey = line.tlsKey;
+  if (config.tlsCert.empty() != config.tlsKey.empty()) {
+    std::cerr << "sos-server: TLS needs both a certificate (--tls-cert, \"tlsCert\") and its key (--tls-key, \"tlsKey\")\n";
+    return 2;
+  }
   const std::filesystem::path data = line.dataFolder.empty() ? server::DefaultDataFolder() : std::filesystem::path(line.dataFolder);
   if (line.printConfig) {
     Json printed = server::ServerConfigJson(config);
@@ -182,11 +189,15 @@ int Serve(const server::CommandLine& line) {
   // Each port's error names the port and what moves it.
   try {
     game.Listen();
-  } catch (const std::exception& e) {
+  } catch (const std::system_error& e) {
     log.Error("cannot listen on the game port " + std::to_string(config.port) +
               " (--port N, or \"port\" in the config, moves it; 0 takes any free port): " + e.what());
     return 1;
+  } catch (const std::exception& e) {
+    log.Error(std::string("cannot start the game port: ") + e.what());
+    return 1;
   }
+  if (!config.tlsCert.empty()) log.Info("TLS on the game port (https, wss), certificate " + config.tlsCert);
   try {
     admin.Start(config.adminPort ? server::AdminServer::IfTaken::Fail : server::AdminServer::IfTaken::AnyFreePort);
   } catch (const std::exception& e) {

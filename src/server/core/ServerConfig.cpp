@@ -140,6 +140,8 @@ ServerConfig ParseServerConfig(std::string_view text) {
                   }},
                  {"adSecret", [&](const Json& v, const std::string& k) { c.adSecret = Text(v, k); }},
                  {"socialVerifierUrl", [&](const Json& v, const std::string& k) { c.socialVerifierUrl = Text(v, k); }},
+                 {"tlsCert", [&](const Json& v, const std::string& k) { c.tlsCert = Text(v, k); }},
+                 {"tlsKey", [&](const Json& v, const std::string& k) { c.tlsKey = Text(v, k); }},
                  {"redis", [&](const Json& v, const std::string& k) { c.redis = Text(v, k); }},
                  {"nodeId", [&](const Json& v, const std::string& k) { c.nodeId = Text(v, k); }},
                  {"maxPayloadBytes", [&](const Json& v, const std::string& k) { c.maxPayload = static_cast<std::size_t>(Integer(v, k, 1024, 1 << 20)); }},
@@ -197,6 +199,8 @@ nlohmann::ordered_json ServerConfigJson(const ServerConfig& c) {
   out["version"] = {{"latest", c.version.latest}, {"minimum", c.version.minimum}, {"downloadUrl", c.version.downloadUrl}};
   out["adSecret"] = Mask(c.adSecret);
   out["socialVerifierUrl"] = c.socialVerifierUrl;
+  out["tlsCert"] = c.tlsCert;
+  out["tlsKey"] = c.tlsKey;  // the file's name, never its content
   out["maxPayloadBytes"] = c.maxPayload;
   out["rateBurst"] = c.rateBurst;
   out["ratePerSecond"] = c.ratePerSecond;

@@ -68,6 +68,10 @@ struct ServerConfig {
   std::string adSecret;
   // Social sign-in: the access-token verifier endpoint; empty: social sign-ins are refused.
   std::string socialVerifierUrl;
+  // TLS on the game port (https and wss): a PEM certificate chain and its private key, both or
+  // neither; empty: plain HTTP, for a server behind a TLS proxy or on a trusted network.
+  std::string tlsCert;
+  std::string tlsKey;
 
   // Cluster membership: the shared Redis ("redis://host:port[/db]"); empty: a single server.
   std::string redis;

@@ -16,6 +16,7 @@
 
 #include "support/ChildProcess.hpp"
 #include "support/TempDir.hpp"
+#include "support/TlsCertificate.hpp"
 
 namespace server {
 namespace {
@@ -152,6 +153,41 @@ TEST_F(ProgramTest, StartsOnFreePortsAndStopsCleanly) {
   EXPECT_EQ(Run({"admin", "--data", (root / "other").string(), "--admin-port", adminPort, "check"}).first, 1);
   EXPECT_EQ(Run({"admin", "--data", (root / "nowhere").string(), "--admin-port", adminPort, "check"}).first, 3);
 
+  server.Signal(SIGTERM);
+  EXPECT_EQ(server.Wait(10s), 0);
+}
+
+TEST_F(ProgramTest, ServesTheGamePortOverTlsWithACertificateAndItsKey) {
+  const sos::test::TlsCertificate tls;
+  ASSERT_TRUE(tls.Ok()) << "openssl could not make a certificate";
+  // Both or neither.
+  EXPECT_EQ(Run({"--tls-cert", tls.Cert(), "--data", (root / "data").string()}).first, 2);
+  std::ofstream(root / "key-only.json") << R"({"tlsKey": "k.pem"})";
+  EXPECT_EQ(Run({"--config", (root / "key-only.json").string(), "--data", (root / "data").string()}).first, 2);
+  // A key that is no key stops the start with what went wrong.
+  const auto [badCode, badOut] = RunMerged({"--port", "0", "--admin-port", "0", "--tls-cert", tls.Cert(), "--tls-key",
+                                            (root / "missing.pem").string(), "--data", (root / "data").string()});
+  EXPECT_EQ(badCode, 1);
+  EXPECT_NE(badOut.find("cannot start the game port: sio server: cannot load private key"), std::string::npos) << badOut;
+
+  sos::test::ChildProcess server({SOS_SERVER_BIN, "--port", "0", "--admin-port", "0", "--tls-cert", tls.Cert(),
+                                  "--tls-key", tls.Key(), "--data", (root / "data").string()},
+                                 sos::test::ChildProcess::Stderr::kDiscarded);
+  const auto listening = server.ReadLine(20s);
+  ASSERT_TRUE(listening);
+  const std::string port = listening->substr(listening->rfind(':') + 1);
+  // The health check over https, the certificate checked against the name it was made for.
+  const std::string get =
+      "const https=require('https'),http=require('http'),fs=require('fs');"
+      "const report=(what)=>(r)=>{let b='';r.on('data',d=>b+=d);r.on('end',()=>console.log(what+' '+r.statusCode+' '+b));};"
+      "https.get({host:'127.0.0.1',port:" + port + ",path:'/',servername:'localhost',ca:fs.readFileSync('" + tls.Cert() +
+      "')},report('https')).on('error',e=>console.log('https error '+e.message));"
+      "http.get({host:'127.0.0.1',port:" + port + ",path:'/',timeout:5000},report('http'))"
+      ".on('error',e=>console.log('http refused')).on('timeout',function(){this.destroy()});";
+  const auto [code, out] = RunProgram({"node", "-e", get});
+  EXPECT_EQ(code, 0);
+  EXPECT_NE(out.find("https 200 true"), std::string::npos) << out;
+  EXPECT_NE(out.find("http refused"), std::string::npos) << out;
   server.Signal(SIGTERM);
   EXPECT_EQ(server.Wait(10s), 0);
 }
