@@ -12,8 +12,9 @@ namespace sio {
 // surrogate (text cut in the middle of an emoji); JSON.stringify writes one as an escape such as
 // `\ud800` and JSON.parse reads it back. nlohmann refuses such escapes, so here a lone surrogate is
 // held in a std::string as its three-byte WTF-8 form (U+D800 as ED A0 80) and written back as the
-// same escape, so it makes the round trip unchanged. Everything else is plain nlohmann.
-// Not a JSON library of its own: grammar, numbers and documents are nlohmann's.
+// same escape, so it makes the round trip unchanged. Reading is otherwise plain nlohmann; writing
+// follows JSON.stringify (DumpJson). Not a JSON library of its own: grammar, parsing and documents
+// are nlohmann's.
 
 // Parses one JSON value; false on failure, with nlohmann's message in `error`.
 bool ParseJson(std::string_view text, nlohmann::ordered_json& out, std::string& error);
