@@ -61,11 +61,12 @@ using Decoded = base::Result<T, CodecError>;
 inline constexpr std::uint64_t kMaxAckId = (std::uint64_t{1} << 53) - 1;
 // The official parser refuses more attachments than this by default.
 inline constexpr int kMaxAttachments = 10;
-// Deeper JSON ends the session. The official parser reads any depth, but no official peer writes
-// deeper than about 4,170 levels (JSON.stringify runs out of stack there in node's default
-// stack): the limit lets through all they send and keeps recursive consumers (nlohmann's dump and
-// copies, our writer) within a few hundred kilobytes of stack.
-inline constexpr int kMaxJsonDepth = 5000;
+// Deeper JSON ends the session. The official parser reads any depth (and its JSON.stringify writes
+// up to about 4,170 levels in node's default stack); real payloads are a few levels deep. The
+// limit keeps what consumers do with a document safe: nlohmann's copy, comparison and dump recurse,
+// and a copy of 2000 levels takes about 3.5 MB of stack in the sanitizer build (far less in
+// Release), within the 8 MB of a thread.
+inline constexpr int kMaxJsonDepth = 2000;
 
 // Event names with a meaning of their own on either side; never carried by an EVENT packet.
 bool IsReservedEvent(std::string_view name);

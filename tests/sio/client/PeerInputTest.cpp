@@ -30,7 +30,7 @@ TEST_F(PeerInput, WellFormedPacketsAreTakenAsTheOfficialClientTakesThemAndTheLin
   const std::vector<ServerPacket> cases = {
       {"lone high surrogate", R"(2["echo","a\ud800b"])", "echo", R"(["a\ud800b"])"},
       {"lone low surrogate in a key", R"(2["echo",{"\uDFFFk":1}])", "echo", R"([{"\udfffk":1}])"},
-      {"nested 4900 levels", "2[\"echo\"," + Nested(4900) + "]", "echo", "[" + Nested(4900) + "]"},
+      {"nested to the limit", "2[\"echo\"," + Nested(kMaxJsonDepth - 1) + "]", "echo", "[" + Nested(kMaxJsonDepth - 1) + "]"},
       {"number as the event name", "2[1,2]", "1", "[2]"},
       {"number beyond the double range", R"(2["echo",1E400])", "echo", "[null]"},
   };

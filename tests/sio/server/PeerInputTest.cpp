@@ -49,10 +49,8 @@ TEST(ServerPeerInput, WellFormedPacketsAreTakenAsTheOfficialServerTakesThemAndTh
       {"lone high surrogate", R"(42["echo","a\ud800b"])", "echo", R"(["a\ud800b"])"},
       {"lone low surrogate, upper case", R"(42["echo","\uDC00z"])", "echo", R"(["\udc00z"])"},
       {"nested 64 levels in an argument", "42[\"echo\"," + Nested(64) + "]", "echo", "[" + Nested(64) + "]"},
-      {"nested 1500 levels", "42[\"echo\"," + Nested(1500) + "]", "echo", "[" + Nested(1500) + "]"},
-      // Not echoed: the test's client reports what it gets through a replacer, which runs out of
-      // stack before the official packages do.
-      {"nested 4900 levels", "42[\"deep\"," + Nested(4900) + "]", "deep", "[" + Nested(4900) + "]"},
+      // To the limit: the argument is one level below the event's array.
+      {"nested to the limit", "42[\"echo\"," + Nested(kMaxJsonDepth - 1) + "]", "echo", "[" + Nested(kMaxJsonDepth - 1) + "]"},
       {"number as the event name", "42[1,2]", "1", "[2]"},
       {"number as the event name, with an ack id", "427[1.5]", "1.5", "[]"},
       {"number beyond the double range", R"(42["echo",1E400,{"n":-1e999}])", "echo", R"([null,{"n":null}])"},
@@ -118,10 +116,10 @@ TEST(ServerPeerInput, AnAckedEventTheOfficialServerTakesIsAcknowledged) {
 TEST(ServerPeerInput, AuthTheOfficialServerTakesConnectsAndDeeperThanTheLimitIsToldWhy) {
   ServerHarness h;
   // What the official client can write: its auth reaches the application as it holds it.
-  const auto deep = nlohmann::ordered_json::parse(Nested(3000));
+  const auto deep = nlohmann::ordered_json::parse(Nested(kMaxJsonDepth - 1));
   auto peer = h.ConnectNode({{"auth", {{"deep", deep}}}});
   ASSERT_TRUE(peer->Find("connect")) << Joined(peer->Lines());
-  EXPECT_EQ(DumpJson(h.Last()->auth), R"({"deep":)" + Nested(3000) + "}");
+  EXPECT_EQ(DumpJson(h.Last()->auth), R"({"deep":)" + Nested(kMaxJsonDepth - 1) + "}");
   // Past the limit (only a raw peer gets there): a refused connect naming the reason, then the end.
   struct AuthCase {
     std::string frame;
