@@ -6,6 +6,7 @@
 #include "server/core/GameServer.hpp"
 #include "server/core/LobbyDesk.hpp"
 #include "server/match/Lobby.hpp"
+#include "server/match/MatchPayloads.hpp"
 
 namespace server {
 namespace {
@@ -123,6 +124,22 @@ void Relay::Forward(const std::string& userId, const char* kind, const Json& dat
 }
 
 bool Relay::Engaged(const std::string& userId) const { return refereeOf_.count(userId) > 0 || lobby_.Engaged(userId); }
+
+bool Relay::OpenTable(const SeatedPlayer& player, const Json&) {
+  game_.SendToLocalUser(player.userId, "FX", payload::TableEnded("", "unavailable"));
+  return false;
+}
+
+bool Relay::JoinTable(const SeatedPlayer& player, const Json&) { return OpenTable(player, nullptr); }
+
+bool Relay::Rematch(const std::string& userId) {
+  game_.SendToLocalUser(userId, "RMR", payload::RematchState("unavailable"));
+  return false;
+}
+
+void Relay::Home(const std::string& userId) { lobby_.Home(userId); }
+
+void Relay::SignedIn(const std::string& userId) { lobby_.SignedIn(userId); }
 
 void Relay::SetOpen(bool open) { lobby_.SetOpen(open); }
 void Relay::VoidAll() { lobby_.VoidAll(); }

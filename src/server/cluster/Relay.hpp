@@ -46,6 +46,13 @@ class Relay final : public MatchDesk, public RemoteUsers {
   bool Leave(const std::string& userId) override;
   void Disconnected(const std::string& userId) override;
   bool Engaged(const std::string& userId) const override;
+  // Private tables and rematches are a single server's for now: a cluster answers "unavailable".
+  bool OpenTable(const SeatedPlayer& player, const nlohmann::ordered_json& data) override;
+  bool JoinTable(const SeatedPlayer& player, const nlohmann::ordered_json& data) override;
+  bool Rematch(const std::string& userId) override;
+  void Home(const std::string& userId) override;
+  // Back into a match whose seat was kept, when it is refereed on this node.
+  void SignedIn(const std::string& userId) override;
   void SetOpen(bool open) override;
   void VoidAll() override;
   std::size_t QueueLength(std::int64_t bet) const override;

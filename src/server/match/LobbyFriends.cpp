@@ -48,10 +48,12 @@ LobbyVerdict Lobby::OpenTable(const MatchPlayer& user, const nlohmann::ordered_j
   if (!AdmitToTable("FT", user)) return LobbyVerdict::Ignored;
   const auto bet = data.is_object() ? BetOf(data) : std::nullopt;
   if (!bet || !rules_.HasRoom(*bet)) {
+    ports_.Send(user.id, "FX", payload::TableEnded("", "bet"));
     Ignore("FT", user.id, "not a room's bet");
     return LobbyVerdict::Ignored;
   }
   if (!Free(user.id)) {
+    ports_.Send(user.id, "FX", payload::TableEnded("", "busy"));
     Ignore("FT", user.id, "already waiting or playing");
     return LobbyVerdict::Ignored;
   }
@@ -62,11 +64,14 @@ LobbyVerdict Lobby::OpenTable(const MatchPlayer& user, const nlohmann::ordered_j
 
 LobbyVerdict Lobby::JoinTable(const MatchPlayer& user, const nlohmann::ordered_json& data) {
   if (!AdmitToTable("FJ", user)) return LobbyVerdict::Ignored;
-  if (!data.is_object() || !Free(user.id)) {
-    Ignore("FJ", user.id, !data.is_object() ? "data is not an object" : "already waiting or playing");
+  if (!Free(user.id)) {
+    ports_.Send(user.id, "FX", payload::TableEnded("", "busy"));
+    Ignore("FJ", user.id, "already waiting or playing");
     return LobbyVerdict::Ignored;
   }
   if (!tables_.Join(user, data)) return LobbyVerdict::Ignored;
+  // Seated at a friend's table: one's own open table is no longer waited at.
+  tables_.Gone(user.id);
   rematch_.Withdraw(user.id);
   return LobbyVerdict::Taken;
 }

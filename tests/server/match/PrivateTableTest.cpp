@@ -135,6 +135,7 @@ TEST_F(PrivateTable, OnlyARoomsBetOpensATableAndOnlyForWhoeverCoversIt) {
   for (const Json& data : {Json{{"coins", "250"}}, Json{{"coins", -100}}, Json{{"coins", "1e2"}}, Json::object(),
                            Json{{"coins", Json::array({100})}}}) {
     EXPECT_EQ(lobby.OpenTable(Human("alice"), data), LobbyVerdict::Ignored) << data.dump();
+    EXPECT_EQ(Why("alice"), "bet");
   }
   EXPECT_EQ(lobby.OpenTable(Human("alice"), Json{{"coins", 500}}), LobbyVerdict::Taken) << "a number does too";
   ports.sent.clear();
@@ -201,12 +202,21 @@ TEST_F(PrivateTable, APlayerWaitingOrPlayingCannotOpenOrTakeATable) {
   const std::string code = Open(Human("alice"), 100);
   Join(Human("bob"), 100);
   EXPECT_EQ(Try(Human("bob"), code), LobbyVerdict::Ignored);
+  EXPECT_EQ(Why("bob"), "busy");
   EXPECT_EQ(lobby.OpenTable(Human("bob"), Json{{"coins", "100"}}), LobbyVerdict::Ignored);
+  EXPECT_EQ(Why("bob"), "busy");
   EXPECT_EQ(Try(Human("alice"), code), LobbyVerdict::Ignored);
   EXPECT_EQ(Why("alice"), "own");
   // Entering a room closes one's own table.
   Join(Human("alice"), 100);
   EXPECT_EQ(ports.Last("alice", "FX"), (Json{{"code", code}, {"why", "cancelled"}}));
+
+  // So does taking a friend's: the code of one's own is refused after.
+  const std::string carols = Open(Human("carol"), 100);
+  const std::string daves = Open(Human("dave"), 100);
+  EXPECT_EQ(Try(Human("carol"), daves), LobbyVerdict::Taken);
+  EXPECT_EQ(Try(Human("erin"), carols), LobbyVerdict::Ignored);
+  EXPECT_EQ(Why("erin"), "cancelled");
 }
 
 }  // namespace
