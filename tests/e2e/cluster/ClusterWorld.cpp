@@ -93,8 +93,10 @@ void ClusterWorld::SetUp() {
   ASSERT_TRUE(redis_->WaitReady(10s)) << redis_->Error();
   // No lead-in and no robots: bots pair with bots at once; coins for any number of matches.
   const std::filesystem::path config = root_.Path() / "cluster.json";
-  std::ofstream(config) << R"({"leadInSeconds": 0, "robotWaitSeconds": 3600, "startCoins": 1000000000,
-                              "turnSeconds": 10, "rateBurst": 400, "ratePerSecond": 200})";
+  nlohmann::json settings = nlohmann::json::parse(R"({"leadInSeconds": 0, "robotWaitSeconds": 3600, "startCoins": 1000000000,
+                              "turnSeconds": 10, "rateBurst": 400, "ratePerSecond": 200})");
+  settings.merge_patch(configPatch_);
+  std::ofstream(config) << settings.dump();
   // One PostgreSQL database for the whole cluster; each node has a data folder of its own.
   sos::test::PostgresInstance& postgres = sos::test::SharedPostgres();
   store_ = postgres.Url(postgres.CreateDatabase());
