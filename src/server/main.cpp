@@ -15,6 +15,7 @@
 #include <boost/asio/signal_set.hpp>
 #include <nlohmann/json.hpp>
 
+#include "base/Escaped.hpp"
 #include "server/admin/AdminApi.hpp"
 #include "server/admin/AdminClient.hpp"
 #include "server/admin/AdminServer.hpp"
@@ -25,6 +26,7 @@
 #include "server/core/CommandLine.hpp"
 #include "server/core/DataFolder.hpp"
 #include "server/core/GameServer.hpp"
+#include "server/core/GuardedRun.hpp"
 #include "server/core/HttpSocialVerifier.hpp"
 #include "server/core/LobbyDesk.hpp"
 #include "server/core/PolicyFile.hpp"
@@ -174,7 +176,7 @@ int Serve(const server::CommandLine& line) {
   server::RestorePolicy(policyFile, game, config.version, std::chrono::system_clock::now(), log);
   game.OnPolicyChanged([&] { server::SavePolicy(policyFile, game, config.version, std::chrono::system_clock::now()); });
   server::AdminServer admin(config.adminPort, adminToken, server::MakeAdminApi(io, game, *services, desk),
-                            [&log](const std::string& what) { log.Warning("admin request refused (bad token): " + what); });
+                            [&log](const std::string& what) { log.Warning("admin request refused (bad token): " + base::Escaped(what)); });
   try {
     game.Listen();
     admin.Start();
@@ -210,7 +212,7 @@ int Serve(const server::CommandLine& line) {
     if (node) node->Leave();
     io.stop();
   });
-  io.run();
+  server::RunGuarded(io, log);
   game.SetMatchDesk(nullptr);
   game.SetRemoteUsers(nullptr);
   desk = nullptr;

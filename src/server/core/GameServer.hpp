@@ -10,6 +10,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "server/core/LogFolder.hpp"
 #include "server/core/Maintenance.hpp"
 #include "server/core/Metrics.hpp"
 #include "server/core/RemoteUsers.hpp"
@@ -90,7 +91,13 @@ class GameServer final : public Outbox {
 
  private:
   void Disconnected(const std::string& socketId, const std::string& reason);
+  // Takes one request (or dropped packet) off the socket's rate limit; false when it is over it
+  // (the socket is then dropped once its answers are out).
+  bool Admit(Session& session, std::string_view event);
   void Request(const std::string& socketId, const sio::ServerSocket::Args& args);
+  void RequestThrew(const std::string& socketId, const sio::ServerSocket::Args& args, std::string_view what);
+  // A line that a peer can make the server repeat: at most one per interval for each reason.
+  void LogFolded(LogLevel level, std::string_view reason, std::string_view line);
   // The session a store answer is for, one answer fewer owed to it; null when it is gone.
   Session* Landed(const std::string& socketId);
   void Refuse(const std::string& socketId, std::string_view event, Refusal refusal, std::string_view detail);
@@ -113,6 +120,7 @@ class GameServer final : public Outbox {
   bool trustSocial_ = false;
   SteadyNow now_;
   SessionTable sessions_;
+  LogFolder folds_;
   Metrics metrics_;
   Maintenance maintenance_;
   std::function<void()> policyChanged_;

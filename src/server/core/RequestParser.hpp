@@ -21,6 +21,7 @@ enum class Refusal {
   NotSignedIn,   // the event needs a signed-in socket
   RateLimited,   // the socket sent too much too fast (it is dropped)
   Busy,          // the same request is still being answered for this socket
+  Dropped,       // a packet the socket layer dropped unread (it counts against the rate limit)
 };
 std::string_view RefusalName(Refusal refusal);
 

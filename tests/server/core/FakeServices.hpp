@@ -101,7 +101,9 @@ class FakeDesk final : public MatchDesk {
     calls.push_back("wait " + player.userId);
     return true;
   }
-  bool Move(const std::string& userId, const nlohmann::ordered_json&) override {
+  bool Move(const std::string& userId, const nlohmann::ordered_json& data) override {
+    // What careless desk code does with a peer's value: reads it as the type it expected.
+    if (throwOnMove) (void)data.at("cellIndex").get<int>();
     calls.push_back("move " + userId);
     return true;
   }
@@ -118,6 +120,7 @@ class FakeDesk final : public MatchDesk {
   std::vector<std::pair<std::string, std::uint64_t>> Counters() const override { return {{"matches_started", 3}}; }
 
   std::vector<std::string> calls;
+  bool throwOnMove = false;
 };
 
 }  // namespace server::test
