@@ -29,6 +29,7 @@
 #include "server/core/GuardedRun.hpp"
 #include "server/core/HttpSocialVerifier.hpp"
 #include "server/core/LobbyDesk.hpp"
+#include "server/core/LogWriter.hpp"
 #include "server/core/PolicyFile.hpp"
 #include "server/core/StoreServices.hpp"
 #include "server/core/ServerConfig.hpp"
@@ -195,6 +196,8 @@ int Serve(const server::CommandLine& line) {
   std::ofstream(data / "admin.port") << admin.Port() << "\n";
   log.Info("sos-server started: game port " + std::to_string(game.Port()) + ", admin port " +
            std::to_string(admin.Port()) + " (loopback), data " + data.string());
+  // Whoever reads "listening on" finds the start lines in the log already.
+  log.Flush(server::LogWriter::kFlushDeadline);
   std::cout << "listening on " << config.bind << ":" << game.Port() << std::endl;
   std::cout << "admin on 127.0.0.1:" << admin.Port() << std::endl;
 

@@ -116,6 +116,11 @@ void GameServer::Listen() {
 
 void GameServer::Stop() {
   if (server_) server_->Stop();
+  // What was folded since its last line would otherwise go unsaid.
+  std::string folded;
+  for (const auto& [reason, count] : folds_.TakeFolded())
+    folded += (folded.empty() ? "" : ", ") + reason + " " + std::to_string(count);
+  if (!folded.empty()) log_.Info("log lines folded since their last report: " + folded);
 }
 
 std::uint16_t GameServer::Port() const { return server_ ? server_->Port() : 0; }

@@ -22,6 +22,16 @@ std::optional<std::string> LogFolder::Admit(std::string_view reason, std::string
   return out;
 }
 
+std::vector<std::pair<std::string, std::uint64_t>> LogFolder::TakeFolded() {
+  std::vector<std::pair<std::string, std::uint64_t>> out;
+  for (auto& [reason, window] : windows_) {
+    if (window.folded == 0) continue;
+    out.emplace_back(reason, window.folded);
+    window.folded = 0;
+  }
+  return out;
+}
+
 std::uint64_t LogFolder::Folded(std::string_view reason) const {
   auto found = windows_.find(reason);
   return found == windows_.end() ? 0 : found->second.folded;

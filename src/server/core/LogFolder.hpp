@@ -6,6 +6,8 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 namespace server {
 
@@ -24,6 +26,9 @@ class LogFolder {
   std::optional<std::string> Admit(std::string_view reason, std::string_view line, Clock::time_point now);
   // Lines of `reason` folded and not yet reported.
   std::uint64_t Folded(std::string_view reason) const;
+  // Each reason with lines folded and not yet reported, with their count; they count as reported
+  // now. For a last line when the owner stops.
+  std::vector<std::pair<std::string, std::uint64_t>> TakeFolded();
 
  private:
   struct Window {

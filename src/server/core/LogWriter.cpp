@@ -54,6 +54,8 @@ struct LogWriter::Shared {
   std::size_t queuedBytes = 0;
   std::uint64_t dropped = 0;      // in all
   std::uint64_t unreported = 0;   // not yet written as a line of its own
+  std::uint64_t queued = 0;       // lines taken, ever
+  std::uint64_t written = 0;      // of those, written (or given up on)
   bool stopping = false;
   bool finished = false;
 
@@ -67,6 +69,7 @@ struct LogWriter::Shared {
       queuedBytes = 0;
       const std::uint64_t lost = unreported;
       unreported = 0;
+      const std::uint64_t upTo = queued;
       lock.unlock();
       std::string out;
       for (const Entry& entry : batch) Append(out, entry.level, entry.at, entry.text);
@@ -76,6 +79,8 @@ struct LogWriter::Shared {
       }
       WriteAll(fd, out);
       lock.lock();
+      written = upTo;
+      done.notify_all();
     }
     finished = true;
     done.notify_all();
@@ -103,11 +108,19 @@ bool LogWriter::Submit(LogLevel level, std::string_view text) {
     }
     s.queue.push_back({level, std::chrono::system_clock::now(), std::string(text)});
     s.queuedBytes += bytes;
+    ++s.queued;
     // A queue already waiting means the thread is awake or about to take it: no wake-up needed.
     if (s.queue.size() > 1) return true;
   }
   s.wake.notify_one();
   return true;
+}
+
+bool LogWriter::Flush(std::chrono::milliseconds deadline) {
+  Shared& s = *shared_;
+  std::unique_lock lock(s.mutex);
+  const std::uint64_t target = s.queued;
+  return s.done.wait_for(lock, deadline, [&] { return s.written >= target || s.finished; });
 }
 
 void LogWriter::Stop(std::chrono::milliseconds deadline) {

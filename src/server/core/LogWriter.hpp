@@ -33,6 +33,9 @@ class LogWriter {
 
   // Queues one line; never waits. False when it was dropped (the queue is full, or stopped).
   bool Submit(LogLevel level, std::string_view text);
+  // Waits until every line queued so far is written, for at most `deadline`; true when they are.
+  // For a program's start, before it tells the world it is up (never on the game's way).
+  bool Flush(std::chrono::milliseconds deadline);
   // Writes what is queued and the count of what was dropped, waiting at most `deadline` for a
   // descriptor that does not take it; then returns, the thread joined (or, out of time, left to
   // finish alone). Idempotent; later lines are dropped.

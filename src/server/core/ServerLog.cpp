@@ -24,6 +24,10 @@ ServerLog::ServerLog(Sink sink) : sink_(std::move(sink)) {}
 
 ServerLog::~ServerLog() = default;
 
+void ServerLog::Flush(std::chrono::milliseconds deadline) const {
+  if (writer_) writer_->Flush(deadline);
+}
+
 void ServerLog::Write(LogLevel level, std::string_view line) const {
   if (level == LogLevel::Debug && !debug_) return;
   if (sink_) sink_(level, line);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <string>
@@ -30,6 +31,9 @@ class ServerLog {
   ServerLog& operator=(const ServerLog&) = delete;
 
   void SetDebug(bool on) { debug_ = on; }
+  // Waits (at most `deadline`) until what was logged so far is written: for the program's start,
+  // so that its log holds the start lines before it says it is listening.
+  void Flush(std::chrono::milliseconds deadline) const;
   void Write(LogLevel level, std::string_view line) const;
   void Debug(std::string_view line) const { Write(LogLevel::Debug, line); }
   void Info(std::string_view line) const { Write(LogLevel::Info, line); }

@@ -41,6 +41,13 @@ TEST(LogFolder, WritesOneLinePerIntervalAndReasonWithTheFoldedCount) {
   EXPECT_EQ(folder.Admit("drop", "line", start + 60001ms), std::nullopt);
   EXPECT_EQ(folder.Folded("drop"), 1u);
   EXPECT_EQ(folder.Folded("never"), 0u);
+
+  // At a stop: what was folded since each reason's last line, once.
+  EXPECT_EQ(folder.Admit("limit", "line", start + 60001ms), "line");
+  EXPECT_EQ(folder.Admit("limit", "line", start + 60002ms), std::nullopt);
+  using Counts = std::vector<std::pair<std::string, std::uint64_t>>;
+  EXPECT_EQ(folder.TakeFolded(), (Counts{{"drop", 1}, {"limit", 1}}));
+  EXPECT_EQ(folder.TakeFolded(), Counts{});
 }
 
 }  // namespace

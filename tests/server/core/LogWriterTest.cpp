@@ -79,5 +79,23 @@ TEST(LogWriter, AStuckDescriptorCostsDroppedLinesNeverAWait) {
   writer.Stop(std::chrono::seconds(0));
 }
 
+// A program's start lines are in the log before it says it listens: Flush() returns once what was
+// queued is written.
+TEST(LogWriter, FlushReturnsOnceTheQueuedLinesAreWritten) {
+  Pipe pipe;
+  LogWriter writer(pipe.fds[1]);
+  EXPECT_TRUE(writer.Submit(LogLevel::Info, "started: game port 1"));
+  EXPECT_TRUE(writer.Submit(LogLevel::Warning, "second"));
+  ASSERT_TRUE(writer.Flush(std::chrono::seconds(20)));
+  // Written already: one read of the pipe finds both (well under its buffer, never split).
+  char buffer[4096];
+  const ssize_t n = ::read(pipe.fds[0], buffer, sizeof buffer);
+  ASSERT_GT(n, 0);
+  const auto lines = Lines(std::string(buffer, static_cast<std::size_t>(n)));
+  ASSERT_EQ(lines.size(), 2u);
+  EXPECT_EQ(lines[0].substr(20), " info started: game port 1");
+  EXPECT_EQ(lines[1].substr(20), " warning second");
+}
+
 }  // namespace
 }  // namespace server::test

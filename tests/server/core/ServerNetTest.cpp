@@ -94,6 +94,10 @@ TEST_F(ServerNetTest, DroppedPacketsCountAgainstTheRateLimitAndTheirLinesFold) {
   stranger->Send("42[1,\"x\"]");
   ASSERT_TRUE(Wait([&] { return stranger->Closed(); }));
   EXPECT_EQ(CountHolding(LinesAt(LogLevel::Warning), "packet dropped"), 1u);
+
+  // The folded ones are told at the stop: all but the first of the 40 the limit let through.
+  game->Stop();
+  EXPECT_EQ(CountHolding(LinesAt(LogLevel::Info), "log lines folded since their last report: packet dropped 39"), 1u);
 }
 
 TEST_F(ServerNetTest, TextAClientChoseCannotForgeALogLine) {
