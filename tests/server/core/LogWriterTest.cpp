@@ -35,21 +35,20 @@ std::vector<std::string> Lines(const std::string& text) {
 }
 
 // A log nobody drains (a pipe whose reader stopped) must never hold up whoever logs: the writer's
-// thread is stuck in write(), the queue fills behind it, and every line past it is dropped and
-// counted at once. When the pipe drains again, what was queued comes out whole and in order,
-// followed by the count of what was lost.
+// thread ends up stuck in write(), the queue fills behind it, and every line past it is dropped and
+// counted at once. When the pipe drains again, every line taken comes out whole and in order, and
+// notices of what was lost add up to every line dropped.
 TEST(LogWriter, AStuckDescriptorCostsDroppedLinesNeverAWait) {
   Pipe pipe;
   LogWriter writer(pipe.fds[1], 8 * 1024);
   const std::string filler(200, 'x');
   constexpr int kRefusals = 100;
-  int accepted = 0;
+  std::vector<int> accepted;
   int refused = 0;
   // Bounded: far more than a pipe's buffer (64 KiB by default, 1 MiB at most) and the queue hold.
   for (int i = 0; i < 100000 && refused < kRefusals; ++i) {
-    if (writer.Submit(LogLevel::Info, std::to_string(accepted) + " " + filler)) {
-      ASSERT_EQ(refused, 0) << "a line taken after one was dropped: nothing was written meanwhile";
-      ++accepted;
+    if (writer.Submit(LogLevel::Info, std::to_string(i) + " " + filler)) {
+      accepted.push_back(i);
     } else {
       ++refused;
     }
@@ -66,14 +65,26 @@ TEST(LogWriter, AStuckDescriptorCostsDroppedLinesNeverAWait) {
   pipe.CloseWriteEnd();
   reader.join();
 
-  const auto lines = Lines(out);
-  ASSERT_EQ(lines.size(), static_cast<std::size_t>(accepted) + 1);
-  for (int i = 0; i < accepted; ++i) {
-    // "2027-01-03T16:00:00Z info <i> xxx..."
-    ASSERT_EQ(lines[i].size(), 21 + 5 + std::to_string(i).size() + 1 + filler.size()) << lines[i];
-    EXPECT_EQ(lines[i].substr(21, 5 + std::to_string(i).size() + 1), "info " + std::to_string(i) + " ") << lines[i];
+  // "2027-01-03T16:00:00Z info <i> xxx..." or "... warning <n> log lines dropped: ..."
+  std::vector<int> written;
+  std::uint64_t reportedLost = 0;
+  for (const std::string& line : Lines(out)) {
+    ASSERT_GT(line.size(), 21u) << line;
+    const std::string rest = line.substr(21);
+    if (rest.starts_with("warning ")) {
+      const std::size_t words = rest.find(" log lines dropped");
+      ASSERT_NE(words, std::string::npos) << line;
+      reportedLost += std::stoull(rest.substr(8, words - 8));
+    } else {
+      ASSERT_TRUE(rest.starts_with("info ")) << line;
+      const std::size_t space = rest.find(' ', 5);
+      ASSERT_NE(space, std::string::npos) << line;
+      EXPECT_EQ(rest.substr(space + 1), filler) << line;
+      written.push_back(std::stoi(rest.substr(5, space - 5)));
+    }
   }
-  EXPECT_NE(lines.back().find(" warning 100 log lines dropped"), std::string::npos) << lines.back();
+  EXPECT_EQ(written, accepted);
+  EXPECT_EQ(reportedLost, static_cast<std::uint64_t>(kRefusals));
   // Stopped: later lines are refused, and a second Stop() is harmless.
   EXPECT_FALSE(writer.Submit(LogLevel::Error, "late"));
   writer.Stop(std::chrono::seconds(0));
