@@ -205,9 +205,8 @@ void GameServer::Connected(sio::ServerSocket& socket) {
   // A packet dropped unread costs what a request costs: a flood of them ends as one of requests.
   socket.OnDropped([this, id](const std::string& why) {
     Session* session = sessions_.Find(id);
-    if (!session) return;
+    if (!session || !Admit(*session, "")) return;
     metrics_.CountRefusal("", Refusal::Dropped);
-    if (!Admit(*session, "")) return;
     LogFolded(LogLevel::Warning, "packet dropped", "socket " + id + ": packet dropped (" + base::Escaped(why) + ")");
   });
   socket.OnDisconnect([this, id](const std::string& reason) { Disconnected(id, reason); });
