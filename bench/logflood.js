@@ -3,12 +3,15 @@
 // stops the game. One bare WebSocket joins the namespace and sends packets the server drops
 // unread (a number for an event name) as fast as it can, reconnecting whenever it is dropped.
 //   1. FLOOD seconds with standard error read as fast as it comes: the log's lines/s and bytes/s.
-//   2. SECONDS more with standard error on a pipe drained slowly (4 KiB every 100 ms, as a log
+//   2. SECONDS more with standard error on a pipe drained slowly (1 KiB every 100 ms, as a log
 //      shipper that falls behind): whether "GET /", guest sign-ins and a running match still
 //      answer, and how fast.
+// With VERBOSE=1 the server runs with --verbose and every other packet is a request that does not
+// parse ('42["req","{bad"]'), each refusal a debug line: a flood of lines nothing folds, to see
+// the log's queue drop lines rather than stall the game.
 // Loopback only; the flood stops after MAX_PACKETS packets or at the end, whichever comes first.
 //
-//   node bench/logflood.js SOS_SERVER [SECONDS=10] [FLOOD=5] [MAX_PACKETS=50000000]
+//   node bench/logflood.js SOS_SERVER [SECONDS=10] [FLOOD=5] [MAX_PACKETS=50000000] [VERBOSE=0]
 "use strict";
 
 const fs = require("fs");
@@ -24,7 +27,7 @@ const kProbeTimeoutMs = 3000;
 
 // ---- the flooder (a process of its own, so that its loop does not delay the probes) -----------
 
-function flood(port, maxPackets) {
+function flood(port, maxPackets, verbose) {
   let stopping = false;
   const counts = { packets: 0, sockets: 0 };
   process.on("message", (m) => {
@@ -43,7 +46,7 @@ function flood(port, maxPackets) {
     const blast = () => {
       for (let n = 0; n < 2000 && ws.readyState === WebSocket.OPEN && ws.bufferedAmount < (1 << 20) &&
            counts.packets < maxPackets && !stopping; n++) {
-        ws.send('42[1,"x"]');
+        ws.send(verbose && counts.packets % 2 === 1 ? '42["req","{bad"]' : '42[1,"x"]');
         counts.packets++;
       }
       if (ws.readyState === WebSocket.OPEN && !stopping && counts.packets < maxPackets) setImmediate(blast);
@@ -63,27 +66,32 @@ function flood(port, maxPackets) {
 }
 
 if (process.argv[2] === "--flood") {
-  flood(Number(process.argv[3]), Number(process.argv[4]));
+  flood(Number(process.argv[3]), Number(process.argv[4]), process.argv[5] === "1");
   return;
 }
 
 // ---- the server, its log, the probes ------------------------------------------------------------
 
-const [serverBin, secondsArg, floodArg, maxArg] = process.argv.slice(2);
+const [serverBin, secondsArg, floodArg, maxArg, verboseArg] = process.argv.slice(2);
+const verbose = verboseArg === "1";
 const seconds = Number(secondsArg || 10);
 const floodSeconds = Number(floodArg || 5);
 const maxPackets = Number(maxArg || 50000000);
 const data = fs.mkdtempSync(path.join(os.tmpdir(), "sos-logflood-"));
 const config = path.join(data, "config.json");
 fs.writeFileSync(config, JSON.stringify({ turnSeconds: 60, robotWaitSeconds: 3600, leadInSeconds: 0 }));
-const log = { bytes: 0, lines: 0, slow: false };
+const log = { bytes: 0, lines: 0, slow: false, lost: 0 };
 
 function start() {
-  const child = spawn(serverBin, ["--port", "0", "--data", path.join(data, "db"), "--admin-port", "0", "--config", config],
-    { stdio: ["ignore", "pipe", "pipe"] });
+  const flags = ["--port", "0", "--data", path.join(data, "db"), "--admin-port", "0", "--config", config];
+  if (verbose) flags.push("--verbose");
+  const child = spawn(serverBin, flags, { stdio: ["ignore", "pipe", "pipe"] });
   const count = (chunk) => {
     log.bytes += chunk.length;
     for (let i = 0; i < chunk.length; i++) if (chunk[i] === 10) log.lines++;
+    // The server's own count of the lines it could not write in time, told once it caught up (a
+    // notice may straddle two chunks and be missed: a lower bound).
+    for (const m of chunk.toString().matchAll(/ (\d+) log lines dropped/g)) log.lost += Number(m[1]);
   };
   child.stderr.on("data", count);
   // Slow draining: the stream is paused and read by hand; once Node's own buffer is full it stops
@@ -93,7 +101,7 @@ function start() {
     child.stderr.pause();
     log.slow = true;
     const timer = setInterval(() => {
-      const chunk = child.stderr.read(4096) || child.stderr.read();
+      const chunk = child.stderr.read(1024) || child.stderr.read();
       if (chunk) count(chunk);
     }, 100);
     return () => {
@@ -207,7 +215,7 @@ function figures(label, samples, asked) {
   const pair = await playPair(server.port, sink);
   await new Promise((r) => setTimeout(r, 1000));
 
-  const flooder = fork(__filename, ["--flood", String(server.port), String(maxPackets)]);
+  const flooder = fork(__filename, ["--flood", String(server.port), String(maxPackets), verbose ? "1" : "0"]);
   const before = { ...log };
   let t0 = performance.now();
   await new Promise((r) => setTimeout(r, floodSeconds * 1000));
@@ -243,7 +251,8 @@ function figures(label, samples, asked) {
   stopDraining();
 
   const rate = (p) => `${Math.round(p.lines / p.s)} lines/s, ${(p.bytes / p.s / 1e6).toFixed(2)} MB/s`;
-  console.log(`log flood: one anonymous socket sending dropped packets ('42[1,"x"]'), reconnecting when dropped`);
+  const kinds = verbose ? `dropped packets and unparsable requests, --verbose` : `dropped packets ('42[1,"x"]')`;
+  console.log(`log flood: one anonymous socket sending ${kinds}, reconnecting when dropped`);
   console.log(`  flood: ${counts.packets} packets on ${counts.sockets} socket(s)`);
   console.log(`  log with standard error read at once (${floodSeconds} s): ${rate(fast)}`);
   console.log(`  log with standard error drained slowly (${seconds} s): ${rate(slow)} read`);
@@ -259,6 +268,7 @@ function figures(label, samples, asked) {
     console.log("  sos-server did not stop within 10 s of SIGTERM: killed");
     server.kill("SIGKILL");
   }
+  console.log(`log lines the server dropped rather than wait for standard error (its own count): ${log.lost}`);
   fs.rmSync(data, { recursive: true, force: true });
   process.exit(0);
 })();
