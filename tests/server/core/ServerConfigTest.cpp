@@ -11,7 +11,7 @@ using namespace std::chrono_literals;
 TEST(ServerConfig, AnEmptyObjectGivesTheDefaults) {
   const ServerConfig c = ParseServerConfig("{}");
   EXPECT_EQ(c.port, 3050);
-  EXPECT_EQ(c.adminPort, 3051);
+  EXPECT_EQ(c.adminPort, std::nullopt);  // 3051 when free, else any free port
   EXPECT_EQ(c.rooms, (std::vector<std::int64_t>{100, 500, 1000}));
   EXPECT_EQ(c.rakePercent, 10);
   EXPECT_EQ(c.turn, 10s);
@@ -73,7 +73,7 @@ TEST(ServerConfig, RefusesBadFilesWithTheKeyNamed) {
       {R"({"rooms": [100, -5]})", "\"rooms\": must be between 1"},
       {R"({"turnSeconds": "10"})", "\"turnSeconds\": must be a number"},
       {R"({"robotPauseSeconds": [1]})", "must be a list [shortest, longest]"},
-      {R"({"robotStrength": "godlike"})", "must be \"normal\" or \"weak\""},
+      {R"({"robotStrength": "godlike"})", "must be \"hard\", \"normal\" or \"weak\""},
       {R"({"robotPauseSeconds": [5, 1]})", "shortest pause is longer than the longest"},
       {R"({"version": {"latest": "one"}})", "\"version.latest\": must be a dotted version"},
       {R"({"version": {"latest": "1.0", "minimum": "1.5"}})", "newer than version.latest"},

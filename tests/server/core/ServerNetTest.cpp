@@ -114,7 +114,7 @@ TEST_F(ServerNetTest, TextAClientChoseCannotForgeALogLine) {
   const std::string forged = "NOPE\n2027-01-03T16:00:00Z error forged\r\x1b[2J\t\"\\";
   client->manager.Emit("req", Json{{"en", forged}, {"data", Json::object()}}.dump());
   Settle(*client);
-  EXPECT_EQ(CountHolding(logLines, R"(request NOPE\n2027-01-03T16:00:00Z error forged\r\x1b[2J\t\"\\ ignored)"), 1u);
+  EXPECT_EQ(CountHolding(logLines, R"(request NOPE\n2027-01-03T16:00:00Z error forged\r\x1b[2J\t\"\\ refused)"), 1u);
   for (const std::string& line : logLines) {
     EXPECT_EQ(line.find_first_of("\n\r\x1b"), std::string::npos) << line;
   }
