@@ -1,7 +1,8 @@
 #!/usr/bin/env node
 // Whether one anonymous socket can flood the server's log, and whether a log that drains slowly
-// stops the game. One bare WebSocket joins the namespace and sends packets the server drops
-// unread (a number for an event name) as fast as it can, reconnecting whenever it is dropped.
+// stops the game. One bare WebSocket joins the namespace and sends packets the server serves
+// nothing for (a number for an event name: once dropped unread, now refused as an unknown event)
+// as fast as it can, reconnecting whenever it is dropped.
 //   1. FLOOD seconds with standard error read as fast as it comes: the log's lines/s and bytes/s.
 //   2. SECONDS more with standard error on a pipe drained slowly (1 KiB every 100 ms, as a log
 //      shipper that falls behind): whether "GET /", guest sign-ins and a running match still
@@ -251,7 +252,7 @@ function figures(label, samples, asked) {
   stopDraining();
 
   const rate = (p) => `${Math.round(p.lines / p.s)} lines/s, ${(p.bytes / p.s / 1e6).toFixed(2)} MB/s`;
-  const kinds = verbose ? `dropped packets and unparsable requests, --verbose` : `dropped packets ('42[1,"x"]')`;
+  const kinds = verbose ? `number-named events and unparsable requests, --verbose` : `number-named events ('42[1,"x"]')`;
   console.log(`log flood: one anonymous socket sending ${kinds}, reconnecting when dropped`);
   console.log(`  flood: ${counts.packets} packets on ${counts.sockets} socket(s)`);
   console.log(`  log with standard error read at once (${floodSeconds} s): ${rate(fast)}`);

@@ -81,7 +81,8 @@ TEST_F(ServerNetTest, DroppedPacketsCountAgainstTheRateLimitAndTheirLinesFold) {
   StartFrozen();
   auto flood = Joined();
   auto calm = Connect();
-  // A number for an event name, and nesting past the codec's limit: both dropped unread.
+  // A number for an event name and a deeply nested argument: packets the codec has dropped unread
+  // and now takes (then refused as requests); either way each must cost a token.
   const std::string deep = "42[\"req\"," + std::string(100, '[') + std::string(100, ']') + "]";
   for (int i = 0; i < config.rateBurst + 1; ++i) flood->Send(i % 2 == 0 ? "42[1,\"x\"]" : deep);
   ASSERT_TRUE(Wait([&] { return flood->Closed(); }));
