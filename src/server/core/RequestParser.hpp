@@ -21,6 +21,7 @@ enum class Refusal {
   NotSignedIn,   // the event needs a signed-in socket
   RateLimited,   // the socket sent too much too fast (it is dropped)
   Busy,          // the same request is still being answered for this socket
+  NewAccountLimit,  // a sign-in that would make an account past the client address's allowance
 };
 std::string_view RefusalName(Refusal refusal);
 

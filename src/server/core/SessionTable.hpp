@@ -10,6 +10,7 @@
 
 #include "server/core/RateLimiter.hpp"
 #include "server/core/Services.hpp"
+#include "server/match/Timers.hpp"
 #include "sio/server/SocketRef.hpp"
 
 namespace server {
@@ -24,6 +25,10 @@ struct Session {
   // Store answers still owed to this socket, and whether it is to be dropped once they are in.
   int pending = 0;
   bool dropping = false;
+  // The client's address (behind a trusted proxy, the one it forwarded).
+  std::string address;
+  // Closes the socket unless it signs in first; gone once it has.
+  std::unique_ptr<TimerSlot> signInDeadline;
 
   bool SignedIn() const { return account.has_value(); }
 };

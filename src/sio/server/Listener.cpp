@@ -1,5 +1,6 @@
 #include "sio/server/Listener.hpp"
 
+#include <algorithm>
 #include <system_error>
 
 #include "sio/server/HttpSession.hpp"
@@ -9,8 +10,17 @@ namespace sio::srv {
 namespace net = boost::asio;
 using tcp = net::ip::tcp;
 
+namespace {
+constexpr std::chrono::milliseconds kFirstRetryPause{50};
+constexpr std::chrono::milliseconds kLongestRetryPause{1000};
+}  // namespace
+
 Listener::Listener(std::shared_ptr<Hub> hub)
-    : hub_(std::move(hub)), acceptor_(hub_->AcceptExecutor()), retryTimer_(acceptor_.get_executor()) {}
+    : hub_(std::move(hub)),
+      acceptor_(hub_->AcceptExecutor()),
+      retryTimer_(acceptor_.get_executor()),
+      acceptFailures_(hub_->options.logInterval),
+      retryPause_(kFirstRetryPause) {}
 
 void Listener::Open() {
   boost::system::error_code ec;
@@ -53,13 +63,18 @@ void Listener::DoAccept() {
 void Listener::OnAccept(boost::system::error_code ec, tcp::socket socket) {
   if (stopped_ || hub_->stopped) return;
   if (ec) {
-    hub_->Log("accept failed: " + ec.message());
-    retryTimer_.expires_after(std::chrono::milliseconds(100));
+    if (const std::uint64_t count = acceptFailures_.Note()) {
+      hub_->Log(std::to_string(count) + " accept" + (count == 1 ? "" : "s") + " failed (latest: " + ec.message() +
+                "); retrying");
+    }
+    retryTimer_.expires_after(retryPause_);
+    retryPause_ = std::min(retryPause_ * 2, kLongestRetryPause);
     retryTimer_.async_wait([self = shared_from_this()](boost::system::error_code waitEc) {
       if (!waitEc && !self->stopped_) self->DoAccept();
     });
     return;
   }
+  retryPause_ = kFirstRetryPause;
   // Started on its own executor: from here on the connection is that thread's alone.
   auto executor = socket.get_executor();
   hub_->ToIo(executor, [self = shared_from_this(), socket = std::move(socket)]() mutable {

@@ -42,7 +42,7 @@ std::unique_ptr<boost::asio::ssl::context> LoadTls(const TlsFiles& files) {
 namespace srv {
 
 Hub::Hub(boost::asio::io_context& ioContext, ServerOptions serverOptions)
-    : io(ioContext), options(std::move(serverOptions)) {
+    : io(ioContext), options(std::move(serverOptions)), caps(options) {
   if (options.ioThreads == 0) return;
   pool_ = std::make_unique<IoPool>(options.ioThreads);
   for (std::size_t lane = 0; lane < pool_->Size(); ++lane) {
@@ -203,5 +203,10 @@ SocketRef Server::Find(std::string_view socketId) const {
 }
 
 std::size_t Server::SocketCount() const { return impl_->hub->sockets.size(); }
+
+Server::CapRefusals Server::RefusedAtCaps() const {
+  const auto refused = impl_->hub->caps.Refusals();
+  return {refused.total, refused.perAddress};
+}
 
 }  // namespace sio
