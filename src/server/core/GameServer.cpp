@@ -248,6 +248,11 @@ void GameServer::Disconnected(const std::string& socketId, const std::string& re
 void GameServer::SignInDeadline(const std::string& socketId) {
   Session* session = sessions_.Find(socketId);
   if (!session || session->SignedIn()) return;
+  if (maintenance_.Running()) {
+    // The client waits on the maintenance screen by design and signs in when it ends.
+    session->signInDeadline->Arm(config_.signIn, [this, socketId] { SignInDeadline(socketId); });
+    return;
+  }
   metrics_.CountDroppedSocket("sign_in_deadline");
   if (const std::uint64_t count = deadlineLog_.Note(now_())) {
     log_.Info(std::to_string(count) + " socket" + (count == 1 ? "" : "s") + " closed for not signing in within " +
@@ -265,6 +270,8 @@ void GameServer::RefuseNewAccount(Session& session, const std::string& event) {
               std::to_string(config_.newAccountWindow.count()) + " s (latest from " + session.address + ")");
   }
   const std::int64_t wait = std::max<std::int64_t>(1, newAccounts_.WaitFor(session.address, now_()).count());
+  // The client waits on that screen and signs in again at its end: not an idle socket.
+  session.signInDeadline.reset();
   Reply(session, "MM", {{"remove_after", wait}, {"text", kNewAccountText}});
 }
 

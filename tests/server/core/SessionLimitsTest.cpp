@@ -47,6 +47,33 @@ TEST_F(SessionLimitsTest, ASocketThatDoesNotSignInWithinTheDeadlineIsClosed) {
   EXPECT_FALSE(player->dropped);
 }
 
+TEST_F(SessionLimitsTest, ClientsWaitingOnTheMaintenanceScreenAreNotClosed) {
+  config.signIn = 30s;
+  config.newAccountsPerAddress = 1;
+  Start();
+  auto first = Connect();
+  SignIn(*first, "dev-1");
+  // Refused a new account: the client waits on the screen it was given.
+  auto refused = Connect();
+  refused->Send("SP", {{"ult", "Guest"}, {"sno", "dev-2"}, {"un", "Bo"}, {"pp", "2"}});
+  ASSERT_TRUE(Wait([&] { return refused->Of("MM").size() == 1; }));
+  // During maintenance "CONFIG" names no sign-in: clients wait for its end.
+  game->MaintenanceWindow().Schedule(0s, 120s, 0s, "Upgrade");
+  auto waiting = Connect();
+  Settle(*waiting);
+  EXPECT_EQ(waiting->Of("CONFIG")[0]["MM"], true);
+  timers.Advance(90s);
+  Settle(*waiting);
+  Settle(*refused);
+  EXPECT_FALSE(waiting->dropped);
+  EXPECT_FALSE(refused->dropped);
+  // Once the maintenance is over, the deadline holds again.
+  timers.Advance(60s);
+  ASSERT_TRUE(Wait([&] { return waiting->dropped; }));
+  Settle(*refused);
+  EXPECT_FALSE(refused->dropped);
+}
+
 TEST_F(SessionLimitsTest, NewAccountsPerAddressAreLimitedAndExistingOnesStillSignIn) {
   config.newAccountsPerAddress = 2;
   config.newAccountWindow = 3600s;
