@@ -187,6 +187,7 @@ class HttpSession : public Connection, public std::enable_shared_from_this<HttpS
     Request answerTo;
     answerTo.version(parser_ && parser_->get().version() == 10 ? 10 : 11);
     parser_.reset();
+    drainOnClose_ = true;
     Respond(answerTo, boost::beast::http::status::payload_too_large, "text/plain; charset=utf-8", "Payload Too Large",
             true);
   }
@@ -234,9 +235,10 @@ class HttpSession : public Connection, public std::enable_shared_from_this<HttpS
     } else {
       boost::beast::error_code ignored;
       stream_.socket().shutdown(boost::asio::ip::tcp::socket::shutdown_send, ignored);
-      // What the peer still sends (the rest of a refused body) is read and dropped until it
-      // closes or the close deadline passes: closing with unread bytes would reset the
-      // connection, and the reset can destroy the answer before the peer reads it.
+      if (!drainOnClose_) return;
+      // The rest of a refused body is read and dropped until the peer closes or the close
+      // deadline passes: closing with unread bytes would reset the connection, and the reset can
+      // destroy the answer before the peer reads it.
       stream_.expires_after(hub_->options.closeTimeout);
       Discard();
     }
@@ -253,6 +255,7 @@ class HttpSession : public Connection, public std::enable_shared_from_this<HttpS
   boost::beast::flat_buffer buffer_;
   std::optional<boost::beast::http::request_parser<boost::beast::http::string_body>> parser_;
   std::string remoteAddress_;
+  bool drainOnClose_ = false;
 };
 
 }  // namespace sio::srv
