@@ -2,19 +2,21 @@
 // Can one address lock everyone out of sos-server with idle sockets? The server runs under a small
 // open-file limit; one loopback address opens SOCKETS raw WebSocket sockets that join the
 // namespace, answer pings and never sign in. Then: how many the server holds, whether GET / (a
-// balancer's health check) still answers, whether a fresh player from another loopback address
+// balancer's health check, from 127.0.0.3) still answers, whether a fresh player from another loopback address
 // (127.0.0.2) still signs in, the refusals counted on /metrics, the server's log lines, and how
 // many idle sockets are left after the sign-in deadline. Loopback only, bounded in count and time.
 //
 //   node bench/lockout.js SOS_SERVER [SOCKETS=2600] [OPEN_FILES=2000]
 //   SOS_LOCKOUT_CONFIG='{"maxSocketsPerAddress": 100000}' (more config keys for the server)
 //   SOS_LOCKOUT_WAIT=40 (seconds to wait for the idle sockets to be closed; 0: skip)
+//   SOS_LOCKOUT_PLAIN=1 (the idle sockets are TCP connections that never send a byte instead)
 "use strict";
 
 const fs = require("fs");
 const os = require("os");
 const path = require("path");
 const http = require("http");
+const net = require("net");
 const { spawn } = require("child_process");
 const WebSocket = require(path.join(__dirname, "..", "tests", "peers", "node_modules", "ws"));
 
@@ -96,10 +98,32 @@ function openSocket(port, localAddress, onText) {
   });
 }
 
+// A TCP connection that sends nothing: "held" once connected and still open a moment later.
+// Resolves with an object of the shape openSocket gives (`closed`, `terminate`).
+function openPlain(port, localAddress) {
+  return new Promise((resolve) => {
+    const socket = net.connect({ host: "127.0.0.1", port, localAddress });
+    const handle = { closed: false, terminate: () => socket.destroy() };
+    let settled = false;
+    const settle = (how) => {
+      if (settled) return;
+      settled = true;
+      resolve({ how, ws: handle });
+    };
+    socket.on("connect", () => setTimeout(() => settle(handle.closed ? "failed closed" : "held"), 200));
+    socket.on("error", (e) => settle(`failed ${e.code || e.message}`));
+    socket.on("close", () => {
+      handle.closed = true;
+      settle("failed closed");
+    });
+  });
+}
+
 function getRoot(port) {
   const began = Date.now();
   return new Promise((resolve) => {
-    const req = http.get({ host: "127.0.0.1", port, path: "/", timeout: 3000 }, (res) => {
+    // From an address of its own, as a balancer's health check comes.
+    const req = http.get({ host: "127.0.0.1", port, path: "/", localAddress: "127.0.0.3", timeout: 3000 }, (res) => {
       let body = "";
       res.on("data", (c) => (body += c));
       res.on("end", () => resolve(`${res.statusCode} "${body}" in ${Date.now() - began} ms`));
@@ -147,7 +171,9 @@ function metrics(server) {
   const outcomes = {};
   for (let i = 0; i < sockets; i += kBatch) {
     const batch = [];
-    for (let j = i; j < Math.min(sockets, i + kBatch); j++) batch.push(openSocket(server.port, "127.0.0.1"));
+    for (let j = i; j < Math.min(sockets, i + kBatch); j++) {
+      batch.push(process.env.SOS_LOCKOUT_PLAIN ? openPlain(server.port, "127.0.0.1") : openSocket(server.port, "127.0.0.1"));
+    }
     for (const result of await Promise.all(batch)) {
       outcomes[result.how] = (outcomes[result.how] || 0) + 1;
       if (result.how === "held") idle.push(result.ws);
@@ -159,9 +185,9 @@ function metrics(server) {
   const root = await getRoot(server.port);
   const fresh = await freshSignIn(server.port);
   const page = await metrics(server);
-  const refused = page.split("\n").filter((l) => l.startsWith("sos_upgrades_refused_total")).map((l) => l.replace("sos_upgrades_refused_total", ""));
+  const refused = page.split("\n").filter((l) => /^sos_(upgrades|connections)_refused_total/.test(l)).map((l) => l.replace(/^sos_|_refused_total/g, ""));
   const logAtCap = server.logLines.length;
-  const acceptLines = server.logLines.filter((l) => l.includes("accept")).length;
+  const acceptLines = server.logLines.filter((l) => /accepts? failed/.test(l)).length;
 
   let afterDeadline = "not waited";
   if (waitSeconds > 0) {
@@ -170,10 +196,11 @@ function metrics(server) {
   }
   const freshLater = waitSeconds > 0 ? await freshSignIn(server.port) : "not tried";
 
-  console.log(`lock-out: ${sockets} idle sockets from 127.0.0.1 against an open-file limit of ${openFiles}`);
+  const kind = process.env.SOS_LOCKOUT_PLAIN ? "silent TCP connections" : "idle sockets";
+  console.log(`lock-out: ${sockets} ${kind} from 127.0.0.1 against an open-file limit of ${openFiles}`);
   console.log(`  attempts (${openSeconds.toFixed(1)} s): ${Object.entries(outcomes).map(([k, v]) => `${k} ${v}`).join(", ")}`);
   console.log(`  idle sockets held: ${heldNow}`);
-  console.log(`  GET / at the cap: ${root}`);
+  console.log(`  GET / from 127.0.0.3 at the cap: ${root}`);
   console.log(`  fresh sign-in from 127.0.0.2 at the cap: ${fresh}`);
   console.log(`  refusals on /metrics: ${refused.length ? refused.join(", ") : "none counted"}`);
   console.log(`  server log: ${logAtCap} lines, ${acceptLines} about failed accepts`);

@@ -166,6 +166,7 @@ MetricsSnapshot GameServer::Snapshot() const {
     const auto refused = server_->RefusedAtCaps();
     now.refusedAtSocketCap = refused.total;
     now.refusedAtAddressCap = refused.perAddress;
+    now.refusedConnections = refused.connections;
   }
   if (desk_) now.matchCounters = desk_->Counters();
   return now;

@@ -13,12 +13,12 @@ std::string_view Trim(std::string_view text) {
   return text;
 }
 
-bool Trusted(const std::string& address, const std::vector<std::string>& trustedProxies) {
+}  // namespace
+
+bool IsTrustedProxy(const std::string& address, const std::vector<std::string>& trustedProxies) {
   return std::any_of(trustedProxies.begin(), trustedProxies.end(),
                      [&](const std::string& proxy) { return CanonicalAddress(proxy) == address; });
 }
-
-}  // namespace
 
 std::string CanonicalAddress(std::string_view text) {
   boost::system::error_code ec;
@@ -34,7 +34,7 @@ std::string ClientAddress(std::string_view peer, std::string_view forwardedFor,
                           const std::vector<std::string>& trustedProxies) {
   std::string client = CanonicalAddress(peer);
   if (client.empty()) client = std::string(peer);
-  while (Trusted(client, trustedProxies) && !forwardedFor.empty()) {
+  while (IsTrustedProxy(client, trustedProxies) && !forwardedFor.empty()) {
     const std::size_t comma = forwardedFor.rfind(',');
     const std::string_view hop = comma == std::string_view::npos ? forwardedFor : forwardedFor.substr(comma + 1);
     forwardedFor = comma == std::string_view::npos ? std::string_view{} : forwardedFor.substr(0, comma);

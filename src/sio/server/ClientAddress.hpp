@@ -16,6 +16,9 @@ namespace sio::srv {
 std::string ClientAddress(std::string_view peer, std::string_view forwardedFor,
                           const std::vector<std::string>& trustedProxies);
 
+// Whether `address` (in its one form) is one of the trusted proxies.
+bool IsTrustedProxy(const std::string& address, const std::vector<std::string>& trustedProxies);
+
 // The address in its one form, or empty when the text is not an IP address.
 std::string CanonicalAddress(std::string_view text);
 

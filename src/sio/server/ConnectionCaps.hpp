@@ -8,83 +8,69 @@
 #include <mutex>
 #include <string>
 #include <unordered_map>
+#include <vector>
 
 #include "sio/server/FoldedLog.hpp"
 #include "sio/server/ServerOptions.hpp"
 
 namespace sio::srv {
 
-// The caps on WebSocket sessions, all told and per client address, so that one address's idle
-// sockets cannot take every file descriptor: a session holds a Slot for its life, and an upgrade
-// that would pass a cap gets none. Refusals are counted (for the application's metrics) and
-// logged once per interval. Any thread. Not the HTTP requests: those pass uncounted.
+// The caps that keep one address's idle sockets from taking every file descriptor. WebSocket
+// sessions are capped all told and per client address: a session holds a Slot for its life, and
+// an upgrade that would pass a cap gets none (answered 503). TCP connections are capped per peer
+// a little above the session cap (so an upgrade past it still hears 503, and plain requests that
+// never upgrade cannot pile up either); a trusted proxy's connections are not counted, its
+// clients are, by their forwarded address, at the upgrade. Refusals are counted (for the
+// application's metrics) and logged once per interval. Any thread.
 class ConnectionCaps {
  public:
-  // A session's place under the caps, given back when it is destroyed.
+  // TCP connections a peer may hold beyond its session cap, for plain HTTP besides the sessions.
+  static constexpr std::size_t kPlainAllowance = 32;
+
+  // A place under the caps, given back when it is destroyed.
   class Slot {
    public:
-    Slot(ConnectionCaps& caps, std::string address) : caps_(caps), address_(std::move(address)) {}
-    ~Slot() { caps_.Release(address_); }
+    Slot(ConnectionCaps& caps, std::string address, bool connection)
+        : caps_(caps), address_(std::move(address)), connection_(connection) {}
+    ~Slot() { caps_.Release(address_, connection_); }
     Slot(const Slot&) = delete;
     Slot& operator=(const Slot&) = delete;
 
    private:
     ConnectionCaps& caps_;
     std::string address_;
+    bool connection_;
   };
+  using Log = std::function<void(const std::string&)>;
 
   struct Refused {
-    std::uint64_t total = 0;       // at maxConnections
-    std::uint64_t perAddress = 0;  // at maxConnectionsPerAddress
+    std::uint64_t total = 0;        // upgrades at maxConnections
+    std::uint64_t perAddress = 0;   // upgrades at maxConnectionsPerAddress
+    std::uint64_t connections = 0;  // TCP connections closed at accept, past the per-peer cap
   };
 
-  explicit ConnectionCaps(const ServerOptions& options)
-      : maxTotal_(options.maxConnections), maxPerAddress_(options.maxConnectionsPerAddress), log_(options.logInterval) {}
+  explicit ConnectionCaps(const ServerOptions& options);
 
-  // A slot for a new session of `address`, or null when a cap is reached (counted, and reported
-  // through `log` once per interval).
-  std::unique_ptr<Slot> Admit(const std::string& address, const std::function<void(const std::string&)>& log) {
-    bool atTotal = false;
-    {
-      std::lock_guard lock(mutex_);
-      atTotal = maxTotal_ != 0 && total_ >= maxTotal_;
-      std::size_t& mine = perAddress_[address];
-      if (!atTotal && (maxPerAddress_ == 0 || mine < maxPerAddress_)) {
-        ++mine;
-        ++total_;
-        return std::make_unique<Slot>(*this, address);
-      }
-      if (mine == 0) perAddress_.erase(address);
-    }
-    (atTotal ? refusedTotal_ : refusedPerAddress_).fetch_add(1, std::memory_order_relaxed);
-    if (const std::uint64_t count = log_.Note()) {
-      log(std::to_string(count) + " WebSocket upgrade" + (count == 1 ? "" : "s") +
-          " refused with 503 at the connection caps (latest: " +
-          (atTotal ? "all sessions, " + std::to_string(maxTotal_) : "address " + address + ", " + std::to_string(maxPerAddress_)) +
-          ")");
-    }
-    return nullptr;
-  }
-
-  Refused Refusals() const {
-    return {refusedTotal_.load(std::memory_order_relaxed), refusedPerAddress_.load(std::memory_order_relaxed)};
-  }
+  // A slot for a new session of `address`, or null when a cap is reached.
+  std::unique_ptr<Slot> Admit(const std::string& address, const Log& log);
+  // A slot for a new TCP connection of `peer` (an empty one for a trusted proxy or without a
+  // per-address cap), or null past the per-peer cap.
+  std::unique_ptr<Slot> AdmitConnection(const std::string& peer, const Log& log);
+  Refused Refusals() const;
 
  private:
-  void Release(const std::string& address) {
-    std::lock_guard lock(mutex_);
-    --total_;
-    auto it = perAddress_.find(address);
-    if (it != perAddress_.end() && --it->second == 0) perAddress_.erase(it);
-  }
+  void Release(const std::string& address, bool connection);
 
   const std::size_t maxTotal_;
   const std::size_t maxPerAddress_;
+  const std::vector<std::string> trustedProxies_;
   std::mutex mutex_;
   std::size_t total_ = 0;
-  std::unordered_map<std::string, std::size_t> perAddress_;
+  std::unordered_map<std::string, std::size_t> sessions_;     // by client address
+  std::unordered_map<std::string, std::size_t> connections_;  // by TCP peer
   std::atomic<std::uint64_t> refusedTotal_{0};
   std::atomic<std::uint64_t> refusedPerAddress_{0};
+  std::atomic<std::uint64_t> refusedConnections_{0};
   FoldedLog log_;
 };
 

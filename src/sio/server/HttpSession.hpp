@@ -46,6 +46,8 @@ class HttpSession : public Connection, public std::enable_shared_from_this<HttpS
   }
 
   void Shutdown() override { boost::beast::get_lowest_layer(stream_).close(); }
+  // The TCP connection's place under the connection caps, kept for its life (upgraded too).
+  void Hold(std::unique_ptr<ConnectionCaps::Slot> slot) { connectionSlot_ = std::move(slot); }
 
  private:
   using Request = boost::beast::http::request<boost::beast::http::string_body>;
@@ -112,6 +114,7 @@ class HttpSession : public Connection, public std::enable_shared_from_this<HttpS
       }
       auto transport = std::make_shared<WebSocketTransport<Stream>>(hub_, std::move(stream_), std::move(client));
       transport->Hold(std::move(slot));
+      transport->Hold(std::move(connectionSlot_));
       transport->Run(std::move(request), std::move(*sid));
       return;
     }
@@ -256,6 +259,7 @@ class HttpSession : public Connection, public std::enable_shared_from_this<HttpS
   std::optional<boost::beast::http::request_parser<boost::beast::http::string_body>> parser_;
   std::string remoteAddress_;
   bool drainOnClose_ = false;
+  std::unique_ptr<ConnectionCaps::Slot> connectionSlot_;
 };
 
 }  // namespace sio::srv

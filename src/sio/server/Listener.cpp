@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <system_error>
 
+#include "sio/server/ClientAddress.hpp"
 #include "sio/server/HttpSession.hpp"
 
 namespace sio::srv {
@@ -89,11 +90,18 @@ void Listener::Launch(tcp::socket socket) {
   socket.set_option(tcp::no_delay(true), ec);
   const auto remote = socket.remote_endpoint(ec);
   if (ec) return;  // already gone
-  std::string address = remote.address().to_string();
+  std::string address = CanonicalAddress(remote.address().to_string());
+  // One peer's connections are bounded before a byte is read: closed at once past its cap.
+  auto slot = hub_->caps.AdmitConnection(address, [this](const std::string& line) { hub_->Log(line); });
+  if (!slot) return;
   if (hub_->tls) {
-    std::make_shared<HttpSession<TlsStream>>(hub_, TlsStream(std::move(socket), *hub_->tls), std::move(address))->Run();
+    auto session = std::make_shared<HttpSession<TlsStream>>(hub_, TlsStream(std::move(socket), *hub_->tls), std::move(address));
+    session->Hold(std::move(slot));
+    session->Run();
   } else {
-    std::make_shared<HttpSession<PlainStream>>(hub_, PlainStream(std::move(socket)), std::move(address))->Run();
+    auto session = std::make_shared<HttpSession<PlainStream>>(hub_, PlainStream(std::move(socket)), std::move(address));
+    session->Hold(std::move(slot));
+    session->Run();
   }
 }
 

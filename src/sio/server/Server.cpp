@@ -206,7 +206,7 @@ std::size_t Server::SocketCount() const { return impl_->hub->sockets.size(); }
 
 Server::CapRefusals Server::RefusedAtCaps() const {
   const auto refused = impl_->hub->caps.Refusals();
-  return {refused.total, refused.perAddress};
+  return {refused.total, refused.perAddress, refused.connections};
 }
 
 }  // namespace sio

@@ -88,6 +88,8 @@ class Server {
   struct CapRefusals {
     std::uint64_t total = 0;
     std::uint64_t perAddress = 0;
+    // TCP connections closed at accept: the peer held its session cap and the plain allowance.
+    std::uint64_t connections = 0;
   };
   CapRefusals RefusedAtCaps() const;
 

@@ -39,8 +39,10 @@ struct ServerOptions {
   std::size_t sendBufferLimit = 64 * 1024 * 1024;
   std::optional<TlsFiles> tls;
   // Caps on WebSocket sessions, all told and per client address (see ClientAddress); 0: none.
-  // An upgrade past either is answered 503 at once. Plain HTTP requests are not counted, so
-  // GET / keeps answering at the cap.
+  // An upgrade past either is answered 503 at once. Plain HTTP requests are not counted in the
+  // total, so GET / keeps answering at the cap; a TCP peer that is no trusted proxy may hold
+  // maxConnectionsPerAddress connections and a small allowance more, further ones are closed
+  // at accept.
   std::size_t maxConnections = 0;
   std::size_t maxConnectionsPerAddress = 0;
   // Peers whose X-Forwarded-For names the client (a load balancer's addresses); none: every

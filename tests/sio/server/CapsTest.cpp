@@ -2,7 +2,11 @@
 // per client address, with and without a trusted proxy), each refusal answered at once.
 #include <gtest/gtest.h>
 
+#include <boost/asio/ip/tcp.hpp>
+#include <boost/asio/read.hpp>
+
 #include "HttpProbe.hpp"
+#include "sio/server/ConnectionCaps.hpp"
 #include "RawClient.hpp"
 #include "ServerHarness.hpp"
 
@@ -132,6 +136,52 @@ TEST_F(CapsTest, PerAddressCapCountsTheForwardedClientBehindATrustedProxy) {
   EXPECT_EQ(Open(h, "198.51.100.1").HandshakeStatus(), 503u);
   EXPECT_EQ(Open(h, "203.0.113.9, 198.51.100.1").HandshakeStatus(), 503u);
   EXPECT_EQ(h.server->RefusedAtCaps().perAddress, 2u);
+}
+
+// Connections that never send a byte: each one is a descriptor until the HTTP deadline.
+std::vector<std::unique_ptr<boost::asio::ip::tcp::socket>> IdleConnections(boost::asio::io_context& io,
+                                                                           std::uint16_t port, std::size_t count) {
+  std::vector<std::unique_ptr<boost::asio::ip::tcp::socket>> idle;
+  const boost::asio::ip::tcp::endpoint server(boost::asio::ip::make_address("127.0.0.1"), port);
+  for (std::size_t i = 0; i < count; ++i) {
+    idle.push_back(std::make_unique<boost::asio::ip::tcp::socket>(io));
+    idle.back()->connect(server);
+  }
+  return idle;
+}
+
+TEST_F(CapsTest, APeerHoldsNoMoreConnectionsThanItsCapAndAPlainAllowance) {
+  ServerOptions options;
+  options.maxConnectionsPerAddress = 1;
+  ServerHarness& h = Start(options);
+  const std::size_t allowed = 1 + srv::ConnectionCaps::kPlainAllowance;
+  auto idle = IdleConnections(h.io, h.Port(), allowed + 1);
+  // The one past the cap is closed before it sends anything.
+  bool closed = false;
+  char byte = 0;
+  boost::asio::async_read(*idle.back(), boost::asio::buffer(&byte, 1),
+                          [&](boost::system::error_code ec, std::size_t) { closed = static_cast<bool>(ec); });
+  ASSERT_TRUE(h.RunUntil([&] { return closed; }));
+  EXPECT_EQ(h.server->RefusedAtCaps().connections, 1u);
+  // Once one of them is gone, the peer may connect again.
+  idle.front().reset();
+  ASSERT_TRUE(h.RunUntil([&] {
+    HttpProbe probe(h.io, h.Port(), HttpProbe::Get("/"));
+    h.RunUntil([&] { return probe.Done(); });
+    return !probe.Failed() && probe.Response().body() == "true";
+  }));
+}
+
+TEST_F(CapsTest, ATrustedProxysConnectionsAreNotCountedAsOnePeer) {
+  ServerOptions options;
+  options.maxConnectionsPerAddress = 1;
+  options.trustedProxies = {"127.0.0.1"};
+  ServerHarness& h = Start(options);
+  auto idle = IdleConnections(h.io, h.Port(), 2 * (1 + srv::ConnectionCaps::kPlainAllowance));
+  HttpProbe health(h.io, h.Port(), HttpProbe::Get("/"));
+  ASSERT_TRUE(h.RunUntil([&] { return health.Done(); }));
+  EXPECT_EQ(health.Response().body(), "true");
+  EXPECT_EQ(h.server->RefusedAtCaps().connections, 0u);
 }
 
 }  // namespace
