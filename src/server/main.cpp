@@ -56,6 +56,7 @@ int Serve(const server::CommandLine& line) {
   if (!line.store.empty()) config.store = line.store;
   if (!line.redis.empty()) config.redis = line.redis;
   if (!line.nodeId.empty()) config.nodeId = line.nodeId;
+  if (!line.web.empty()) config.web = line.web;
   if (line.printConfig) {
     std::cout << server::ServerConfigJson(config).dump(2) << std::endl;
     return 0;

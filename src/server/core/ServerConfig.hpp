@@ -35,6 +35,8 @@ std::size_t DefaultIoThreads();
 // ports. Not the match rules or the store settings themselves: the program maps these onto them.
 struct ServerConfig {
   std::string bind = "127.0.0.1";
+  // The built web client served at /play/; empty: the source tree's build-web/play when it exists.
+  std::string web;
   std::uint16_t port = 3050;
   std::uint16_t adminPort = 3051;
 
