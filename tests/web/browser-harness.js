@@ -100,6 +100,8 @@ const kDesktop = {width: 1280, height: 720, deviceScaleFactor: 1, isMobile: fals
 // Opens the game in a new page and resolves once its first frame is drawn. Page errors and
 // content-security violations are collected in page.problems.
 async function OpenGame(browser, server, viewport) {
+  assert.ok(WEB && fs.existsSync(path.join(WEB, 'index.html')),
+    'the web client is built in ' + WEB + ' (scripts/web builds it; scripts/test runs that)');
   const page = await browser.newPage();
   page.problems = [];
   page.on('pageerror', (error) => page.problems.push('page error: ' + error.message));
@@ -182,13 +184,17 @@ async function SignInAsGuest(page) {
   await WaitActive(page, 'DailyBonusCanvas/DBPanel/Bg/GetIt');
   await DriveOk(page, 'advance 1');
   await Tap(page, 'DailyBonusCanvas/DBPanel/Bg/GetIt');
-  await DriveOk(page, 'advance 2');
-  for (const offer of ['MainCanvas/iOSSharePanel', 'MainCanvas/RateUsPanel'])
-    if (await Shown(page, offer)) await Tap(page, offer + '/Bg/CloseButton');
+  await WaitInactive(page, 'DailyBonusCanvas/DBPanel');
+  // A second after the bonus the first start may offer sharing or a rating; closing either shows
+  // the preloader for a moment.
+  for (let round = 0; round < 3; round++) {
+    await DriveOk(page, 'advance 1.5');
+    for (const offer of ['MainCanvas/iOSSharePanel', 'MainCanvas/RateUsPanel'])
+      if (await Shown(page, offer)) await Tap(page, offer + '/Bg/CloseButton');
+    await Settle(page);
+  }
   await WaitActive(page, 'MainCanvas/HomePanel');
   await WaitInactive(page, 'MainCanvas/ConnectingPanel');
-  await WaitInactive(page, 'DailyBonusCanvas/DBPanel');
-  await Settle(page);
 }
 
 // Closing a panel shows the interstitial's preloader over everything for a moment of game time.
