@@ -5,7 +5,7 @@
 'use strict';
 
 const assert = require('node:assert/strict');
-const {spawn} = require('node:child_process');
+const {spawn, spawnSync} = require('node:child_process');
 const fs = require('node:fs');
 const os = require('node:os');
 const path = require('node:path');
@@ -19,32 +19,45 @@ function TempFolder(prefix) {
   return fs.mkdtempSync(path.join(os.tmpdir(), prefix));
 }
 
-// Resolves with the first line of `stream` that `wanted` matches; rejects at the deadline or when
-// the process ends first.
-function WaitForLine(child, wanted, ms, what) {
+// Keeps every line a process writes on its standard output, for WaitForLine.
+function CollectLines(child) {
+  const lines = [];
+  const waiting = new Set();
+  let buffered = '';
+  child.stdout.setEncoding('utf8');
+  child.stdout.on('data', (chunk) => {
+    buffered += chunk;
+    let end;
+    while ((end = buffered.indexOf('\n')) >= 0) {
+      lines.push(buffered.slice(0, end));
+      buffered = buffered.slice(end + 1);
+    }
+    for (const wake of waiting) wake();
+  });
+  child.on('exit', () => { for (const wake of waiting) wake(); });
+  return {lines, waiting};
+}
+
+// Resolves with the match of the first output line that `wanted` matches; rejects at the deadline
+// or when the process ends first.
+function WaitForLine(child, output, wanted, ms, what) {
   return new Promise((resolve, reject) => {
-    let buffered = '';
-    const timer = setTimeout(() => done(new Error(what + ': no line matching ' + wanted + ' within ' + ms + ' ms')), ms);
-    const onData = (chunk) => {
-      buffered += chunk;
-      let end;
-      while ((end = buffered.indexOf('\n')) >= 0) {
-        const line = buffered.slice(0, end);
-        buffered = buffered.slice(end + 1);
+    const check = () => {
+      for (const line of output.lines) {
         const match = line.match(wanted);
         if (match) return done(null, match);
       }
+      if (child.exitCode !== null || child.signalCode !== null)
+        done(new Error(what + ' ended before printing ' + wanted));
     };
-    const onExit = (code) => done(new Error(what + ' ended (' + code + ') before printing ' + wanted));
+    const timer = setTimeout(() => done(new Error(what + ': no line matching ' + wanted + ' within ' + ms + ' ms')), ms);
     function done(error, match) {
       clearTimeout(timer);
-      child.stdout.off('data', onData);
-      child.off('exit', onExit);
+      output.waiting.delete(check);
       if (error) reject(error); else resolve(match);
     }
-    child.stdout.setEncoding('utf8');
-    child.stdout.on('data', onData);
-    child.on('exit', onExit);
+    output.waiting.add(check);
+    check();
   });
 }
 
@@ -58,10 +71,17 @@ async function StartServer({web = WEB, extraArgs = []} = {}) {
   let log = '';
   child.stderr.setEncoding('utf8');
   child.stderr.on('data', (text) => { log += text; });
-  const match = await WaitForLine(child, /listening on .*:(\d+)/, 20000, 'sos-server');
-  const port = Number(match[1]);
+  const output = CollectLines(child);
+  const port = Number((await WaitForLine(child, output, /listening on .*:(\d+)/, 20000, 'sos-server'))[1]);
+  const admin = Number((await WaitForLine(child, output, /admin on .*:(\d+)/, 20000, 'sos-server'))[1]);
   return {
     port,
+    // `sos-server admin COMMAND ...` against this server: its exit code and output.
+    admin(...command) {
+      const result = spawnSync(SERVER, ['admin', '--data', data, '--admin-port', String(admin), ...command],
+                               {encoding: 'utf8', timeout: 20000});
+      return {code: result.status, out: result.stdout + result.stderr};
+    },
     url: 'http://127.0.0.1:' + port + '/',
     log: () => log,
     async stop() {

@@ -15,6 +15,8 @@ void sosw_end();
 // Tells the page a frame was drawn (the how-manieth since the start) and how many of the page's
 // input events the game has taken so far.
 void sosw_frame_drawn(double count, double inputs);
+// How long the work of a real-time frame took, in milliseconds.
+void sosw_frame_timed(double milliseconds);
 int sosw_draw(const char* file, float x, float y, float w, float h, float angle, float pivotX, float pivotY, int flipX,
               int flipY, float r, float g, float b, float a, const float* fan, int fanPoints);
 void sosw_text(const char* text, int pixelSize, int minPixelSize, int bold, float r, float g, float b, float a, int align,

@@ -202,6 +202,10 @@ mergeInto(LibraryManager.library, {
     if (typeof Module['onFrameDrawn'] === 'function') Module['onFrameDrawn'](count, inputs);
   },
 
+  sosw_frame_timed: function(ms) {
+    if (typeof Module['onFrameTimed'] === 'function') Module['onFrameTimed'](ms);
+  },
+
   sosw_end__deps: ['$SosWeb'],
   sosw_end: function() { SosWeb.ctx.restore(); },
 

@@ -144,6 +144,7 @@ void WebRunner::Schedule() {
 }
 
 void WebRunner::RealTimeFrame(double now) {
+  const double begin = emscripten_get_now();
   frameRequested_ = false;
   timeout_ = 0;
   // The game clock keeps real time across an idle wait; only an unplanned stall is cut short.
@@ -152,6 +153,7 @@ void WebRunner::RealTimeFrame(double now) {
   lastFrame_ = now;
   waitedMs_ = 0;
   Frame(delta);
+  sosw_frame_timed(emscripten_get_now() - begin);
   Schedule();
 }
 

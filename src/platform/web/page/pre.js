@@ -21,6 +21,11 @@ window.sosSync = function() {
     Module['_sosw_flush']();
   });
 };
+// The work of the last real-time frames, in milliseconds (for bench/run-web).
+window.sosFrameTimes = [];
+Module['onFrameTimed'] = function(ms) {
+  if (window.sosFrameTimes.push(ms) > 2000) window.sosFrameTimes.shift();
+};
 // Frames drawn so far, and the page's input events (pointer, touch, keys) the game has taken.
 window.sosFrames = 0;
 window.sosInputs = 0;
