@@ -10,41 +10,43 @@ const idleSeconds = Number(process.argv[2] || 5);
 async function Transfers(page, body) {
   const cdp = await page.createCDPSession();
   await cdp.send('Network.enable');
-  const seen = {bytes: 0, requests: 0, notModified: 0, fromCache: 0, full: 0};
+  const seen = {bytes: 0, requests: 0, notModified: 0, fromCache: 0, largest: 0};
   const statuses = new Map();
   cdp.on('Network.responseReceived', (event) => statuses.set(event.requestId, event.response));
   cdp.on('Network.requestServedFromCache', () => { seen.fromCache++; });
   cdp.on('Network.loadingFinished', (event) => {
     const response = statuses.get(event.requestId);
-    if (!response || response.url.startsWith('data:')) return;
+    // Pictures the page makes from its own asset pack (blob:, data:) never touch the network.
+    if (!response || /^(data|blob):/.test(response.url)) return;
     seen.requests++;
+    if (process.env.SOS_BENCH_VERBOSE) console.log('  ' + response.status + ' ' + event.encodedDataLength + ' ' + response.url);
     seen.bytes += event.encodedDataLength;
     if (response.status === 304) seen.notModified++;
-    else if (response.status === 200 && !response.fromDiskCache && !response.fromMemoryCache) seen.full++;
+    seen.largest = Math.max(seen.largest, event.encodedDataLength);
   });
   await body();
   await cdp.detach();
   return seen;
 }
 
-async function CpuSeconds(page) {
-  const cdp = await page.createCDPSession();
+// Seconds of main-thread work of the page so far (tasks, scripts, layout, paint).
+async function CpuSeconds(cdp) {
   const {metrics} = await cdp.send('Performance.getMetrics');
-  await cdp.detach();
   return metrics.find((m) => m.name === 'TaskDuration').value;
 }
 
 async function Idle(page, seconds) {
   const cdp = await page.createCDPSession();
   await cdp.send('Performance.enable');
-  await cdp.detach();
-  const cpuBefore = await CpuSeconds(page);
+  const cpuBefore = await CpuSeconds(cdp);
   const framesBefore = await page.evaluate(() => window.sosFrames);
   const start = Date.now();
+  // The page is left alone for the measured span.
   await new Promise((resolve) => setTimeout(resolve, seconds * 1000));
   const wall = (Date.now() - start) / 1000;
-  const cpu = (await CpuSeconds(page)) - cpuBefore;
+  const cpu = (await CpuSeconds(cdp)) - cpuBefore;
   const frames = (await page.evaluate(() => window.sosFrames)) - framesBefore;
+  await cdp.detach();
   return {percent: 100 * cpu / wall, drawnPerSecond: frames / wall};
 }
 
@@ -73,7 +75,8 @@ function Line(name, value, unit, target) {
     Line('return visit: transfer', (again.bytes / 1e3).toFixed(1), 'kB');
     Line('return visit: 304 answers', again.notModified, '');
     Line('return visit: from the browser cache', again.fromCache, '');
-    Line('return visit: sent in full', again.full, '', '0');
+    Line('return visit: requests', again.requests, '');
+    Line('return visit: largest response', (again.largest / 1e3).toFixed(1), 'kB', 'headers only');
     Line('return visit: first frame', Math.round(await page.evaluate(() => window.sosFirstFrame)), 'ms');
 
     await h.SignInAsGuest(page);
@@ -95,7 +98,7 @@ function Line(name, value, unit, target) {
       }
       await page.waitForFunction(() => {
         const s = JSON.parse(window.sosDrive('get GameController')).components.PlayingController;
-        return s.isMyTurn && s.currentPlayer === 'PlayerOne';
+        return s.isGameOver || (s.isMyTurn && s.currentPlayer === 'PlayerOne');
       }, {timeout: 10000, polling: 100});
     }
     const times = (await page.evaluate(() => window.sosFrameTimes)).slice().sort((a, b) => a - b);

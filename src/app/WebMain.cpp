@@ -43,6 +43,9 @@ EMSCRIPTEN_KEEPALIVE void sosw_ready() {
 EMSCRIPTEN_KEEPALIVE void sosw_redraw() {
   if (program) program->runner.Redraw();
 }
+EMSCRIPTEN_KEEPALIVE void sosw_wake() {
+  if (program) program->runner.WakeUp();
+}
 EMSCRIPTEN_KEEPALIVE void sosw_back() {
   if (program) program->runner.PageBack();
 }

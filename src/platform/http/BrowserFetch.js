@@ -18,6 +18,8 @@ mergeInto(LibraryManager.library, {
         HEAPU8.set(bytes, body);
       }
       Module['_sosh_fetch_done'](id, kind, status, body, length, error ? stringToNewUTF8(error) : 0);
+      // The page hears of it too (Module.onNetworkEvent), so a game waiting idle runs a frame.
+      if (typeof Module['onNetworkEvent'] === 'function') Module['onNetworkEvent']();
     };
     fetch(url, {signal: controller.signal, cache: 'no-store', credentials: 'omit'})
       .then(function(response) {

@@ -33,6 +33,9 @@ int sosw_storage_busy();
 
 void sosw_field(int show, float x, float y, float w, float h, float ratio);
 
+// Whether the page is hidden (another tab, the phone's home screen).
+int sosw_page_hidden();
+
 void sosw_open_url(const char* url);
 void sosw_share(const char* subject, const char* body);
 // Strings made with malloc: the caller frees them.

@@ -369,6 +369,8 @@ mergeInto(LibraryManager.library, {
     if (document.activeElement !== field) field.focus({preventScroll: true});
   },
 
+  sosw_page_hidden: function() { return document.hidden ? 1 : 0; },
+
   // ---- links and sharing ----
   sosw_open_url: function(urlPtr) { window.open(UTF8ToString(urlPtr), '_blank', 'noopener'); },
   sosw_share: function(subjectPtr, bodyPtr) {

@@ -21,16 +21,19 @@ namespace {
 
 // A long stall (a hidden tab, a debugger) is one slow frame, not a jump over game events.
 constexpr double kLongestFrame = 0.1;
-// The longest the page sleeps with nothing to draw before it runs a frame anyway: the network is
-// polled in frames, so this bounds how late a server message shows.
-constexpr int kIdleWaitMs = 50;
+// The longest the page sleeps with nothing to draw before it runs a frame anyway. Network reports
+// wake it at once (the page's onNetworkEvent), so this only bounds how late a condition a routine
+// waits for is seen.
+constexpr int kIdleWaitMs = 250;
 
 EM_BOOL OnAnimationFrame(double now, void* runner) {
   static_cast<WebRunner*>(runner)->RealTimeFrame(now);
   return EM_FALSE;  // one frame; the runner asks again when it wants another
 }
 
-void OnTimeout(void* runner) { static_cast<WebRunner*>(runner)->WakeUp(); }
+// A hidden page gets no animation frames, but its timers still run (slowed to about one a
+// second): there the frame runs from the timer, so the connection keeps answering its server.
+void OnTimeout(void* runner) { static_cast<WebRunner*>(runner)->TimerFired(); }
 
 EM_BOOL OnMouse(int type, const EmscriptenMouseEvent* event, void* runner) {
   if (event->button != 0 && type != EMSCRIPTEN_EVENT_MOUSEMOVE) return EM_FALSE;
@@ -124,18 +127,24 @@ void WebRunner::Redraw() {
 }
 
 void WebRunner::WakeUp() {
+  if (!started_ || device_->QuitRequested()) return;
+  if (sosw_page_hidden()) {
+    // No animation frames for a hidden page: a timer runs the frame (see OnTimeout).
+    if (!timeout_) timeout_ = emscripten_set_timeout(OnTimeout, 0, this);
+    return;
+  }
   if (timeout_) {
     emscripten_clear_timeout(timeout_);
     timeout_ = 0;
   }
-  if (!started_ || frameRequested_ || device_->QuitRequested()) return;
+  if (frameRequested_) return;
   frameRequested_ = true;
   emscripten_request_animation_frame(OnAnimationFrame, this);
 }
 
 void WebRunner::Schedule() {
   const int idle = IdleWaitMs();
-  if (idle == 0) {
+  if (idle == 0 && !sosw_page_hidden()) {
     WakeUp();
     return;
   }
@@ -143,9 +152,16 @@ void WebRunner::Schedule() {
   timeout_ = emscripten_set_timeout(OnTimeout, idle, this);
 }
 
+void WebRunner::TimerFired() {
+  timeout_ = 0;
+  if (sosw_page_hidden()) RealTimeFrame(emscripten_get_now());
+  else WakeUp();
+}
+
 void WebRunner::RealTimeFrame(double now) {
   const double begin = emscripten_get_now();
   frameRequested_ = false;
+  if (timeout_) emscripten_clear_timeout(timeout_);
   timeout_ = 0;
   // The game clock keeps real time across an idle wait; only an unplanned stall is cut short.
   const double longest = kLongestFrame + waitedMs_ / 1000.0;

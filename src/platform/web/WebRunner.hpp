@@ -66,6 +66,7 @@ class WebRunner {
   // An animation frame (now in milliseconds) or the end of an idle wait.
   void RealTimeFrame(double now);
   void WakeUp();
+  void TimerFired();
 
  private:
   void Frame(double seconds);

@@ -1,7 +1,14 @@
 // The browser side of the web build's sio transport (BrowserLink.cpp): one page WebSocket per link,
 // reporting through sosl_up, sosl_frame and sosl_down.
 mergeInto(LibraryManager.library, {
-  $SosSockets: {open: {}},
+  // Every report also tells the page (Module.onNetworkEvent), so a game waiting idle runs a frame.
+  $SosSockets: {
+    open: {},
+    report: function(name, args) {
+      Module[name].apply(null, args);
+      if (typeof Module['onNetworkEvent'] === 'function') Module['onNetworkEvent']();
+    },
+  },
 
   sosl_open__deps: ['$SosSockets', 'malloc', '$stringToNewUTF8'],
   sosl_open: function(id, urlPtr) {
@@ -9,12 +16,12 @@ mergeInto(LibraryManager.library, {
     try {
       ws = new WebSocket(UTF8ToString(urlPtr));
     } catch (e) {
-      setTimeout(function() { Module['_sosl_down'](id, 0, 0, stringToNewUTF8(String(e && e.message || e))); }, 0);
+      setTimeout(function() { SosSockets.report('_sosl_down', [id, 0, 0, stringToNewUTF8(String(e && e.message || e))]); }, 0);
       return;
     }
     ws.binaryType = 'arraybuffer';
     SosSockets.open[id] = ws;
-    ws.onopen = function() { Module['_sosl_up'](id); };
+    ws.onopen = function() { SosSockets.report('_sosl_up', [id]); };
     ws.onmessage = function(event) {
       var binary = typeof event.data !== 'string';
       var bytes = binary ? new Uint8Array(event.data) : null;
@@ -22,11 +29,11 @@ mergeInto(LibraryManager.library, {
       var ptr = _malloc(length + 1);
       if (binary) HEAPU8.set(bytes, ptr);
       else stringToUTF8(event.data, ptr, length + 1);
-      Module['_sosl_frame'](id, ptr, length, binary ? 1 : 0);
+      SosSockets.report('_sosl_frame', [id, ptr, length, binary ? 1 : 0]);
     };
     ws.onclose = function(event) {
       delete SosSockets.open[id];
-      Module['_sosl_down'](id, event.code, event.wasClean ? 1 : 0, stringToNewUTF8(event.reason || ''));
+      SosSockets.report('_sosl_down', [id, event.code, event.wasClean ? 1 : 0, stringToNewUTF8(event.reason || '')]);
     };
   },
 

@@ -21,6 +21,8 @@ window.sosSync = function() {
     Module['_sosw_flush']();
   });
 };
+// A network report (a WebSocket frame, a fetch's answer) wakes the game to handle it.
+Module['onNetworkEvent'] = function() { Module['_sosw_wake'](); };
 // The work of the last real-time frames, in milliseconds (for bench/run-web).
 window.sosFrameTimes = [];
 Module['onFrameTimed'] = function(ms) {
