@@ -93,6 +93,7 @@ struct EscrowOutcome {
   bool ok = false;
   std::array<std::int64_t, 2> balances{};
   std::vector<std::string> shortOf;  // humans who could not pay
+  bool houseShort = false;           // the house could not cover a robot's bet
   std::string reason;
 };
 
