@@ -10,10 +10,9 @@
 #include "engine/scene/GameObject.hpp"
 #include "engine/scene/RectTransform.hpp"
 #include "engine/scene/Scene.hpp"
-#include "engine/scene/ScreenView.hpp"
+#include "engine/ui/DrawOrder.hpp"
 #include "engine/ui/Image.hpp"
 #include "engine/ui/InputField.hpp"
-#include "engine/ui/ScrollRect.hpp"
 #include "engine/ui/SpriteRenderer.hpp"
 #include "engine/ui/Text.hpp"
 #include "platform/sdl/ImageFill.hpp"
@@ -24,21 +23,7 @@ namespace {
 
 float Unit(float value) { return std::clamp(std::isnan(value) ? 0.f : value, 0.f, 1.f); }
 
-engine::Rect Intersect(engine::Rect a, engine::Rect b) {
-  const float left = std::max(a.x, b.x);
-  const float bottom = std::max(a.y, b.y);
-  const float right = std::min(a.x + a.width, b.x + b.width);
-  const float top = std::min(a.y + a.height, b.y + b.height);
-  return {left, bottom, std::max(0.f, right - left), std::max(0.f, top - bottom)};
-}
-
 constexpr float kDegrees = std::numbers::pi_v<float> / 180.f;
-// Placeholder text is drawn lighter than typed text, and both leave a margin inside the field (as
-// the window draws them).
-constexpr engine::Color kFieldText{0.1f, 0.1f, 0.1f, 1.f};
-constexpr engine::Color kFieldPlaceholder{0.55f, 0.55f, 0.55f, 1.f};
-constexpr float kFieldFontShare = 0.45f;
-constexpr float kFieldMargin = 16.f;
 
 int Align(engine::TextAlignment alignment) {
   if (alignment == engine::TextAlignment::Center) return 1;
@@ -61,14 +46,15 @@ bool CanvasRenderer::Draw(const engine::Scene& scene, engine::Vec2 screen) {
   const engine::Color background = camera ? camera->backgroundColor : engine::Color{0.f, 0.f, 0.f, 1.f};
   sosw_begin(Unit(background.r), Unit(background.g), Unit(background.b));
   DrawWorld(scene, screen);
-  std::vector<std::pair<const engine::GameObject*, const engine::Canvas*>> canvases;
-  for (const auto& root : scene.Roots())
-    if (root->ActiveSelf())
-      if (const auto* canvas = root->GetComponent<engine::Canvas>()) canvases.emplace_back(root.get(), canvas);
-  std::stable_sort(canvases.begin(), canvases.end(),
-                   [](const auto& a, const auto& b) { return a.second->sortingOrder < b.second->sortingOrder; });
-  for (const auto& [root, canvas] : canvases)
-    DrawNode(*root, *canvas, engine::ScreenView::For(screen, canvas->referenceSize).rect, screen);
+  for (const auto& entry : engine::DrawOrder::Canvases(scene)) {
+    const engine::Canvas& canvas = *entry.second;
+    engine::DrawOrder::Walk(*entry.first, canvas, screen, [&](const engine::GameObject& object, engine::Rect clip) {
+      Clip(clip, screen);
+      if (const auto* image = object.GetComponent<engine::Image>(); image && image->enabled) DrawImage(*image, screen);
+      if (const auto* text = object.GetComponent<engine::Text>(); text && text->enabled) DrawText(*text, canvas, screen);
+      if (const auto* field = object.GetComponent<engine::InputField>()) DrawInputField(*field, canvas, screen);
+    });
+  }
   sosw_end();
   return complete_;
 }
@@ -80,12 +66,7 @@ void CanvasRenderer::Clip(engine::Rect clip, engine::Vec2 screen) {
 void CanvasRenderer::DrawWorld(const engine::Scene& scene, engine::Vec2 screen) {
   const engine::Camera* camera = engine::Camera::Main(scene);
   if (!camera || camera->orthographicSize <= 0.f || screen.y <= 0.f) return;
-  std::vector<engine::SpriteRenderer*> sprites = scene.FindObjectsOfType<engine::SpriteRenderer>();
-  std::erase_if(sprites, [](const engine::SpriteRenderer* s) { return !s->enabled || s->color.a <= 0.f; });
-  std::stable_sort(sprites.begin(), sprites.end(), [](const auto* a, const auto* b) {
-    if (a->sortingOrder != b->sortingOrder) return a->sortingOrder < b->sortingOrder;
-    return a->Owner().Serial() < b->Owner().Serial();
-  });
+  const std::vector<const engine::SpriteRenderer*> sprites = engine::DrawOrder::WorldSprites(scene);
   const float pixelsPerUnit = camera->PixelsPerUnit(screen);
   if (pixelsPerUnit <= 0.f) return;
   Clip(camera->ViewRect(screen), screen);
@@ -110,19 +91,6 @@ void CanvasRenderer::DrawWorld(const engine::Scene& scene, engine::Vec2 screen) 
   }
 }
 
-void CanvasRenderer::DrawNode(const engine::GameObject& object, const engine::Canvas& canvas, engine::Rect clip,
-                              engine::Vec2 screen) {
-  if (!object.ActiveSelf() || clip.width <= 0.f || clip.height <= 0.f) return;
-  Clip(clip, screen);
-  if (const auto* image = object.GetComponent<engine::Image>(); image && image->enabled) DrawImage(*image, screen);
-  if (const auto* text = object.GetComponent<engine::Text>(); text && text->enabled) DrawText(*text, canvas, screen);
-  if (const auto* field = object.GetComponent<engine::InputField>()) DrawInputField(*field, canvas, screen);
-  engine::Rect inner = clip;
-  if (auto* scroll = object.GetComponent<engine::ScrollRect>(); scroll && scroll->enabled)
-    if (engine::RectTransform* viewport = scroll->Viewport()) inner = Intersect(clip, viewport->ScreenRect(screen));
-  for (const auto& child : object.Children()) DrawNode(*child, canvas, inner, screen);
-}
-
 void CanvasRenderer::DrawImage(const engine::Image& image, engine::Vec2 screen) {
   const auto* rect = image.Owner().GetComponent<engine::RectTransform>();
   if (!rect || image.color.a <= 0.f) return;
@@ -131,12 +99,7 @@ void CanvasRenderer::DrawImage(const engine::Image& image, engine::Vec2 screen) 
   const engine::Sprite* sprite = image.GetSprite();
   // A picture that is named but missing leaves the widget empty rather than a coloured block.
   if (!sprite && !image.sprite.Path().empty()) return;
-  if (sprite && image.preserveAspect && sprite->pixelSize.x > 0.f && sprite->pixelSize.y > 0.f) {
-    const float scale = std::min(box.width / sprite->pixelSize.x, box.height / sprite->pixelSize.y);
-    const float width = sprite->pixelSize.x * scale;
-    const float height = sprite->pixelSize.y * scale;
-    box = {box.x + (box.width - width) / 2.f, box.y + (box.height - height) / 2.f, width, height};
-  }
+  box = engine::DrawOrder::ImageBox(box, sprite, image.preserveAspect);
   fan_.clear();
   if (image.type == engine::Image::Type::Filled && image.FillAmount() < 1.f) {
     std::vector<engine::Vec2> points;
@@ -169,22 +132,14 @@ void CanvasRenderer::DrawImage(const engine::Image& image, engine::Vec2 screen) 
 void CanvasRenderer::DrawText(const engine::Text& text, const engine::Canvas& canvas, engine::Vec2 screen) {
   const auto* rect = text.Owner().GetComponent<engine::RectTransform>();
   if (!rect) return;
-  const float scale = canvas.ScaleFactor(screen) * std::abs(text.Owner().transform.LossyScale().y);
-  const int pixelSize = static_cast<int>(std::lround(static_cast<float>(text.fontSize) * scale));
-  const int floor = text.fit ? std::max(1, static_cast<int>(std::lround(static_cast<float>(text.FitFloor()) * scale))) : 0;
-  Label(text.text, pixelSize, floor, text.color, text.bold, text.alignment, rect->ScreenRect(screen), screen);
+  Label(text.text, engine::DrawOrder::TextPixels(text, canvas, screen), engine::DrawOrder::TextFitFloorPixels(text, canvas, screen),
+        text.color, text.bold, text.alignment, rect->ScreenRect(screen), screen);
 }
 
 void CanvasRenderer::DrawInputField(const engine::InputField& field, const engine::Canvas& canvas, engine::Vec2 screen) {
-  const auto* rect = field.Owner().GetComponent<engine::RectTransform>();
-  if (!rect) return;
-  const bool empty = field.Text().empty();
-  const engine::Rect box = rect->ScreenRect(screen);
-  const float margin = kFieldMargin * canvas.ScaleFactor(screen);
-  const engine::Rect inner{box.x + margin, box.y, std::max(0.f, box.width - 2.f * margin), box.height};
-  const int pixelSize = static_cast<int>(std::lround(box.height * kFieldFontShare));
-  Label(empty ? field.placeholder : field.Text(), pixelSize, 0, empty ? kFieldPlaceholder : kFieldText, false,
-        engine::TextAlignment::Left, inner, screen);
+  const engine::DrawOrder::FieldLabel label = engine::DrawOrder::LabelOf(field, canvas, screen);
+  if (!label.text) return;
+  Label(*label.text, label.pixelSize, 0, label.color, false, engine::TextAlignment::Left, label.box, screen);
 }
 
 }  // namespace platform::web

@@ -28,7 +28,6 @@ class CanvasRenderer {
 
  private:
   void DrawWorld(const engine::Scene& scene, engine::Vec2 screen);
-  void DrawNode(const engine::GameObject& object, const engine::Canvas& canvas, engine::Rect clip, engine::Vec2 screen);
   void DrawImage(const engine::Image& image, engine::Vec2 screen);
   void DrawText(const engine::Text& text, const engine::Canvas& canvas, engine::Vec2 screen);
   void DrawInputField(const engine::InputField& field, const engine::Canvas& canvas, engine::Vec2 screen);
