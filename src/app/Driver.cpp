@@ -18,7 +18,7 @@
 #include "engine/ui/Button.hpp"
 #include "engine/ui/Toggle.hpp"
 #include "platform/net/NetLoop.hpp"
-#include "base/FromChars.hpp"
+#include "base/FloatChars.hpp"
 
 namespace app {
 namespace {

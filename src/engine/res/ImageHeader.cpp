@@ -8,7 +8,7 @@
 #include <map>
 #include <string_view>
 
-#include "base/FromChars.hpp"
+#include "base/FloatChars.hpp"
 
 namespace engine {
 namespace {

@@ -6,7 +6,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "base/FromChars.hpp"
+#include "base/FloatChars.hpp"
 #include "game/net/MessageError.hpp"
 #include "game/net/ValueText.hpp"
 

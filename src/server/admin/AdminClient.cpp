@@ -10,6 +10,8 @@
 #include <boost/beast/http.hpp>
 #include <nlohmann/json.hpp>
 
+#include "base/UrlQuery.hpp"
+
 namespace server {
 namespace {
 
@@ -20,21 +22,6 @@ using Json = nlohmann::ordered_json;
 bool WholeNumber(const std::string& text, std::int64_t& out) {
   auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), out);
   return ec == std::errc() && end == text.data() + text.size() && !text.empty();
-}
-
-std::string UrlEncoded(const std::string& text) {
-  static const char kHex[] = "0123456789ABCDEF";
-  std::string out;
-  for (unsigned char c : text) {
-    if (std::isalnum(c) || c == '-' || c == '_' || c == '.' || c == '~') {
-      out += static_cast<char>(c);
-    } else {
-      out += '%';
-      out += kHex[c >> 4];
-      out += kHex[c & 15];
-    }
-  }
-  return out;
 }
 
 }  // namespace
@@ -57,6 +44,11 @@ std::optional<AdminReply> CallAdmin(std::uint16_t port, const std::string& token
   stream.expires_after(timeout);
   const boost::asio::ip::tcp::endpoint endpoint(boost::asio::ip::make_address("127.0.0.1"), port);
   stream.async_connect(endpoint, [&](beast::error_code ec) {
+    if (ec == boost::asio::error::connection_refused) {
+      error = "no server is running: nothing listens on the admin port " + std::to_string(port) +
+              " (start one with sos-server, or give the running one's --data DIR or --admin-port N)";
+      return;
+    }
     if (ec) {
       error = "cannot reach the admin port " + std::to_string(port) + ": " + ec.message();
       return;
@@ -96,19 +88,35 @@ int RunAdminCommand(const std::vector<std::string>& args, std::uint16_t port, co
     } else if (args.size() == 2 && args[1] == "show") {
       target = "/maintenance";
     } else {
+      // The notice's and the screen's own texts come as options; the words left over are one text
+      // for both.
+      std::vector<std::string> words;
+      Json texts = Json::object();
+      for (std::size_t i = 1; i < args.size(); ++i) {
+        if (args[i] == "--notice-text" || args[i] == "--screen-text") {
+          if (i + 1 >= args.size()) return usage("--notice-text and --screen-text each take a text");
+          texts[args[i] == "--notice-text" ? "noticeText" : "screenText"] = args[i + 1];
+          ++i;
+        } else {
+          words.push_back(args[i]);
+        }
+      }
       std::int64_t startIn = 0, length = 0, notice = 0;
-      if (args.size() < 3 || !WholeNumber(args[1], startIn) || !WholeNumber(args[2], length) ||
-          (args.size() > 3 && !WholeNumber(args[3], notice))) {
-        return usage("maintenance START_IN_SECONDS LENGTH_SECONDS [NOTICE_SECONDS] [TEXT], or cancel, or show");
+      if (words.size() < 2 || !WholeNumber(words[0], startIn) || !WholeNumber(words[1], length) ||
+          (words.size() > 2 && !WholeNumber(words[2], notice))) {
+        return usage(
+            "maintenance START_IN_SECONDS LENGTH_SECONDS [NOTICE_SECONDS] [TEXT] [--notice-text TEXT] "
+            "[--screen-text TEXT], or cancel, or show");
       }
       method = "POST";
       target = "/maintenance";
       body = {{"startIn", startIn}, {"length", length}, {"notice", notice}};
-      if (args.size() > 4) {
+      if (words.size() > 3) {
         std::string text;
-        for (std::size_t i = 4; i < args.size(); ++i) text += (i > 4 ? " " : "") + args[i];
+        for (std::size_t i = 3; i < words.size(); ++i) text += (i > 3 ? " " : "") + words[i];
         body["text"] = text;
       }
+      for (const auto& [key, value] : texts.items()) body[key] = value;
     }
   } else if (command == "version") {
     if (args.size() < 2 || args.size() > 3) return usage("version LATEST [MINIMUM]");
@@ -127,7 +135,7 @@ int RunAdminCommand(const std::vector<std::string>& args, std::uint16_t port, co
     if (args.size() == 5) body["reference"] = args[4];
   } else if (command == "user") {
     if (args.size() != 2) return usage("user USER_ID");
-    target = "/user?id=" + UrlEncoded(args[1]);
+    target = "/user?id=" + base::QueryValue(args[1]);
   } else if (command == "matches" || command == "check" || command == "metrics") {
     if (args.size() != 1) return usage("this command takes no arguments");
     target = "/" + command;

@@ -19,6 +19,8 @@ struct CommandLine {
   std::string web;  // --web DIR: the web client's folder; empty: the config's
   std::string redis;   // empty: the config's
   std::string nodeId;  // empty: the config's
+  std::string tlsCert;  // empty: the config's
+  std::string tlsKey;   // empty: the config's
   bool trustSocial = false;
   bool printConfig = false;
   bool verbose = false;

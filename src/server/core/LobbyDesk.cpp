@@ -171,6 +171,10 @@ bool LobbyDesk::Leave(const std::string& userId) { return impl_->lobby.Leave(use
 
 void LobbyDesk::Disconnected(const std::string& userId) { impl_->lobby.Disconnected(userId); }
 
+bool LobbyDesk::Engaged(const std::string& userId) const {
+  return impl_->lobby.Queued(userId) || impl_->lobby.InMatch(userId);
+}
+
 void LobbyDesk::SetOpen(bool open) { impl_->lobby.SetOpen(open); }
 
 void LobbyDesk::VoidAll() { impl_->lobby.VoidAll(); }

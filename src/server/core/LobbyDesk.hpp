@@ -29,6 +29,7 @@ class LobbyDesk final : public MatchDesk {
   bool Move(const std::string& userId, const nlohmann::ordered_json& data) override;
   bool Leave(const std::string& userId) override;
   void Disconnected(const std::string& userId) override;
+  bool Engaged(const std::string& userId) const override;
   void SetOpen(bool open) override;
   void VoidAll() override;
   std::size_t QueueLength(std::int64_t bet) const override;

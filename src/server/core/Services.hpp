@@ -149,6 +149,8 @@ class MatchDesk {
   virtual bool Move(const std::string& userId, const nlohmann::ordered_json& data) = 0;
   virtual bool Leave(const std::string& userId) = 0;
   virtual void Disconnected(const std::string& userId) = 0;
+  // Waiting for an opponent or playing: a second "WR" now is a repeat, not a refusal to answer.
+  virtual bool Engaged(const std::string& /*userId*/) const { return false; }
   virtual void SetOpen(bool open) = 0;
   virtual void VoidAll() = 0;
   virtual std::size_t QueueLength(std::int64_t bet) const = 0;
