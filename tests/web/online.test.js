@@ -78,7 +78,11 @@ h.RunCases([
         }
       }
       const board = await Board(page);
-      assert.ok(moves >= 10, 'a match played with our letters, not lost on time: ' + moves + ' moves');
+      // The robot moves again after each of its lines, so our share of the board varies; what
+      // matters is that our letters went in and nobody ran out of time.
+      assert.ok(moves >= 3, 'a match played with our letters: ' + moves + ' moves');
+      const left = (await h.DriveOk(page, 'get ' + kResult + '/WinPanel/LeftTxt')).text || '';
+      assert.doesNotMatch(left, /Time-Out/, 'not lost on time');
       assert.equal(board.filter((tag) => tag === 'EmptyCell').length, 0, 'the board is full: ' + board.join(' '));
       const head = (await h.DriveOk(page, 'get ' + kResult + '/WinPanel/ParaText')).text;
       assert.match(head, /^(You win \d+ wings|You Lost!|Match Draw)$/);
