@@ -28,6 +28,8 @@ constexpr Color kFieldText{0.1f, 0.1f, 0.1f, 1.f};
 constexpr Color kFieldPlaceholder{0.55f, 0.55f, 0.55f, 1.f};
 constexpr float kFieldFontShare = 0.45f;  // of the field's height
 constexpr float kFieldMargin = 16.f;      // canvas units
+constexpr float kCaretHeightShare = 1.2f;  // of the field's font size
+constexpr float kCaretWidth = 3.f;         // canvas units
 
 }  // namespace
 
@@ -90,7 +92,18 @@ DrawOrder::FieldLabel DrawOrder::LabelOf(const InputField& field, const Canvas& 
   label.color = empty ? kFieldPlaceholder : kFieldText;
   label.box = {box.x + margin, box.y, std::max(0.f, box.width - 2.f * margin), box.height};
   label.pixelSize = static_cast<int>(std::lround(box.height * kFieldFontShare));
+  label.placeholder = empty;
+  label.caret = field.IsFocused();
+  label.caretColor = kFieldText;
+  label.caretHeight = static_cast<float>(label.pixelSize) * kCaretHeightShare;
+  label.caretWidth = std::max(2.f, kCaretWidth * canvas.ScaleFactor(screen));
   return label;
+}
+
+Rect DrawOrder::FieldLabel::Caret(float drawnWidth) const {
+  const float x = std::round(std::min(box.x + (placeholder ? 0.f : drawnWidth), box.x + box.width));
+  const float top = std::round(box.y + box.height / 2.f + caretHeight / 2.f);
+  return {x, top - caretHeight, caretWidth, caretHeight};
 }
 
 }  // namespace engine

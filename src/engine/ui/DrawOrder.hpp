@@ -44,12 +44,20 @@ class DrawOrder {
   static int TextFitFloorPixels(const Text& text, const Canvas& canvas, Vec2 screen);
 
   // An input field's label: the typed text, or the lighter placeholder while it is empty, inside a
-  // margin, at a size from the field's height.
+  // margin, at a size from the field's height; and while the field is edited, a steady caret after
+  // the typed text (typing only adds and removes at the end) or in front of the placeholder.
   struct FieldLabel {
     const std::string* text = nullptr;
     Color color;
     Rect box;
     int pixelSize = 0;
+    bool placeholder = false;
+    bool caret = false;
+    Color caretColor;
+    float caretWidth = 0.f;
+    float caretHeight = 0.f;
+    // The caret's rectangle once the label was drawn `drawnWidth` pixels wide.
+    Rect Caret(float drawnWidth) const;
   };
   static FieldLabel LabelOf(const InputField& field, const Canvas& canvas, Vec2 screen);
 

@@ -173,12 +173,12 @@ void Renderer::DrawImage(const engine::Image& image, engine::Vec2 screen) {
   SDL_RenderGeometry(renderer_, texture.texture, vertices_.data(), static_cast<int>(vertices_.size()), nullptr, 0);
 }
 
-void Renderer::DrawLabel(const std::string& text, int pixelSize, engine::Color color, bool bold,
-                         engine::TextAlignment alignment, engine::Rect box, engine::Vec2 screen) {
-  if (text.empty() || color.a <= 0.f || box.width <= 0.f || pixelSize <= 0) return;
+float Renderer::DrawLabel(const std::string& text, int pixelSize, engine::Color color, bool bold,
+                          engine::TextAlignment alignment, engine::Rect box, engine::Vec2 screen) {
+  if (text.empty() || color.a <= 0.f || box.width <= 0.f || pixelSize <= 0) return 0.f;
   const TextCache::Label label =
       texts_.Get(text, pixelSize, color, bold, static_cast<int>(std::floor(box.width)), alignment);
-  if (!label.texture) return;
+  if (!label.texture) return 0.f;
   const float width = static_cast<float>(label.width);
   const float height = static_cast<float>(label.height);
   float left = box.x;
@@ -188,6 +188,7 @@ void Renderer::DrawLabel(const std::string& text, int pixelSize, engine::Color c
   const SDL_FRect target{std::round(left), std::round(top), width, height};
   SDL_SetTextureAlphaMod(label.texture, Byte(color.a));
   SDL_RenderCopyF(renderer_, label.texture, nullptr, &target);
+  return width;
 }
 
 void Renderer::DrawText(const engine::Text& text, const engine::Canvas& canvas, engine::Vec2 screen) {
@@ -208,7 +209,13 @@ void Renderer::DrawText(const engine::Text& text, const engine::Canvas& canvas, 
 void Renderer::DrawInputField(const engine::InputField& field, const engine::Canvas& canvas, engine::Vec2 screen) {
   const engine::DrawOrder::FieldLabel label = engine::DrawOrder::LabelOf(field, canvas, screen);
   if (!label.text) return;
-  DrawLabel(*label.text, label.pixelSize, label.color, false, engine::TextAlignment::Left, label.box, screen);
+  const float drawn = DrawLabel(*label.text, label.pixelSize, label.color, false, engine::TextAlignment::Left, label.box, screen);
+  if (!label.caret) return;
+  const engine::Rect caret = label.Caret(drawn);
+  const SDL_FRect target{caret.x, screen.y - caret.y - caret.height, caret.width, caret.height};
+  SDL_SetRenderDrawColor(renderer_, Byte(label.caretColor.r), Byte(label.caretColor.g), Byte(label.caretColor.b),
+                         Byte(label.caretColor.a));
+  SDL_RenderFillRectF(renderer_, &target);
 }
 
 bool Renderer::SavePng(const std::string& file, std::string* error) const {

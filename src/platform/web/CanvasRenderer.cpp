@@ -31,10 +31,11 @@ int Align(engine::TextAlignment alignment) {
   return 0;
 }
 
-void Label(const std::string& text, int pixelSize, int minPixelSize, engine::Color color, bool bold,
-           engine::TextAlignment alignment, engine::Rect box, engine::Vec2 screen) {
-  if (text.empty() || color.a <= 0.f || box.width <= 0.f || pixelSize <= 0) return;
-  sosw_text(text.c_str(), pixelSize, minPixelSize, bold ? 1 : 0, Unit(color.r), Unit(color.g), Unit(color.b),
+// The width drawn, in pixels.
+float Label(const std::string& text, int pixelSize, int minPixelSize, engine::Color color, bool bold,
+            engine::TextAlignment alignment, engine::Rect box, engine::Vec2 screen) {
+  if (text.empty() || color.a <= 0.f || box.width <= 0.f || pixelSize <= 0) return 0.f;
+  return sosw_text(text.c_str(), pixelSize, minPixelSize, bold ? 1 : 0, Unit(color.r), Unit(color.g), Unit(color.b),
             Unit(color.a), Align(alignment), box.x, screen.y - box.y - box.height, box.width, box.height);
 }
 
@@ -139,7 +140,12 @@ void CanvasRenderer::DrawText(const engine::Text& text, const engine::Canvas& ca
 void CanvasRenderer::DrawInputField(const engine::InputField& field, const engine::Canvas& canvas, engine::Vec2 screen) {
   const engine::DrawOrder::FieldLabel label = engine::DrawOrder::LabelOf(field, canvas, screen);
   if (!label.text) return;
-  Label(*label.text, label.pixelSize, 0, label.color, false, engine::TextAlignment::Left, label.box, screen);
+  const float drawn = Label(*label.text, label.pixelSize, 0, label.color, false, engine::TextAlignment::Left, label.box, screen);
+  if (!label.caret) return;
+  const engine::Rect caret = label.Caret(drawn);
+  const engine::Color ink = label.caretColor;
+  sosw_draw(nullptr, caret.x, screen.y - caret.y - caret.height, caret.width, caret.height, 0.f, 0.f, 0.f, 0, 0,
+            Unit(ink.r), Unit(ink.g), Unit(ink.b), Unit(ink.a), nullptr, 0);
 }
 
 }  // namespace platform::web

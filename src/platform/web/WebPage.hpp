@@ -19,7 +19,8 @@ void sosw_frame_drawn(double count, double inputs);
 void sosw_frame_timed(double milliseconds);
 int sosw_draw(const char* file, float x, float y, float w, float h, float angle, float pivotX, float pivotY, int flipX,
               int flipY, float r, float g, float b, float a, const float* fan, int fanPoints);
-void sosw_text(const char* text, int pixelSize, int minPixelSize, int bold, float r, float g, float b, float a, int align,
+// Answers the width of the widest line drawn, in pixels.
+float sosw_text(const char* text, int pixelSize, int minPixelSize, int bold, float r, float g, float b, float a, int align,
                float x, float y, float w, float h);
 
 int sosw_audio_play(const char* file, int loop, float volume);

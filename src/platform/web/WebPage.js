@@ -255,7 +255,7 @@ mergeInto(LibraryManager.library, {
 
   // Text in a box, centred on its middle line: wrapped to the box's width, or (minPx > 0) on one
   // line at the largest size from px down to minPx that fits, cut with an ellipsis if even that
-  // does not. align: 0 left, 1 centre, 2 right.
+  // does not. align: 0 left, 1 centre, 2 right. Answers the widest line's width.
   sosw_text__deps: ['$SosWeb'],
   sosw_text: function(textPtr, px, minPx, bold, r, g, b, a, align, x, y, w, h) {
     var ctx = SosWeb.ctx;
@@ -282,8 +282,13 @@ mergeInto(LibraryManager.library, {
     var top = y + h / 2 - lineHeight * lines.length / 2 + lineHeight / 2;
     ctx.textAlign = align === 1 ? 'center' : align === 2 ? 'right' : 'left';
     var at = align === 1 ? x + w / 2 : align === 2 ? x + w : x;
-    for (var i = 0; i < lines.length; i++) ctx.fillText(lines[i], Math.round(at), Math.round(top + i * lineHeight));
+    var widest = 0;
+    for (var i = 0; i < lines.length; i++) {
+      ctx.fillText(lines[i], Math.round(at), Math.round(top + i * lineHeight));
+      widest = Math.max(widest, ctx.measureText(lines[i]).width);
+    }
     ctx.restore();
+    return widest;
   },
 
   // ---- sound ----

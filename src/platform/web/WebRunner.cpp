@@ -256,8 +256,10 @@ void WebRunner::BackKey() {
 void WebRunner::Type(const std::string& text) {
   scripted_.push_back([text](engine::Input& input) { input.TypeText(text); });
 }
-void WebRunner::Backspace() {
-  scripted_.push_back([](engine::Input& input) { input.Backspace(); });
+void WebRunner::Backspace(int count) {
+  scripted_.push_back([count](engine::Input& input) {
+    for (int i = 0; i < count; ++i) input.Backspace();
+  });
 }
 void WebRunner::Submit() {
   scripted_.push_back([](engine::Input& input) { input.Submit(); });

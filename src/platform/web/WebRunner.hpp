@@ -52,7 +52,7 @@ class WebRunner {
   void TapScreen(engine::Vec2 screenPoint);
   void BackKey();
   void Type(const std::string& text);
-  void Backspace();
+  void Backspace(int count);  // `count` presses of the backspace key, in one frame
   void Submit();
 
   // From the page: the font is loaded; a pointer went down (0), moved (1) or up (2) at a point of
