@@ -3,6 +3,7 @@
 #include "server/cluster/ClusterNode.hpp"
 #include "server/cluster/ClusterWallet.hpp"
 #include "server/cluster/SharedQueue.hpp"
+#include "server/cluster/SharedTables.hpp"
 #include "server/core/GameServer.hpp"
 #include "server/core/LobbyDesk.hpp"
 #include "server/match/Lobby.hpp"
@@ -27,6 +28,15 @@ return 1
 // The maintenance window the cluster runs (Maintenance::Record form; {} for none).
 std::string MaintenanceKey() { return ClusterNode::Key("maintenance"); }
 
+// The users a map of user to node names `nodeId` for (a copy: the caller changes the map).
+std::vector<std::string> UsersOf(const std::map<std::string, std::string>& nodes, const std::string& nodeId) {
+  std::vector<std::string> users;
+  for (const auto& [user, node] : nodes) {
+    if (node == nodeId) users.push_back(user);
+  }
+  return users;
+}
+
 const std::string* TextAt(const Json& message, const char* key) {
   const auto it = message.find(key);
   return it != message.end() && it->is_string() ? &it->get_ref<const std::string&>() : nullptr;
@@ -43,10 +53,22 @@ Relay::Relay(ClusterNode& node, GameServer& game, LobbyDesk& lobby, SharedQueue&
       wallet_(wallet),
       bets_(std::move(bets)),
       log_(log),
+      tables_(std::make_unique<SharedTables>(node, PrivateTables::kCodeLife)),
       self_(std::make_shared<Relay*>(this)) {
-  queue_.OnRemoteSeat([this](const MatchPlayer& player, const std::string& nodeId) { Seat(player, nodeId); });
-  queue_.OnLateLeave([this](const UserId& user, const std::string& referee) {
-    node_.Post(referee, Json{{"t", "req"}, {"from", node_.Id()}, {"u", user}, {"k", "BL"}, {"d", nullptr}});
+  queue_.OnRemoteSeat([this](const MatchPlayer& player, const std::string& nodeId) { Seat(player.id, nodeId); });
+  queue_.OnLateLeave([this](const UserId& user, const std::string& referee) { PostRequest(referee, user, "BL", nullptr); });
+  tables_->OnRemoteSeat([this](const MatchPlayer& creator, const std::string& nodeId, const std::string& code) {
+    Seat(creator.id, nodeId, Json{{"w", "table"}, {"code", code}});
+  });
+  lobby_.Matchmaker().UseTableBook(tables_.get());
+  lobby_.Matchmaker().OnRematchSeats([this](const std::array<MatchPlayer, 2>& players) {
+    for (const MatchPlayer& player : players) {
+      const auto holder = lastHolder_.find(player.id);
+      if (holder == lastHolder_.end()) continue;
+      const std::string nodeId = holder->second;
+      lastHolder_.erase(holder);
+      Seat(player.id, nodeId, Json{{"w", "rematch"}});
+    }
   });
   queue_.NodeOf([this](const UserId& user) {
     const auto holder = holderOf_.find(user);
@@ -58,13 +80,18 @@ Relay::Relay(ClusterNode& node, GameServer& game, LobbyDesk& lobby, SharedQueue&
       const auto holder = holderOf_.find(user);
       if (holder == holderOf_.end()) continue;
       node_.Post(holder->second, Json{{"t", "end"}, {"from", node_.Id()}, {"u", user}});
+      lastHolder_[user] = holder->second;
       holderOf_.erase(holder);
     }
   });
   node_.SetWatched([this] { return Watched(); });
 }
 
-Relay::~Relay() { *self_ = nullptr; }
+Relay::~Relay() {
+  *self_ = nullptr;
+  lobby_.Matchmaker().UseTableBook(nullptr);
+  lobby_.Matchmaker().OnRematchSeats(nullptr);
+}
 
 void Relay::Start() {
   JoinMaintenance();
@@ -76,6 +103,7 @@ void Relay::Start() {
                                  "; bets refunded");
                   }
                   queue_.Purge(id, bets_);
+                  tables_->Purge(id);
                   done(complete);
                 });
               });
@@ -87,6 +115,7 @@ void Relay::BetAccepted(const std::string& userId, std::int64_t bet) { lobby_.Be
 
 bool Relay::WaitForRoom(const SeatedPlayer& player, const Json& data) {
   if (refereeOf_.count(player.userId) > 0) return false;  // playing on another node
+  LeaveRematch(player.userId);
   return lobby_.WaitForRoom(player, data);
 }
 
@@ -110,6 +139,7 @@ bool Relay::Leave(const std::string& userId) {
 }
 
 void Relay::Disconnected(const std::string& userId) {
+  LeaveRematch(userId);
   if (refereeOf_.count(userId) > 0) {
     Forward(userId, "DC", nullptr);
     refereeOf_.erase(userId);
@@ -119,25 +149,57 @@ void Relay::Disconnected(const std::string& userId) {
 }
 
 void Relay::Forward(const std::string& userId, const char* kind, const Json& data) {
+  PostRequest(refereeOf_.at(userId), userId, kind, data);
+}
+
+void Relay::PostRequest(const std::string& referee, const std::string& userId, const char* kind, const Json& data) {
   ++relayed_;
-  node_.Post(refereeOf_.at(userId), Json{{"t", "req"}, {"from", node_.Id()}, {"u", userId}, {"k", kind}, {"d", data}});
+  node_.Post(referee, Json{{"t", "req"}, {"from", node_.Id()}, {"u", userId}, {"k", kind}, {"d", data}});
 }
 
 bool Relay::Engaged(const std::string& userId) const { return refereeOf_.count(userId) > 0 || lobby_.Engaged(userId); }
 
-bool Relay::OpenTable(const SeatedPlayer& player, const Json&) {
-  game_.SendToLocalUser(player.userId, "FX", payload::TableEnded("", "unavailable"));
-  return false;
+bool Relay::OpenTable(const SeatedPlayer& player, const Json& data) {
+  return ToTables(player.userId) && lobby_.OpenTable(player, data);
 }
 
-bool Relay::JoinTable(const SeatedPlayer& player, const Json&) { return OpenTable(player, nullptr); }
+bool Relay::JoinTable(const SeatedPlayer& player, const Json& data) {
+  return ToTables(player.userId) && lobby_.JoinTable(player, data);
+}
+
+bool Relay::ToTables(const std::string& userId) {
+  if (refereeOf_.count(userId) > 0) {
+    game_.SendToLocalUser(userId, "FX", payload::TableEnded("", "busy"));
+    return false;
+  }
+  LeaveRematch(userId);
+  return true;
+}
+
+bool Relay::CancelTable(const std::string& userId) { return lobby_.CancelTable(userId); }
 
 bool Relay::Rematch(const std::string& userId) {
-  game_.SendToLocalUser(userId, "RMR", payload::RematchState("unavailable"));
-  return false;
+  const auto referee = lastReferee_.find(userId);
+  const auto playing = refereeOf_.find(userId);
+  // Playing a match elsewhere since (its result not yet in), or a match of this node's own.
+  if (referee == lastReferee_.end() || (playing != refereeOf_.end() && playing->second != referee->second)) {
+    return lobby_.Rematch(userId);
+  }
+  PostRequest(referee->second, userId, "RM", nullptr);
+  return true;
 }
 
-void Relay::Home(const std::string& userId) { lobby_.Home(userId); }
+void Relay::Home(const std::string& userId) {
+  LeaveRematch(userId);
+  lobby_.Home(userId);
+}
+
+void Relay::LeaveRematch(const std::string& userId) {
+  const auto referee = lastReferee_.find(userId);
+  if (referee == lastReferee_.end()) return;
+  PostRequest(referee->second, userId, "HOME", nullptr);
+  lastReferee_.erase(referee);
+}
 
 void Relay::SignedIn(const std::string& userId) {
   if (lobby_.Matchmaker().InMatch(userId)) {
@@ -154,9 +216,8 @@ void Relay::SignedIn(const std::string& userId) {
 
 void Relay::Back(const std::string& userId, const std::string& nodeId) {
   if (!lobby_.Matchmaker().InMatch(userId)) return;
-  holderOf_[userId] = nodeId;
   // The "seat" first: the node must know the referee before the match's state reaches it.
-  node_.Post(nodeId, Json{{"t", "seat"}, {"from", node_.Id()}, {"u", userId}});
+  Seat(userId, nodeId);
   lobby_.SignedIn(userId);
 }
 
@@ -279,9 +340,34 @@ void Relay::Gone(const std::string& userId) {
                         nullptr);
 }
 
-void Relay::Seat(const MatchPlayer& player, const std::string& nodeId) {
-  holderOf_[player.id] = nodeId;
-  node_.Post(nodeId, Json{{"t", "seat"}, {"from", node_.Id()}, {"u", player.id}});
+void Relay::Seat(const std::string& userId, const std::string& nodeId, Json extra) {
+  holderOf_[userId] = nodeId;
+  lastHolder_.erase(userId);
+  Json message{{"t", "seat"}, {"from", node_.Id()}, {"u", userId}};
+  if (extra.is_object()) message.update(extra);
+  node_.Post(nodeId, message);
+}
+
+void Relay::Seated(const std::string& userId, const std::string& referee, const Json& message) {
+  const std::string* why = TextAt(message, "w");
+  if (why && *why == "rematch") {
+    const auto last = lastReferee_.find(userId);
+    if (last == lastReferee_.end() || last->second != referee) {
+      // Went elsewhere while the rematch started there: that pairing is left.
+      log_.Debug("cluster: rematch seat of " + userId + " on node " + referee + " left: the user went elsewhere");
+      PostRequest(referee, userId, "BL", nullptr);
+      return;
+    }
+  }
+  lastReferee_.erase(userId);
+  refereeOf_[userId] = referee;
+  if (!why) {
+    queue_.Seated(userId, referee);
+  } else if (*why == "table") {
+    // The creator of a code taken there; one who ended the table here first leaves that pairing.
+    const std::string* code = TextAt(message, "code");
+    if (code && lobby_.Matchmaker().TableSeated(userId, *code)) PostRequest(referee, userId, "BL", nullptr);
+  }
 }
 
 // ---- the inbox ----
@@ -327,6 +413,9 @@ void Relay::Message(const Json& message) {
       if (mover && *mover == *user) movesLeft_[*user] = kMovesPerTurn;
     } else if (*event == "RST") {
       movesLeft_.erase(*user);
+      // The result may be answered with "RM" before the match's end reaches this node.
+      const auto referee = refereeOf_.find(*user);
+      if (referee != refereeOf_.end()) lastReferee_[*user] = referee->second;
     }
     game_.SendToLocalUser(*user, *event, *data);
   } else if (*type == "back") {
@@ -337,23 +426,31 @@ void Relay::Message(const Json& message) {
     const auto coins = message.find("c");
     if (coins != message.end() && coins->is_number_integer()) game_.PushLocalBalance(*user, coins->get<std::int64_t>());
   } else if (*type == "seat") {
-    refereeOf_[*user] = *from;
-    queue_.Seated(*user, *from);
+    Seated(*user, *from, message);
   } else if (*type == "end") {
     const auto referee = refereeOf_.find(*user);
     if (referee != refereeOf_.end() && referee->second == *from) {
       refereeOf_.erase(referee);
       movesLeft_.erase(*user);
+      lastReferee_[*user] = *from;
     }
   } else if (*type == "req") {
-    // Only the node holding the player speaks for it.
+    // Only the node holding the player speaks for it; after a match here, for its rematch offer.
     const auto holder = holderOf_.find(*user);
+    const auto last = lastHolder_.find(*user);
     const std::string* kind = TextAt(message, "k");
-    if (holder == holderOf_.end() || holder->second != *from || !kind) {
+    const bool holds = holder != holderOf_.end() && holder->second == *from;
+    const bool held = last != lastHolder_.end() && last->second == *from;
+    if (!kind || !(holds || (held && (*kind == "RM" || *kind == "HOME")))) {
       log_.Debug("cluster: request for " + *user + " from node " + *from + " dropped: not its player here");
       return;
     }
-    if (*kind == "MOU") {
+    if (*kind == "RM") {
+      lobby_.Rematch(*user);
+    } else if (*kind == "HOME") {
+      if (held) lastHolder_.erase(last);
+      lobby_.Home(*user);
+    } else if (*kind == "MOU") {
       const auto data = message.find("d");
       if (data != message.end()) lobby_.Move(*user, *data);
     } else if (*kind == "BL") {
@@ -367,23 +464,21 @@ void Relay::Message(const Json& message) {
 }
 
 void Relay::NodeDied(const std::string& nodeId) {
-  std::vector<std::string> stranded;
-  for (const auto& [user, referee] : refereeOf_) {
-    if (referee == nodeId) stranded.push_back(user);
-  }
-  for (const std::string& user : stranded) {
+  for (const std::string& user : UsersOf(refereeOf_, nodeId)) {
     // The match went with its referee (the survivor that clears up refunds it): the client
     // reconnects and finds its balance.
     refereeOf_.erase(user);
     movesLeft_.erase(user);
     game_.DropUser(user);
   }
-  std::vector<std::string> lost;
-  for (const auto& [user, holder] : holderOf_) {
-    if (holder == nodeId) lost.push_back(user);
-  }
   // Players whose socket went with their node lose as on any disconnect.
-  for (const std::string& user : lost) lobby_.Disconnected(user);
+  for (const std::string& user : UsersOf(holderOf_, nodeId)) lobby_.Disconnected(user);
+  std::erase_if(lastReferee_, [&](const auto& entry) { return entry.second == nodeId; });
+  // Their rematch offers go as on their leaving.
+  for (const std::string& user : UsersOf(lastHolder_, nodeId)) {
+    lastHolder_.erase(user);
+    lobby_.Home(user);
+  }
 }
 
 std::vector<std::string> Relay::Watched() const {
