@@ -16,7 +16,7 @@
 #include "game/online/TurnStartTimer.hpp"
 #include "game/profile/PlayerData.hpp"
 #include "game/profile/ProfileImage.hpp"
-#include "game/shell/GameController.hpp"
+#include "game/Shell.hpp"
 
 namespace game {
 
@@ -73,19 +73,19 @@ void PlayingController::SetBoardOnStart() {
 }
 
 void PlayingController::SetUserNamesImg() {
-  GameController* shell = gameControllerIns.Get();
+  Shell* shell = gameControllerIns.Get();
   if (!shell) {
     engine::Log::Debug("PlayingController: online seats not set: no GameController");
     return;
   }
-  MPlayingScreen = shell->multiplayerPlayingScreen.Get();
+  MPlayingScreen = shell->Entry(ShellScreen::MultiplayerPlaying).Get();
   MRedPlayerOneInfo = FindBelow(MPlayingScreen.Get(), "MRedDisplay", "MRedPlayerOneInfo");
   MGreenPlayerTwoInfo = FindBelow(MPlayingScreen.Get(), "MGreenDisplay", "MGreenPlayerTwoInfo");
 
   const bool iAmUserInfo = PlayerData::_myid == PlayerDetails::userInfo._id;
   const PlayerInfo& own = iAmUserInfo ? PlayerDetails::userInfo : PlayerDetails::compInfo;
   const PlayerInfo& opponent = iAmUserInfo ? PlayerDetails::compInfo : PlayerDetails::userInfo;
-  if (shell->myColor == "Red") {
+  if (shell->MatchColor() == "Red") {
     ShowRecord(MRedPlayerOneInfo, "PlayerOneName", "PlayerOneImage", own);
     ShowRecord(MGreenPlayerTwoInfo, "PlayerTwoName", "PlayerTwoImage", opponent);
     myPlayerTag = std::string(AllTags::PlayerOne);

@@ -3,9 +3,9 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/core/ProcessState.hpp"
+#include "game/Shell.hpp"
 #include "game/net/MessageError.hpp"
 #include "game/net/ValueText.hpp"
-#include "game/shell/GameController.hpp"
 
 namespace game {
 namespace {
@@ -22,7 +22,7 @@ void MMStartafter(const nlohmann::ordered_json* record) {
   MMNStart::start_after = ReadTolerantInt(record, "start_after");
   MMNStart::remove_after = ReadTolerantInt(record, "remove_after");
   MMNStart::msgtext = ReadTrimmedText(record, "text");
-  GameController* shell = GameController::gcInstance.Get();
+  Shell* shell = Shell::Current();
   if (!shell) throw MessageError("no shell to show the maintenance notice on");
   shell->DisplayMMMessage(MMNStart::start_after, MMNStart::msgtext);
 }

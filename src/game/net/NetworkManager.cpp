@@ -14,12 +14,14 @@
 #include "engine/core/ProcessState.hpp"
 #include "engine/res/PropertyBag.hpp"
 #include "engine/scene/Scene.hpp"
+#include "game/Shell.hpp"
+#include "game/net/NetEvents.hpp"
 #include "game/net/NetSettings.hpp"
+#include "game/net/NextStep.hpp"
 #include "game/net/ResHandlers.hpp"
 #include "game/net/SafeLogText.hpp"
 #include "game/profile/Player.hpp"
 #include "game/profile/PlayerData.hpp"
-#include "game/shell/GameController.hpp"
 #include "platform/http/HttpClient.hpp"
 #include "platform/net/NetLoop.hpp"
 #include "sio/client/Manager.hpp"
@@ -74,18 +76,6 @@ bool ReadsTrue(const nlohmann::ordered_json& value) {
 }
 
 }  // namespace
-
-void CallShell(std::string_view operation, std::string_view argument) {
-  GameController* shell = GameController::gcInstance.Get();
-  engine::Engine* engine = engine::Engine::Current();
-  const std::string name = "GameController." + std::string(operation);
-  const auto* bound = engine ? engine->bindings.Find(name) : nullptr;
-  if (!shell || !bound) {
-    engine::Log::Debug("network: " + name + " skipped: " + (shell ? "not bound" : "no shell"));
-    return;
-  }
-  (*bound)(shell->Owner(), argument);
-}
 
 std::shared_ptr<ReachCheck> ReachCheck::Start(double seconds) {
   auto check = std::make_shared<ReachCheck>();
@@ -149,11 +139,12 @@ void NetworkManager::Awake() {
     internetConnectionPanel = resolve(internetPanelPath_);
     spInternetConPanel = resolve(spPanelPath_);
   }
-  // Step 0: the address, and the manager for it, not opened yet.
+  // The address, and the manager for it; the connect routine opens it when a step needs the server.
   finalURL = isLiveURL ? liveurl : localURL;
   if (!serverOverride.empty()) finalURL = serverOverride;
   sio::ManagerOptions options;
-  options.reconnection = false;  // reopened by ConnectPlayer, as the connect path says
+  // No reconnection of its own: ConnectPlayer opens the connection again, after a reachability check.
+  options.reconnection = false;
   options.connectTimeout = std::chrono::seconds(10);
   options.handshakeTimeout = std::chrono::seconds(10);
   state_->manager = std::make_unique<sio::Manager>(platform::NetLoop::Io(), finalURL, options);
@@ -194,27 +185,12 @@ void NetworkManager::CheckSocketConnected(std::string_view ne) {
   TakeStep(RemoveFB(ne));
 }
 
-void NetworkManager::TakeStep(const std::string& step) {
-  const std::string& ult = PlayerData::ultType;
-  GameController* shell = GameController::gcInstance.Get();
-  if (step == "SP") {
-    if (ult == "Guest") SetSPData();
-    else if (ult == "FB") SetFBSPData();
-  } else if (step == "OM") {
-    if (!shell) return;
-    if (ult == "Guest") shell->SetOMData();
-    else if (ult == "FB") shell->SetFBOMData();
-  } else if (step == "LB") {
-    if (shell) shell->LBData();
-  }
-}
-
 bool NetworkManager::HoldForUpdate(std::string_view ne) {
-  GameController* shell = GameController::gcInstance.Get();
-  if (!shell || !shell->isFUTrue || ne == "SP" || ne == "SPFB") return false;
+  Shell* shell = Shell::Current();
+  if (!shell || !shell->UpdateForced() || ne == "SP" || ne == "SPFB") return false;
   engine::Log::Debug("network: \"" + std::string(ne) + "\" held back: an update is forced");
   shell->VersionCanvasOpen(true, true);
-  CallShell("CloseLeaderboard");
+  shell->CloseLeaderboard();
   return true;
 }
 
@@ -292,7 +268,10 @@ void NetworkManager::AttachHandlers() {
   // On replaces a handler of the same name, so racing connect routines still dispatch each message once.
   m.On("res", [this](const sio::Manager::Args& args) { Onres(args); });
   m.OnError = [](const std::string& message) { engine::Log::Error("Error: " + SafeLogText(message)); };
-  m.OnConnect = [this] { state_->everUsable = true; };
+  m.OnConnect = [this] {
+    state_->everUsable = true;
+    PublishNet(NetEvent::Connected);
+  };
   // A drop from the far side (the server gone or restarted, a proxy or middlebox ending the socket)
   // is a lost connection like a failed watch; closing it here is not.
   m.OnDisconnect = [this](const std::string& reason) {

@@ -118,7 +118,6 @@ class NetworkManager final : public engine::BehaviourOf<NetworkManager> {
  private:
   struct State;
   bool SocketOpen() const;
-  void TakeStep(const std::string& step);  // the step of CheckSocketConnected, on a tag without "FB"
   void AttachHandlers();
   void CloseConnection();
   // The one reaction to a lost connection, whoever noticed it (the watch, a failed connect check,

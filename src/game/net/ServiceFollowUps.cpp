@@ -4,19 +4,18 @@
 
 #include <nlohmann/json.hpp>
 
+#include "game/Shell.hpp"
 #include "game/net/Duprofile.hpp"
 #include "game/net/Leaderboard.hpp"
 #include "game/net/MessageError.hpp"
 #include "game/net/ResHandlers.hpp"
 #include "game/net/VideoData.hpp"
-#include "game/present/VideoAdManager.hpp"
-#include "game/shell/GameController.hpp"
 
 namespace game {
 namespace {
 
-GameController& Shell(std::string_view step) {
-  GameController* shell = GameController::gcInstance.Get();
+Shell& RequireShell(std::string_view step) {
+  Shell* shell = Shell::Current();
   if (!shell) throw MessageError("no shell for " + std::string(step));
   return *shell;
 }
@@ -24,27 +23,25 @@ GameController& Shell(std::string_view step) {
 }  // namespace
 
 void ServiceFollowUps::AfterLeaderboard(const nlohmann::ordered_json& top10List, int rank) {
-  GameController& shell = Shell("the leaderboard");
+  Shell& shell = RequireShell("the leaderboard");
   shell.OpenLeaderBoardCanvas(top10List);
   shell.SetUserDataOnLBScreen(rank);
 }
 
-void ServiceFollowUps::AfterProfile() { Shell("the user profile").OpenUserProfile(); }
+void ServiceFollowUps::AfterProfile() { RequireShell("the user profile").OpenUserProfile(); }
 
 void ServiceFollowUps::AfterVideoData(std::string_view en) {
-  GameController& shell = Shell("the reward video");
+  Shell& shell = RequireShell("the reward video");
   shell.SetVideoiconData();
   if (en == "VDR") {
-    VideoAdManager* video = shell.VideoAds();
-    if (!video) throw MessageError("no video-ad component to play the video");
-    video->ShowRewardedAd();
+    if (!shell.PlayRewardedVideo()) throw MessageError("no video-ad component to play the video");
   } else if (en == "SVDR") {
-    if (VideoAdManager* video = shell.VideoAds()) video->RewardArrived();
+    shell.RewardVideoArrived();
     shell.OpenRewardPanel();
   }
 }
 
-void ServiceFollowUps::AfterDailyBonusClaim() { Shell("the daily-bonus claim").DBCanvasClose(); }
+void ServiceFollowUps::AfterDailyBonusClaim() { RequireShell("the daily-bonus claim").DBCanvasClose(); }
 
 void RegisterServices() {
   SetResHandler("LBR", [](std::string_view, const nlohmann::ordered_json* data) { Leaderboard::SetLeaderboardData(data); });

@@ -6,12 +6,12 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/core/ProcessState.hpp"
+#include "game/Shell.hpp"
 #include "game/net/MessageError.hpp"
 #include "game/net/UserRecordFollowUps.hpp"
 #include "game/net/ValueText.hpp"
 #include "game/profile/PlayerData.hpp"
 #include "game/profile/StoreDataPrefs.hpp"
-#include "game/shell/GameController.hpp"
 
 namespace game {
 namespace {
@@ -81,7 +81,7 @@ void OMUserDataFromDict(const Json* data) {
 
 void UpdateCoinsFromDict(const Json* data) {
   const std::string coins = ReadText(data, "coins");
-  if (GameController* shell = GameController::gcInstance.Get()) {
+  if (Shell* shell = Shell::Current()) {
     shell->SetCoinsOnScreens(coins);
   } else {
     throw MessageError("no shell to show the coins on");

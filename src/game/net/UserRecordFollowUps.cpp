@@ -3,15 +3,15 @@
 #include <string>
 #include <utility>
 
+#include "game/Shell.hpp"
 #include "game/net/MessageError.hpp"
 #include "game/net/VideoData.hpp"
-#include "game/shell/GameController.hpp"
 
 namespace game {
 namespace {
 
-GameController& Shell(const char* step) {
-  GameController* shell = GameController::gcInstance.Get();
+Shell& RequireShell(const char* step) {
+  Shell* shell = Shell::Current();
   if (!shell) throw MessageError(std::string("no shell for ") + step);
   return *shell;
 }
@@ -22,9 +22,9 @@ void UserRecordFollowUps::StoreVideoCounters(std::string videocnt, std::string v
   VideoData::Store(std::move(videocnt), std::move(vcoins), std::move(nextvideo));
 }
 
-void UserRecordFollowUps::AfterSignIn() { Shell("the home screen").OpenMenuScreenOnStart(); }
+void UserRecordFollowUps::AfterSignIn() { RequireShell("the home screen").OpenMenuScreenOnStart(); }
 
 // The lobby's colour panel follows from the online handlers, which wrap this record's handler.
-void UserRecordFollowUps::AfterOnlineEntry() { Shell("the daily-bonus check").CheckDBFromOM(); }
+void UserRecordFollowUps::AfterOnlineEntry() { RequireShell("the daily-bonus check").CheckDBFromOM(); }
 
 }  // namespace game

@@ -6,6 +6,7 @@
 
 #include "engine/Engine.hpp"
 #include "engine/core/Log.hpp"
+#include "game/Shell.hpp"
 #include "game/board/PlayingController.hpp"
 #include "game/net/MessageError.hpp"
 #include "game/net/ResHandlers.hpp"
@@ -13,13 +14,12 @@
 #include "game/online/PlayerDetails.hpp"
 #include "game/online/TSTOData.hpp"
 #include "game/online/TurnStartTimer.hpp"
-#include "game/shell/GameController.hpp"
 
 namespace game {
 namespace {
 
-GameController& Shell(std::string_view en) {
-  GameController* shell = GameController::gcInstance.Get();
+Shell& RequireShell(std::string_view en) {
+  Shell* shell = Shell::Current();
   if (!shell) throw MessageError(std::string(en) + " not handled: no shell");
   return *shell;
 }
@@ -36,10 +36,12 @@ void RegisterOnline(engine::Engine& engine) {
   SetResHandler("MOUR", [](std::string_view, const nlohmann::ordered_json* data) { MoveResponse::GetMOURData(data); });
   SetResHandler("TST", [](std::string_view, const nlohmann::ordered_json* data) { TurnStartTimer::GettstData(data); });
   SetResHandler("TSTO", [](std::string_view, const nlohmann::ordered_json* data) { TSTOData::GettstoData(data); });
-  SetResHandler("RST", [](std::string_view en, const nlohmann::ordered_json* data) { Shell(en).GetRSTData(data); });
-  SetResHandler("BTCR", [](std::string_view en, const nlohmann::ordered_json*) { Shell(en).ConnectWithPlayer(); });
+  SetResHandler("RST",
+                [](std::string_view en, const nlohmann::ordered_json* data) { RequireShell(en).GetRSTData(data); });
+  SetResHandler("BTCR",
+                [](std::string_view en, const nlohmann::ordered_json*) { RequireShell(en).ConnectWithPlayer(); });
   SetResHandler("WRR", Ignore);
-  SetResHandler("OUC", [](std::string_view en, const nlohmann::ordered_json*) { Shell(en).OpenOutOfWings(); });
+  SetResHandler("OUC", [](std::string_view en, const nlohmann::ordered_json*) { RequireShell(en).OpenOutOfWings(); });
 
   // "OMR": the user record and its follow-up belong to the account records, registered before this;
   // once they have run, the dispatcher opens the lobby's colour panel. A record that fails to read
@@ -48,15 +50,13 @@ void RegisterOnline(engine::Engine& engine) {
   ResHandler stored = record ? *record : ResHandler{};
   SetResHandler("OMR", [stored](std::string_view en, const nlohmann::ordered_json* data) {
     if (stored) stored(en, data);
-    Shell(en).OpenSelectPlayerColorPanel();
+    RequireShell(en).OpenSelectPlayerColorPanel();
   });
 
   // A seat picture of the online playing screen asks for that player's profile.
   engine.bindings.Add("PlayingController.GetUserData", [](engine::GameObject& sender, std::string_view) {
-    if (PlayingController* driver = PlayingController::instance.Get())
-      driver->GetUserData(sender);
-    else
-      engine::Log::Debug("online: GetUserData dropped: no match driver");
+    if (PlayingController* driver = PlayingController::instance.Get()) driver->GetUserData(sender);
+    else engine::Log::Debug("online: GetUserData dropped: no match driver");
   });
 }
 

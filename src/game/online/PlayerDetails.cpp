@@ -5,10 +5,10 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/core/ProcessState.hpp"
+#include "game/Shell.hpp"
 #include "game/net/MessageError.hpp"
 #include "game/net/ObjectExtensions.hpp"
 #include "game/online/OnlineValue.hpp"
-#include "game/shell/GameController.hpp"
 #include "rules/Board.hpp"
 
 namespace game {
@@ -33,8 +33,8 @@ PlayerInfo ReadPlayer(const nlohmann::ordered_json& value, std::string_view key)
   return ObjectExtensions::ToObject<PlayerInfo>(OnlineValue::Object(value, key));
 }
 
-GameController* Shell(std::string_view step) {
-  GameController* shell = GameController::gcInstance.Get();
+Shell* RequireShell(std::string_view step) {
+  Shell* shell = Shell::Current();
   if (!shell) throw MessageError(std::string(step) + " not run: no shell");
   return shell;
 }
@@ -60,7 +60,7 @@ void PlayerDetails::PlayerDataFromDict(const nlohmann::ordered_json* data) {
       boardsize = size;
     }
   }
-  Shell("SetMatchPanel")->SetMatchPanel();
+  RequireShell("SetMatchPanel")->SetMatchPanel();
 }
 
 void PlayerDetails::GetGSTData(const nlohmann::ordered_json* data) {
@@ -68,7 +68,7 @@ void PlayerDetails::GetGSTData(const nlohmann::ordered_json* data) {
   const auto timer = payload.find("timer");
   if (timer == payload.end()) throw MessageError("timer is missing");
   gsttimer = OnlineValue::Int(*timer, "timer");
-  Shell("WaitForOpponentJoin")->WaitForOpponentJoin();
+  RequireShell("WaitForOpponentJoin")->WaitForOpponentJoin();
 }
 
 }  // namespace game
