@@ -286,6 +286,12 @@ void NetworkManager::CloseConnection() {
 
 // ---- Requests ----
 
+NetworkManager* NetworkManager::ForRequest(std::string_view what) {
+  NetworkManager* network = instance.Get();
+  if (!network) engine::Log::Warning("network: " + std::string(what) + " not sent: no network manager");
+  return network;
+}
+
 void NetworkManager::SendRequest(std::string_view eventName, std::string_view dataJson) {
   nlohmann::ordered_json data = nlohmann::ordered_json::parse(dataJson, nullptr, false);
   if (data.is_discarded()) {

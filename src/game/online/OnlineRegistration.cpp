@@ -1,5 +1,6 @@
 #include "game/online/OnlineRegistration.hpp"
 
+#include <memory>
 #include <string>
 
 #include <nlohmann/json.hpp>
@@ -7,10 +8,12 @@
 #include "engine/Engine.hpp"
 #include "engine/core/Log.hpp"
 #include "game/Shell.hpp"
+#include "game/board/OnlineLink.hpp"
 #include "game/board/PlayingController.hpp"
 #include "game/net/MessageError.hpp"
 #include "game/net/ResHandlers.hpp"
 #include "game/online/MoveResponse.hpp"
+#include "game/online/OnlineRequests.hpp"
 #include "game/online/PlayerDetails.hpp"
 #include "game/online/TSTOData.hpp"
 #include "game/online/TurnStartTimer.hpp"
@@ -26,9 +29,23 @@ Shell& RequireShell(std::string_view en) {
 
 void Ignore(std::string_view, const nlohmann::ordered_json*) {}
 
+// The match driver's view of the online records and its way to the server.
+class RecordsLink final : public OnlineLink {
+ public:
+  int BoardSize() const override { return PlayerDetails::boardsize; }
+  const PlayerInfo& UserInfo() const override { return PlayerDetails::userInfo; }
+  const PlayerInfo& CompInfo() const override { return PlayerDetails::compInfo; }
+  const std::string& FirstMover() const override { return PlayerDetails::tos; }
+  float TurnLength() const override { return TurnStartTimer::tstTimer; }
+  int MoverScore() const override { return MoveResponse::soscnt; }
+  void SendMove(const Cell& cell) override { OnlineRequests::SendMOU(cell); }
+  void AskProfile(std::string_view userId) override { OnlineRequests::Send("DUP", OnlineRequests::DUPData(userId)); }
+};
+
 }  // namespace
 
 void RegisterOnline(engine::Engine& engine) {
+  OnlineLink::Install(std::make_unique<RecordsLink>());
   SetResHandler("PD",
                 [](std::string_view, const nlohmann::ordered_json* data) { PlayerDetails::PlayerDataFromDict(data); });
   SetResHandler("GST", [](std::string_view, const nlohmann::ordered_json* data) { PlayerDetails::GetGSTData(data); });
