@@ -99,6 +99,7 @@ ServerConfig ParseServerConfig(std::string_view text) {
   ReadObject(root, "",
              {
                  {"bind", [&](const Json& v, const std::string& k) { c.bind = Text(v, k); }},
+                 {"web", [&](const Json& v, const std::string& k) { c.web = Text(v, k); }},
                  {"port", [&](const Json& v, const std::string& k) { c.port = static_cast<std::uint16_t>(Integer(v, k, 0, 65535)); }},
                  {"adminPort", [&](const Json& v, const std::string& k) {
                     // null, as --print-config shows the default: none asked for.
@@ -125,6 +126,7 @@ ServerConfig ParseServerConfig(std::string_view text) {
                     if (!ParseRobotStrength(c.robotStrength)) Fail(k, "must be \"hard\", \"normal\" or \"weak\"");
                   }},
                  {"leadInSeconds", [&](const Json& v, const std::string& k) { c.leadIn = Seconds(v, k, 0, 60); }},
+                 {"rejoinSeconds", [&](const Json& v, const std::string& k) { c.rejoin = Seconds(v, k, 0, 600); }},
                  {"startCoins", [&](const Json& v, const std::string& k) { c.startCoins = Integer(v, k, 0, kMaxBet); }},
                  {"bonusAmounts", [&](const Json& v, const std::string& k) { c.bonusAmounts = Amounts(v, k, 31, kMaxBet); }},
                  {"dayOffsetSeconds", [&](const Json& v, const std::string& k) { c.dayOffset = std::chrono::seconds(Integer(v, k, -86399, 86399)); }},
@@ -197,6 +199,7 @@ nlohmann::ordered_json ServerConfigJson(const ServerConfig& c) {
   auto seconds = [](std::chrono::milliseconds d) { return static_cast<double>(d.count()) / 1000.0; };
   Json out;
   out["bind"] = c.bind;
+  out["web"] = c.web;
   out["port"] = c.port;
   out["adminPort"] = c.adminPort ? Json(*c.adminPort) : Json(nullptr);
   out["rooms"] = c.rooms;
@@ -207,6 +210,7 @@ nlohmann::ordered_json ServerConfigJson(const ServerConfig& c) {
   out["robotPauseSeconds"] = Json::array({seconds(c.robotPauseMin), seconds(c.robotPauseMax)});
   out["robotStrength"] = c.robotStrength;
   out["leadInSeconds"] = seconds(c.leadIn);
+  out["rejoinSeconds"] = seconds(c.rejoin);
   out["startCoins"] = c.startCoins;
   out["bonusAmounts"] = c.bonusAmounts;
   out["dayOffsetSeconds"] = c.dayOffset.count();
