@@ -20,7 +20,6 @@
 #include "game/net/NextStep.hpp"
 #include "game/net/ResHandlers.hpp"
 #include "game/net/SafeLogText.hpp"
-#include "game/profile/Player.hpp"
 #include "game/profile/PlayerData.hpp"
 #include "platform/http/HttpClient.hpp"
 #include "platform/net/NetLoop.hpp"
@@ -321,48 +320,6 @@ void NetworkManager::SendRequest(std::string_view eventName, const nlohmann::ord
   state_->answerDue = Now() + engine::Clock::FromSeconds(NetSettings::kAnswerWait);
 }
 
-// ---- Sign-in forms ----
-
-void NetworkManager::SetSPData() {
-  if (Player* player = Player::playerInstance.Get()) player->CollectUserDetails();
-  const std::string& ult = PlayerData::ultType;
-  if ((ult != "Guest" && ult != "FB") || PlayerData::userName.empty()) {
-    engine::Log::Debug("network: \"SP\" not sent: no user name or login type");
-    return;
-  }
-  SendRequest("SP", std::string_view(GuestForm().dump()));
-}
-
-void NetworkManager::SetFBSPData() {
-  if (Player* player = Player::playerInstance.Get()) player->CollectUserDetails();
-  SendRequest("SP", std::string_view(SocialForm().dump()));
-}
-
-nlohmann::ordered_json NetworkManager::SocialForm() {
-  nlohmann::ordered_json form = nlohmann::ordered_json::object();
-  form["ult"] = PlayerData::ultType;
-  form["sno"] = PlayerData::sno;
-  form["det"] = PlayerData::det;
-  form["device"] = PlayerData::device;
-  form["email"] = PlayerData::email;
-  form["name"] = PlayerData::userName;
-  form["gender"] = PlayerData::gender;
-  form["fId"] = PlayerData::fId;
-  form["at"] = PlayerData::at;
-  return form;
-}
-
-nlohmann::ordered_json NetworkManager::GuestForm() {
-  nlohmann::ordered_json form = nlohmann::ordered_json::object();
-  form["ult"] = PlayerData::ultType;
-  form["sno"] = PlayerData::sno;
-  form["det"] = PlayerData::det;
-  form["device"] = PlayerData::device;
-  form["un"] = PlayerData::userName;
-  form["pp"] = PlayerData::ppID;
-  return form;
-}
-
 // ---- Inbound ----
 
 void NetworkManager::Onres(const std::vector<nlohmann::ordered_json>& args) {
@@ -391,33 +348,6 @@ void NetworkManager::Onres(const std::vector<nlohmann::ordered_json>& args) {
     const bool maintenance = payload && payload->contains("MM") && ReadsTrue((*payload)["MM"]);
     if ((completed || !known) && !maintenance && PlayerData::ultType == "FB" && !HoldForUpdate(step)) TakeStep(step);
   }
-}
-
-// ---- Registration ----
-
-namespace {
-
-void AddNet(engine::Engine& engine, std::string_view operation, void (NetworkManager::*method)()) {
-  engine.bindings.Add("NetworkManager." + std::string(operation),
-                      [operation, method](engine::GameObject&, std::string_view) {
-                        if (NetworkManager* net = NetworkManager::instance.Get()) {
-                          (net->*method)();
-                          return;
-                        }
-                        engine::Log::Debug("network: NetworkManager." + std::string(operation) +
-                                           " dropped: no network manager");
-                      });
-}
-
-}  // namespace
-
-void RegisterNet(engine::Engine& engine) {
-  engine.components.Add<NetworkManager>();
-  AddNet(engine, "ReConnectGame", &NetworkManager::ReConnectGame);
-  AddNet(engine, "CloseSPInternetPanel", &NetworkManager::CloseSPInternetPanel);
-  engine.bindings.Add("NetworkManager.CheckSocketConnected", [](engine::GameObject&, std::string_view ne) {
-    if (NetworkManager* net = NetworkManager::instance.Get()) net->CheckSocketConnected(ne);
-  });
 }
 
 }  // namespace game
