@@ -4,34 +4,25 @@
 
 #include <nlohmann/json.hpp>
 
-#include "game/Shell.hpp"
 #include "game/net/Duprofile.hpp"
 #include "game/net/Leaderboard.hpp"
 #include "game/net/MessageError.hpp"
 #include "game/net/ResHandlers.hpp"
+#include "game/net/ShellFor.hpp"
 #include "game/net/VideoData.hpp"
 
 namespace game {
-namespace {
-
-Shell& RequireShell(std::string_view step) {
-  Shell* shell = Shell::Current();
-  if (!shell) throw MessageError("no shell for " + std::string(step));
-  return *shell;
-}
-
-}  // namespace
 
 void ServiceFollowUps::AfterLeaderboard(const nlohmann::ordered_json& top10List, int rank) {
-  Shell& shell = RequireShell("the leaderboard");
+  Shell& shell = ShellFor("the leaderboard");
   shell.OpenLeaderBoardCanvas(top10List);
   shell.SetUserDataOnLBScreen(rank);
 }
 
-void ServiceFollowUps::AfterProfile() { RequireShell("the user profile").OpenUserProfile(); }
+void ServiceFollowUps::AfterProfile() { ShellFor("the user profile").OpenUserProfile(); }
 
 void ServiceFollowUps::AfterVideoData(std::string_view en) {
-  Shell& shell = RequireShell("the reward video");
+  Shell& shell = ShellFor("the reward video");
   shell.SetVideoiconData();
   if (en == "VDR") {
     if (!shell.PlayRewardedVideo()) throw MessageError("no video-ad component to play the video");
@@ -41,7 +32,7 @@ void ServiceFollowUps::AfterVideoData(std::string_view en) {
   }
 }
 
-void ServiceFollowUps::AfterDailyBonusClaim() { RequireShell("the daily-bonus claim").DBCanvasClose(); }
+void ServiceFollowUps::AfterDailyBonusClaim() { ShellFor("the daily-bonus claim").DBCanvasClose(); }
 
 void RegisterServices() {
   SetResHandler("LBR", [](std::string_view, const nlohmann::ordered_json* data) { Leaderboard::SetLeaderboardData(data); });

@@ -6,8 +6,8 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/core/ProcessState.hpp"
-#include "game/Shell.hpp"
 #include "game/net/MessageError.hpp"
+#include "game/net/ShellFor.hpp"
 #include "game/net/UserRecordFollowUps.hpp"
 #include "game/net/ValueText.hpp"
 #include "game/profile/PlayerData.hpp"
@@ -81,11 +81,7 @@ void OMUserDataFromDict(const Json* data) {
 
 void UpdateCoinsFromDict(const Json* data) {
   const std::string coins = ReadText(data, "coins");
-  if (Shell* shell = Shell::Current()) {
-    shell->SetCoinsOnScreens(coins);
-  } else {
-    throw MessageError("no shell to show the coins on");
-  }
+  ShellFor("the coins").SetCoinsOnScreens(coins);
 }
 
 }  // namespace game

@@ -7,11 +7,10 @@
 
 #include "engine/Engine.hpp"
 #include "engine/core/Log.hpp"
-#include "game/Shell.hpp"
 #include "game/board/OnlineLink.hpp"
 #include "game/board/PlayingController.hpp"
-#include "game/net/MessageError.hpp"
 #include "game/net/ResHandlers.hpp"
+#include "game/net/ShellFor.hpp"
 #include "game/online/MoveResponse.hpp"
 #include "game/online/OnlineRequests.hpp"
 #include "game/online/PlayerDetails.hpp"
@@ -20,12 +19,6 @@
 
 namespace game {
 namespace {
-
-Shell& RequireShell(std::string_view en) {
-  Shell* shell = Shell::Current();
-  if (!shell) throw MessageError(std::string(en) + " not handled: no shell");
-  return *shell;
-}
 
 void Ignore(std::string_view, const nlohmann::ordered_json*) {}
 
@@ -54,11 +47,11 @@ void RegisterOnline(engine::Engine& engine) {
   SetResHandler("TST", [](std::string_view, const nlohmann::ordered_json* data) { TurnStartTimer::GettstData(data); });
   SetResHandler("TSTO", [](std::string_view, const nlohmann::ordered_json* data) { TSTOData::GettstoData(data); });
   SetResHandler("RST",
-                [](std::string_view en, const nlohmann::ordered_json* data) { RequireShell(en).GetRSTData(data); });
+                [](std::string_view en, const nlohmann::ordered_json* data) { ShellFor(en).GetRSTData(data); });
   SetResHandler("BTCR",
-                [](std::string_view en, const nlohmann::ordered_json*) { RequireShell(en).ConnectWithPlayer(); });
+                [](std::string_view en, const nlohmann::ordered_json*) { ShellFor(en).ConnectWithPlayer(); });
   SetResHandler("WRR", Ignore);
-  SetResHandler("OUC", [](std::string_view en, const nlohmann::ordered_json*) { RequireShell(en).OpenOutOfWings(); });
+  SetResHandler("OUC", [](std::string_view en, const nlohmann::ordered_json*) { ShellFor(en).OpenOutOfWings(); });
 
   // "OMR": the user record and its follow-up belong to the account records, registered before this;
   // once they have run, the dispatcher opens the lobby's colour panel. A record that fails to read
@@ -67,7 +60,7 @@ void RegisterOnline(engine::Engine& engine) {
   ResHandler stored = record ? *record : ResHandler{};
   SetResHandler("OMR", [stored](std::string_view en, const nlohmann::ordered_json* data) {
     if (stored) stored(en, data);
-    RequireShell(en).OpenSelectPlayerColorPanel();
+    ShellFor(en).OpenSelectPlayerColorPanel();
   });
 
   // A seat picture of the online playing screen asks for that player's profile.
