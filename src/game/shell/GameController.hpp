@@ -29,8 +29,10 @@ class VideoAdManager;
 // The application shell: the one object that drives the game's screens. It lives on the scene
 // object "GameController" for the whole run, looks up every canvas and panel it works with by name
 // when it is created (the screen registry below) and runs the screen operations the buttons are
-// bound to ("GameController.GameWithComp", ...). Every other part of the game reaches a screen
-// through `gcInstance` and these fields.
+// bound to ("GameController.GameWithComp", ...). The parts of the game below the shell reach it
+// through the Shell interface it implements (Shell::Current()), never through this header; its
+// operations are grouped below by what they serve, and each group's work lives in its own
+// GameController*.cpp.
 //
 // It is not the match driver (PlayingController), the profile (Player) or the ad manager: it only
 // shows and hides screens, fills the shell's texts and hands over to those components.
