@@ -1,6 +1,7 @@
 // Private tables and rematches on a cluster: a code made on one node is played through another,
 // taken once when two friends on two more nodes enter it at once, and cancelled everywhere; two
-// players on two nodes who both ask for a rematch play it. The ledger is clean after each.
+// players on two nodes who both ask for a rematch play it, and one who goes home through the other
+// node ends the offer. The ledger is clean after each.
 
 #include <nlohmann/json.hpp>
 
@@ -44,24 +45,29 @@ class ClusterFriendsTest : public ClusterWorld {
       }
     }
   }
+
+  // The creator (on the first node) opens a table, the friend (on the second) takes it, and the
+  // two play it to its result.
+  void PlayAtATable(RawPlayer& creator, RawPlayer& friendly) {
+    ASSERT_TRUE(creator.SignedIn() && friendly.SignedIn());
+    const std::string code = OpenTable(creator);
+    ASSERT_EQ(code.size(), 6u) << NodeTroubles();
+    friendly.Send("FJ", {{"code", code}});
+    ASSERT_TRUE(friendly.WaitFor("FJR", 10s)) << NodeTroubles();
+    for (RawPlayer* p : {&creator, &friendly}) ASSERT_TRUE(p->WaitFor("GST", 10s)) << NodeTroubles();
+    // The joiner's node pairs and referees, as in the rooms.
+    ASSERT_EQ(Started(1).size(), 1u);
+    EXPECT_TRUE(Started(0).empty());
+    const std::size_t none[2] = {0, 0};
+    ASSERT_NO_FATAL_FAILURE(PlayWholeBoard(creator, friendly, none, none));
+    for (RawPlayer* p : {&creator, &friendly}) ASSERT_TRUE(p->WaitFor("RST", 10s)) << NodeTroubles();
+  }
 };
 
 TEST_F(ClusterFriendsTest, ACodeMadeOnOneNodeIsPlayedThroughAnotherAndRematchedAcrossThem) {
   RawPlayer alice(Node(0).Url(), "friends-alice");
   RawPlayer bob(Node(1).Url(), "friends-bob");
-  ASSERT_TRUE(alice.SignedIn() && bob.SignedIn());
-  const std::string code = OpenTable(alice);
-  ASSERT_EQ(code.size(), 6u) << NodeTroubles();
-
-  bob.Send("FJ", {{"code", code}});
-  ASSERT_TRUE(bob.WaitFor("FJR", 10s)) << NodeTroubles();
-  for (RawPlayer* p : {&alice, &bob}) ASSERT_TRUE(p->WaitFor("GST", 10s)) << NodeTroubles();
-  // The joiner's node pairs and referees, as in the rooms.
-  ASSERT_EQ(Started(1).size(), 1u);
-  EXPECT_TRUE(Started(0).empty());
-  const std::size_t none[2] = {0, 0};
-  ASSERT_NO_FATAL_FAILURE(PlayWholeBoard(alice, bob, none, none));
-  for (RawPlayer* p : {&alice, &bob}) ASSERT_TRUE(p->WaitFor("RST", 10s)) << NodeTroubles();
+  ASSERT_NO_FATAL_FAILURE(PlayAtATable(alice, bob));
 
   // Both ask within the window: the rematch is refereed where the match was.
   const std::size_t turns[2] = {alice.Count("TST"), bob.Count("TST")};
@@ -99,6 +105,27 @@ TEST_F(ClusterFriendsTest, ACodeMadeOnOneNodeIsPlayedThroughAnotherAndRematchedA
   ASSERT_TRUE(leaver.WaitFor("LBR", 10s));
   ASSERT_TRUE(stayer.WaitForCount("RST", ended + 1, 10s)) << NodeTroubles();
   EXPECT_EQ((*stayer.Last("RST"))["win"]["_id"], stayer.UserId());
+  ExpectLedgerSettled();
+}
+
+TEST_F(ClusterFriendsTest, ARematchOfferedOnTheRefereesNodeEndsWhenThePlayerOfTheOtherNodeGoesHome) {
+  RawPlayer alice(Node(0).Url(), "home-alice");
+  RawPlayer bob(Node(1).Url(), "home-bob");
+  ASSERT_NO_FATAL_FAILURE(PlayAtATable(alice, bob));
+  bob.Send("RM", nullptr);
+  ASSERT_TRUE(bob.WaitFor("RMR", 10s)) << NodeTroubles();
+  EXPECT_EQ((*bob.Last("RMR"))["state"], "waiting");
+  ASSERT_TRUE(alice.WaitFor("RMR", 10s)) << NodeTroubles();
+  EXPECT_EQ((*alice.Last("RMR"))["state"], "asked");
+
+  // Home through the first node: the offer on the second ends, and a late ask finds none.
+  alice.Send("HOME", nullptr);
+  alice.Send("RM", nullptr);
+  ASSERT_TRUE(alice.WaitForCount("RMR", 2, 10s)) << NodeTroubles();
+  EXPECT_EQ((*alice.Last("RMR"))["state"], "unavailable");
+  ASSERT_TRUE(bob.WaitForCount("RMR", 2, 10s)) << NodeTroubles();
+  EXPECT_EQ((*bob.Last("RMR"))["state"], "gone");
+  EXPECT_TRUE(LogLines(1, "rematch of ").empty());
   ExpectLedgerSettled();
 }
 
