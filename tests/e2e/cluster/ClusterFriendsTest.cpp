@@ -46,6 +46,15 @@ class ClusterFriendsTest : public ClusterWorld {
     }
   }
 
+  // `asker` asks for a rematch first: it waits, and the other is told.
+  void AskFirst(RawPlayer& asker, RawPlayer& other) {
+    asker.Send("RM", nullptr);
+    ASSERT_TRUE(asker.WaitFor("RMR", 10s)) << NodeTroubles();
+    EXPECT_EQ((*asker.Last("RMR"))["state"], "waiting");
+    ASSERT_TRUE(other.WaitFor("RMR", 10s)) << NodeTroubles();
+    EXPECT_EQ((*other.Last("RMR"))["state"], "asked");
+  }
+
   // The creator (on the first node) opens a table, the friend (on the second) takes it, and the
   // two play it to its result.
   void PlayAtATable(RawPlayer& creator, RawPlayer& friendly) {
@@ -72,11 +81,7 @@ TEST_F(ClusterFriendsTest, ACodeMadeOnOneNodeIsPlayedThroughAnotherAndRematchedA
   // Both ask within the window: the rematch is refereed where the match was.
   const std::size_t turns[2] = {alice.Count("TST"), bob.Count("TST")};
   const std::size_t results[2] = {alice.Count("MOUR"), bob.Count("MOUR")};
-  alice.Send("RM", nullptr);
-  ASSERT_TRUE(alice.WaitFor("RMR", 10s)) << NodeTroubles();
-  EXPECT_EQ((*alice.Last("RMR"))["state"], "waiting");
-  ASSERT_TRUE(bob.WaitFor("RMR", 10s)) << NodeTroubles();
-  EXPECT_EQ((*bob.Last("RMR"))["state"], "asked");
+  ASSERT_NO_FATAL_FAILURE(AskFirst(alice, bob));
   bob.Send("RM", nullptr);
   ASSERT_TRUE(bob.WaitForCount("GST", 2, 10s)) << NodeTroubles();
   ASSERT_TRUE(alice.WaitForCount("GST", 2, 10s)) << NodeTroubles();
@@ -112,11 +117,7 @@ TEST_F(ClusterFriendsTest, ARematchOfferedOnTheRefereesNodeEndsWhenThePlayerOfTh
   RawPlayer alice(Node(0).Url(), "home-alice");
   RawPlayer bob(Node(1).Url(), "home-bob");
   ASSERT_NO_FATAL_FAILURE(PlayAtATable(alice, bob));
-  bob.Send("RM", nullptr);
-  ASSERT_TRUE(bob.WaitFor("RMR", 10s)) << NodeTroubles();
-  EXPECT_EQ((*bob.Last("RMR"))["state"], "waiting");
-  ASSERT_TRUE(alice.WaitFor("RMR", 10s)) << NodeTroubles();
-  EXPECT_EQ((*alice.Last("RMR"))["state"], "asked");
+  ASSERT_NO_FATAL_FAILURE(AskFirst(bob, alice));
 
   // Home through the first node: the offer on the second ends, and a late ask finds none.
   alice.Send("HOME", nullptr);
