@@ -7,7 +7,6 @@
 #include "server/core/GameServer.hpp"
 #include "server/core/LobbyDesk.hpp"
 #include "server/match/Lobby.hpp"
-#include "server/match/MatchPayloads.hpp"
 
 namespace server {
 namespace {
@@ -159,48 +158,6 @@ void Relay::PostRequest(const std::string& referee, const std::string& userId, c
 
 bool Relay::Engaged(const std::string& userId) const { return refereeOf_.count(userId) > 0 || lobby_.Engaged(userId); }
 
-bool Relay::OpenTable(const SeatedPlayer& player, const Json& data) {
-  return ToTables(player.userId) && lobby_.OpenTable(player, data);
-}
-
-bool Relay::JoinTable(const SeatedPlayer& player, const Json& data) {
-  return ToTables(player.userId) && lobby_.JoinTable(player, data);
-}
-
-bool Relay::ToTables(const std::string& userId) {
-  if (refereeOf_.count(userId) > 0) {
-    game_.SendToLocalUser(userId, "FX", payload::TableEnded("", "busy"));
-    return false;
-  }
-  LeaveRematch(userId);
-  return true;
-}
-
-bool Relay::CancelTable(const std::string& userId) { return lobby_.CancelTable(userId); }
-
-bool Relay::Rematch(const std::string& userId) {
-  const auto referee = lastReferee_.find(userId);
-  const auto playing = refereeOf_.find(userId);
-  // Playing a match elsewhere since (its result not yet in), or a match of this node's own.
-  if (referee == lastReferee_.end() || (playing != refereeOf_.end() && playing->second != referee->second)) {
-    return lobby_.Rematch(userId);
-  }
-  PostRequest(referee->second, userId, "RM", nullptr);
-  return true;
-}
-
-void Relay::Home(const std::string& userId) {
-  LeaveRematch(userId);
-  lobby_.Home(userId);
-}
-
-void Relay::LeaveRematch(const std::string& userId) {
-  const auto referee = lastReferee_.find(userId);
-  if (referee == lastReferee_.end()) return;
-  PostRequest(referee->second, userId, "HOME", nullptr);
-  lastReferee_.erase(referee);
-}
-
 void Relay::SignedIn(const std::string& userId) {
   if (lobby_.Matchmaker().InMatch(userId)) {
     // Refereed here, and the player is now on this node too.
@@ -348,28 +305,6 @@ void Relay::Seat(const std::string& userId, const std::string& nodeId, Json extr
   node_.Post(nodeId, message);
 }
 
-void Relay::Seated(const std::string& userId, const std::string& referee, const Json& message) {
-  const std::string* why = TextAt(message, "w");
-  if (why && *why == "rematch") {
-    const auto last = lastReferee_.find(userId);
-    if (last == lastReferee_.end() || last->second != referee) {
-      // Went elsewhere while the rematch started there: that pairing is left.
-      log_.Debug("cluster: rematch seat of " + userId + " on node " + referee + " left: the user went elsewhere");
-      PostRequest(referee, userId, "BL", nullptr);
-      return;
-    }
-  }
-  lastReferee_.erase(userId);
-  refereeOf_[userId] = referee;
-  if (!why) {
-    queue_.Seated(userId, referee);
-  } else if (*why == "table") {
-    // The creator of a code taken there; one who ended the table here first leaves that pairing.
-    const std::string* code = TextAt(message, "code");
-    if (code && lobby_.Matchmaker().TableSeated(userId, *code)) PostRequest(referee, userId, "BL", nullptr);
-  }
-}
-
 // ---- the inbox ----
 
 void Relay::Message(const Json& message) {
@@ -426,7 +361,7 @@ void Relay::Message(const Json& message) {
     const auto coins = message.find("c");
     if (coins != message.end() && coins->is_number_integer()) game_.PushLocalBalance(*user, coins->get<std::int64_t>());
   } else if (*type == "seat") {
-    Seated(*user, *from, message);
+    Seated(*user, *from, TextAt(message, "w"), TextAt(message, "code"));
   } else if (*type == "end") {
     const auto referee = refereeOf_.find(*user);
     if (referee != refereeOf_.end() && referee->second == *from) {

@@ -84,7 +84,8 @@ class Relay final : public MatchDesk, public RemoteUsers {
   // Tells `nodeId` that its player's match is refereed here; `extra` says what seated them
   // ("w": "table" with its "code", or "rematch"; none for a room).
   void Seat(const std::string& userId, const std::string& nodeId, nlohmann::ordered_json extra = {});
-  void Seated(const std::string& userId, const std::string& referee, const nlohmann::ordered_json& message);
+  // The "seat" message: `why` and `code` as it carries them (null when it does not).
+  void Seated(const std::string& userId, const std::string& referee, const std::string* why, const std::string* code);
   // A request of this node's player for the match (or rematch offer) on `referee`.
   void PostRequest(const std::string& referee, const std::string& userId, const char* kind,
                    const nlohmann::ordered_json& data);
