@@ -149,4 +149,23 @@ TEST_F(SharedTablesTest, ACancelCrossingATakeOnAnotherNodeLeavesThePairingItLost
   RecordProperty("takenFirst", taken);
 }
 
+TEST_F(SharedTablesTest, AFriendWhoLeftWhileTheirTryWasAnsweredIsSeatedAndTheMatchUndone) {
+  const std::string code = Open(*a_, Player(1), 100);
+  ASSERT_FALSE(code.empty());
+  for (const char* user : {"1", "2"}) b_->ports.wallet[user] = 5000;
+  ASSERT_EQ(Try(*b_, Player(2), code), LobbyVerdict::Taken);
+  b_->lobby.Disconnected("2");
+  Settle();
+  // The code is spent and the pairing made, then left: nobody plays, nothing is kept.
+  ASSERT_EQ(b_->ports.escrows.size(), 1u);
+  timers_.RunDue();
+  EXPECT_TRUE(b_->ports.Last("1", "PD").is_null()) << "a match started";
+  EXPECT_EQ(Why(*b_, "1"), "failed") << "the creator does not hear the table is gone";
+  ASSERT_EQ(b_->ports.settlements.size(), 1u);
+  EXPECT_EQ(b_->ports.settlements[0].kind, server::SettlementKind::Void);
+  EXPECT_EQ(b_->ports.wallet["1"], 5000);
+  EXPECT_EQ(b_->ports.wallet["2"], 5000);
+  EXPECT_FALSE(b_->lobby.InMatch("1") || b_->lobby.InMatch("2"));
+}
+
 }  // namespace
