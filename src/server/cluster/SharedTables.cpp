@@ -31,12 +31,17 @@ local function close(key, why, life)
 end
 )lua";
 
-// KEYS: the code. ARGV: joiner, joiner's coins, life (ms), the lists' key prefix.
-// {'seated', ticket, bet} | {'unknown'} | {'ended', why} | {'own'} | {'short'}.
+// KEYS: the code. ARGV: joiner, joiner's coins, life (ms), the leases' key prefix, the lists' key
+// prefix. {'seated', ticket, bet} | {'unknown'} | {'ended', why} | {'own'} | {'short'}. The code
+// of a node whose lease is gone ends at once: its creator went with the node.
 constexpr const char* kTake = R"lua(
 local state = redis.call('HGET', KEYS[1], 'state')
 if not state then return {'unknown'} end
 if state ~= 'open' then return {'ended', redis.call('HGET', KEYS[1], 'why') or 'cancelled'} end
+if redis.call('EXISTS', ARGV[4] .. redis.call('HGET', KEYS[1], 'node')) == 0 then
+  close(KEYS[1], 'cancelled', ARGV[3])
+  return {'ended', 'cancelled'}
+end
 if redis.call('HGET', KEYS[1], 'creator') == ARGV[1] then return {'own'} end
 local bet = redis.call('HGET', KEYS[1], 'bet')
 if tonumber(ARGV[2]) < tonumber(bet) then return {'short'} end
@@ -98,7 +103,7 @@ void SharedTables::Put(const std::string& code, const MatchPlayer& creator, std:
 void SharedTables::Take(const std::string& code, const MatchPlayer& joiner, std::function<void(Taken)> done) {
   node_.Redis().Command(
       {"EVAL", WithClose(kTake), "1", TableKey(code), joiner.id, std::to_string(joiner.coins),
-       std::to_string(life_.count()), NodeTablesKey("")},
+       std::to_string(life_.count()), ClusterNode::LeaseKey(""), NodeTablesKey("")},
       [weak = std::weak_ptr<SharedTables*>(self_), code, done = std::move(done)](RedisReply reply) {
         const auto self = weak.lock();
         if (!self || !*self) return;

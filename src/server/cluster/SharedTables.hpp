@@ -16,7 +16,8 @@ class ClusterNode;
 // given out once and taken once however many nodes try it at the same moment. An ended code
 // keeps a marker saying how it ended for as long as it could have lived (a later try is told why,
 // and the code is not given out again meanwhile). Each node lists the codes it opened, so the
-// node that clears up after a dead node ends them ("cancelled"), as its waiting tickets go.
+// node that clears up after a dead node ends them ("cancelled"), as its waiting tickets go; until
+// then a try of such a code finds its node's lease gone and ends it the same way.
 //
 // As in the rooms, the node whose player arrives second (the joiner's) pairs the two and
 // referees; the creator's node learns of it through the "seat" message (RemoteSeat).

@@ -16,6 +16,11 @@ using Json = nlohmann::ordered_json;
 
 class SharedTablesTest : public SharedQueueTest {
  protected:
+  // Both nodes hold their lease (a node's codes are good only while it lives).
+  void SetUp() override {
+    SharedQueueTest::SetUp();
+    for (const char* id : {"a", "b"}) redis_.Ask("SET " + server::ClusterNode::LeaseKey(id) + " " + id);
+  }
   // Opens a table on `side` and gives its code once the node has stored it.
   std::string Open(Side& side, const server::MatchPlayer& creator, std::int64_t bet) {
     EXPECT_EQ(side.lobby.OpenTable(creator, Json{{"coins", bet}}), LobbyVerdict::Taken);
@@ -104,8 +109,10 @@ TEST_F(SharedTablesTest, ACodeEndedOnItsNodeIsRefusedThroughAnotherSayingWhy) {
       {"cancel", [&] { a_->lobby.CancelTable("1"); }, "cancelled", true},
       // The creator's node ends it at its time, by its clock.
       {"expiry", [&] { timers_.Advance(PrivateTables::kCodeLife); }, "expired", true},
-      // The node died: whichever node clears up after it ends its codes.
-      {"node gone", [&] { b_->tables.Purge("a"); }, "cancelled", false},
+      // The node died: whichever node clears up after it ends its codes; a try before that finds
+      // its lease gone.
+      {"node cleared", [&] { b_->tables.Purge("a"); }, "cancelled", false},
+      {"lease gone", [&] { redis_.Ask("DEL " + server::ClusterNode::LeaseKey("a")); }, "cancelled", false},
   };
   for (const Case& c : cases) {
     a_->ports.sent.clear();
@@ -120,6 +127,7 @@ TEST_F(SharedTablesTest, ACodeEndedOnItsNodeIsRefusedThroughAnotherSayingWhy) {
     EXPECT_EQ(Why(*b_, "2"), c.why) << c.name;
     EXPECT_EQ(redis_.Ask("SCARD sos:friendcodes:a"), ":0\r\n") << c.name;
     a_->lobby.CancelTable("1");  // the dead node's table, had it lived on
+    redis_.Ask("SET " + server::ClusterNode::LeaseKey("a") + " a");
     Settle();
   }
   EXPECT_EQ(Escrows(), 0u);
