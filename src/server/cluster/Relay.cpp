@@ -4,7 +4,6 @@
 #include "server/cluster/ClusterWallet.hpp"
 #include "server/cluster/SharedQueue.hpp"
 #include "server/core/GameServer.hpp"
-#include "server/core/LobbyDesk.hpp"
 #include "server/match/Lobby.hpp"
 
 namespace server {
@@ -33,7 +32,7 @@ const std::string* TextAt(const Json& message, const char* key) {
 
 }  // namespace
 
-Relay::Relay(ClusterNode& node, GameServer& game, LobbyDesk& lobby, SharedQueue& queue, ClusterWallet& wallet,
+Relay::Relay(ClusterNode& node, GameServer& game, MatchDesk& lobby, SharedQueue& queue, ClusterWallet& wallet,
              std::vector<std::int64_t> bets, const ServerLog& log)
     : node_(node),
       game_(game),

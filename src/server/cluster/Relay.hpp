@@ -17,7 +17,6 @@ namespace server {
 class ClusterNode;
 class ClusterWallet;
 class GameServer;
-class LobbyDesk;
 class SharedQueue;
 struct MatchPlayer;
 
@@ -32,7 +31,7 @@ struct MatchPlayer;
 // Everything else is the local lobby's, as on a single server.
 class Relay final : public MatchDesk, public RemoteUsers {
  public:
-  Relay(ClusterNode& node, GameServer& game, LobbyDesk& lobby, SharedQueue& queue, ClusterWallet& wallet,
+  Relay(ClusterNode& node, GameServer& game, MatchDesk& lobby, SharedQueue& queue, ClusterWallet& wallet,
         std::vector<std::int64_t> bets, const ServerLog& log);
   ~Relay() override;
 
@@ -77,7 +76,7 @@ class Relay final : public MatchDesk, public RemoteUsers {
 
   ClusterNode& node_;
   GameServer& game_;
-  LobbyDesk& lobby_;
+  MatchDesk& lobby_;  // this node's own lobby
   SharedQueue& queue_;
   ClusterWallet& wallet_;
   std::vector<std::int64_t> bets_;

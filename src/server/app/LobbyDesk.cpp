@@ -1,4 +1,4 @@
-#include "server/core/LobbyDesk.hpp"
+#include "server/app/LobbyDesk.hpp"
 
 #include <chrono>
 
