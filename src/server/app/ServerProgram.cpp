@@ -71,7 +71,8 @@ ServerProgram::Step ServerProgram::LoadConfig() {
   if (!line_.tlsCert.empty()) config_.tlsCert = line_.tlsCert;
   if (!line_.tlsKey.empty()) config_.tlsKey = line_.tlsKey;
   if (config_.tlsCert.empty() != config_.tlsKey.empty()) {
-    std::cerr << "sos-server: TLS needs both a certificate (--tls-cert, \"tlsCert\") and its key (--tls-key, \"tlsKey\")\n";
+    std::cerr
+        << "sos-server: TLS needs both a certificate (--tls-cert, \"tlsCert\") and its key (--tls-key, \"tlsKey\")\n";
     return base::Fail(Exit{2});
   }
   data_ = line_.dataFolder.empty() ? DefaultDataFolder() : std::filesystem::path(line_.dataFolder);
@@ -161,8 +162,7 @@ ServerProgram::Step ServerProgram::ReplayOutboxAndVoidLeftovers() {
   try {
     services_ = std::make_unique<StoreServices>(*worker_, config_.adSecret);
     SettlementOutbox& held = *heldResults_;
-    const auto replayed =
-        worker_->Call<SettlementOutbox::Replayed>([&held](Store& db) { return held.Replay(db); });
+    const auto replayed = worker_->Call<SettlementOutbox::Replayed>([&held](Store& db) { return held.Replay(db); });
     if (replayed.applied + replayed.alreadyClosed + replayed.refused > 0) {
       log_.Info("settlement outbox: " + std::to_string(replayed.applied) + " result(s) of the last run paid, " +
                 std::to_string(replayed.alreadyClosed) + " already closed");
@@ -179,7 +179,8 @@ ServerProgram::Step ServerProgram::ReplayOutboxAndVoidLeftovers() {
     // Only this node's own (a cluster's other nodes void the matches of a node that died).
     const std::vector<std::string> voided = services_->VoidLeftoverMatches();
     if (!voided.empty()) {
-      log_.Warning("voided " + std::to_string(voided.size()) + " match(es) left running by the last run; bets refunded");
+      log_.Warning("voided " + std::to_string(voided.size()) +
+                   " match(es) left running by the last run; bets refunded");
     }
   } catch (const std::exception& e) {
     log_.Error(std::string("the store failed at start: ") + e.what());
@@ -192,12 +193,14 @@ ServerProgram::Step ServerProgram::BuildParts() {
   if (node_) clusterWallet_ = std::make_unique<ClusterWallet>(*services_, *node_);
   WalletService& wallet = clusterWallet_ ? static_cast<WalletService&>(*clusterWallet_) : *services_;
   game_ = std::make_unique<GameServer>(*io_, *timers_, config_, *services_, log_);
-  lobby_ = std::make_unique<LobbyDesk>(config_, *game_, wallet, *timers_, log_, std::random_device{}(), heldResults_.get());
+  lobby_ =
+      std::make_unique<LobbyDesk>(config_, *game_, wallet, *timers_, log_, std::random_device{}(), heldResults_.get());
   desk_ = lobby_.get();
   if (node_) {
     sharedQueue_ = std::make_unique<SharedQueue>(*node_, lobby_->Matchmaker(), *timers_, config_.robotWait);
     lobby_->Matchmaker().UseQueue(sharedQueue_.get());
-    relay_ = std::make_unique<Relay>(*node_, *game_, *lobby_, *sharedQueue_, *clusterWallet_, config_.rooms, log_);
+    relay_ = std::make_unique<Relay>(*node_, *game_, *lobby_, lobby_->Matchmaker(), *sharedQueue_, *clusterWallet_,
+                                     config_.rooms, log_);
     desk_ = relay_.get();
     game_->SetRemoteUsers(relay_.get());
   }
@@ -211,8 +214,9 @@ ServerProgram::Step ServerProgram::BuildParts() {
     verifier_ = std::make_unique<HttpSocialVerifier>(*io_, *url);
   }
   if (line_.trustSocial) {
-    log_.Warning("*** --trust-social: social sign-ins are accepted WITHOUT checking their access token. "
-                 "For development only. ***");
+    log_.Warning(
+        "*** --trust-social: social sign-ins are accepted WITHOUT checking their access token. "
+        "For development only. ***");
   } else if (!verifier_) {
     log_.Info("no socialVerifierUrl configured: social sign-ins are refused");
   }
@@ -255,7 +259,8 @@ void ServerProgram::StartCluster() {
   relay_->Start();
   // A node restarted under its id before its lease ran out: nobody voided what it left.
   clusterWallet_->VoidLeftBy(node_->Id(), [this](std::size_t voided, bool) {
-    if (voided > 0) log_.Warning("voided " + std::to_string(voided) + " match(es) this node left running; bets refunded");
+    if (voided > 0)
+      log_.Warning("voided " + std::to_string(voided) + " match(es) this node left running; bets refunded");
   });
 }
 

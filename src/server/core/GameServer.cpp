@@ -295,6 +295,7 @@ void GameServer::Disconnected(const std::string& socketId, const std::string& re
   if (reason == sio::reason::kTransportError) metrics_.CountDroppedSocket("transport_error");
   if (user) {
     log_.Info("user " + *user + " disconnected (" + reason + ")");
+    movesStarted_.erase(*user);
     if (desk_) desk_->Disconnected(*user);
     if (remote_) remote_->Gone(*user);
   }
@@ -401,9 +402,11 @@ void GameServer::Broadcast(std::string_view event, const Json& data) {
 bool GameServer::SendToLocalUser(const std::string& userId, std::string_view event, const Json& data) {
   // Also a result a cluster's referee sent back for a move relayed from here: the wait is the
   // player's all the same.
-  if (event == "MOUR" && moveStarted_) {
-    metrics_.ObserveMoveLatency(std::chrono::steady_clock::now() - *moveStarted_);
-    moveStarted_.reset();
+  if (event == "MOUR") {
+    if (const auto started = movesStarted_.find(userId); started != movesStarted_.end()) {
+      metrics_.ObserveMoveLatency(now_() - started->second);
+      movesStarted_.erase(started);
+    }
   }
   Session* session = sessions_.ForUser(userId);
   if (!session) return false;
@@ -483,16 +486,21 @@ void GameServer::Dispatch(const std::string& socketId, ParsedRequest request) {
 bool GameServer::MatchRequest(Session& session, const ParsedRequest& request) {
   if (!desk_) return false;
   const Account& account = *session.account;
-  const SeatedPlayer player{account.userId, account.name, account.picture, session.socket.Id(), account.coins};
+  const MatchPlayer player{.id = account.userId,
+                           .name = account.name,
+                           .picture = account.picture,
+                           .socketId = session.socket.Id(),
+                           .coins = account.coins};
   if (request.event == "WR") return desk_->WaitForRoom(player, request.data);
   if (request.event == "FT") return desk_->OpenTable(player, request.data);
   if (request.event == "FJ") return desk_->JoinTable(player, request.data);
   if (request.event == "FC") return desk_->CancelTable(account.userId);
   if (request.event == "RM") return desk_->Rematch(account.userId);
   if (request.event == "MOU") {
-    moveStarted_ = std::chrono::steady_clock::now();
+    // Set first: a referee on this node answers within the call.
+    movesStarted_[account.userId] = now_();
     const bool taken = desk_->Move(account.userId, request.data);
-    if (!taken) moveStarted_.reset();
+    if (!taken) movesStarted_.erase(account.userId);
     // A move the referee took does not count against the rate limit: the referee takes one per
     // turn, so a player on a scoring streak may move as fast as the turns come.
     if (taken) session.limiter.Refund();
