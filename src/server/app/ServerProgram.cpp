@@ -68,6 +68,7 @@ ServerProgram::Step ServerProgram::LoadConfig() {
   if (!line_.store.empty()) config_.store = line_.store;
   if (!line_.redis.empty()) config_.redis = line_.redis;
   if (!line_.nodeId.empty()) config_.nodeId = line_.nodeId;
+  if (!line_.web.empty()) config_.web = line_.web;
   if (!line_.tlsCert.empty()) config_.tlsCert = line_.tlsCert;
   if (!line_.tlsKey.empty()) config_.tlsKey = line_.tlsKey;
   if (config_.tlsCert.empty() != config_.tlsKey.empty()) {
