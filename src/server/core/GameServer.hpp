@@ -130,7 +130,8 @@ class GameServer final : public Outbox {
   void FinishSignIn(const std::string& socketId, const std::string& event, std::optional<SignedIn> result);
   void Bet(Session& session, const nlohmann::ordered_json& data);
   void Answer(Session& session, const ParsedRequest& request);
-  bool MatchRequest(Session& session, const ParsedRequest& request);
+  // The match desk's part of a request (RequestTable.hpp names it); false when not valid now.
+  bool MatchRequest(Session& session, RequestHandler handler, const ParsedRequest& request);
 
   boost::asio::io_context& io_;
   Timers& timers_;
