@@ -8,10 +8,10 @@ namespace server {
 // What serves a request: each row of the table names its own, so that a request served like an
 // existing one is a row and nothing else.
 enum class RequestHandler {
-  Version,      // "VCR" and "CONFIG"
-  SignIn,       // "SPR" / "OMR" through the store
-  Bet,          // the balance against a room's bet
-  Home,         // the user left the result screen
+  Version,  // "VCR" and "CONFIG"
+  SignIn,   // "SPR" / "OMR" through the store
+  Bet,      // the balance against a room's bet
+  Home,     // the user left the result screen
   // The match desk's operations; each is false when not valid at that moment.
   WaitForRoom,  // a waiting room (closed during maintenance; a repeat while waiting is busy)
   Move,         // a move for the referee (one it takes is not held against the rate limit)
@@ -20,7 +20,7 @@ enum class RequestHandler {
   JoinTable,
   CancelTable,
   Rematch,
-  Service,      // leaderboard, profiles, videos, daily bonus through the store
+  Service,  // leaderboard, profiles, videos, daily bonus through the store
 };
 
 // What a refused request is answered with, so that no screen of the client waits for an answer
