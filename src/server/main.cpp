@@ -17,10 +17,9 @@
 
 int main(int argc, char** argv) {
   std::vector<std::string> args(argv + 1, argv + argc);
-  server::CommandLineError error;
-  const auto line = server::ParseCommandLine(args, error);
+  const auto line = server::ParseCommandLine(args);
   if (!line) {
-    std::cerr << "sos-server: " << error.message << "\n" << server::CommandLineUsage();
+    std::cerr << "sos-server: " << line.error().message << "\n" << server::CommandLineUsage();
     return 2;
   }
   if (line->mode == server::CommandLine::Mode::Help) {

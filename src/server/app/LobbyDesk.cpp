@@ -74,9 +74,9 @@ class Ports final : public MatchPorts {
       record.winner = ParseAccountId(settlement.stakes[static_cast<std::size_t>(settlement.winner)].user);
       if (!record.winner) return false;
     }
-    std::string error;
-    if (held_->Append(record, error)) return true;
-    log_.Error("settlement outbox: " + error);
+    const auto appended = held_->Append(record);
+    if (appended) return true;
+    log_.Error("settlement outbox: " + appended.error());
     return false;
   }
 

@@ -148,9 +148,8 @@ ServerProgram::Step ServerProgram::JoinCluster() {
   }
   node_ = std::make_unique<ClusterNode>(*io_, *timers_, *address, nodeId_,
                                         config_.bind + ":" + std::to_string(config_.port), log_);
-  std::string error;
-  if (!node_->Join(error)) {
-    log_.Error("cannot join the cluster at " + MaskRedisUrl(config_.redis) + ": " + error);
+  if (const auto joined = node_->Join(); !joined) {
+    log_.Error("cannot join the cluster at " + MaskRedisUrl(config_.redis) + ": " + joined.error());
     return base::Fail(Exit{1});
   }
   log_.Info("cluster node " + nodeId_ + " on " + MaskRedisUrl(config_.redis));
