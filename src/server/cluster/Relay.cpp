@@ -5,7 +5,6 @@
 #include "server/cluster/SharedQueue.hpp"
 #include "server/cluster/SharedTables.hpp"
 #include "server/core/GameServer.hpp"
-#include "server/core/LobbyDesk.hpp"
 #include "server/match/Lobby.hpp"
 
 namespace server {
@@ -43,11 +42,12 @@ const std::string* TextAt(const Json& message, const char* key) {
 
 }  // namespace
 
-Relay::Relay(ClusterNode& node, GameServer& game, LobbyDesk& lobby, SharedQueue& queue, ClusterWallet& wallet,
-             std::vector<std::int64_t> bets, const ServerLog& log)
+Relay::Relay(ClusterNode& node, GameServer& game, MatchDesk& lobby, Lobby& matchmaker, SharedQueue& queue,
+             ClusterWallet& wallet, std::vector<std::int64_t> bets, const ServerLog& log)
     : node_(node),
       game_(game),
       lobby_(lobby),
+      matchmaker_(matchmaker),
       queue_(queue),
       wallet_(wallet),
       bets_(std::move(bets)),
@@ -59,8 +59,8 @@ Relay::Relay(ClusterNode& node, GameServer& game, LobbyDesk& lobby, SharedQueue&
   tables_->OnRemoteSeat([this](const MatchPlayer& creator, const std::string& nodeId, const std::string& code) {
     Seat(creator.id, nodeId, Json{{"w", "table"}, {"code", code}});
   });
-  lobby_.Matchmaker().UseTableBook(tables_.get());
-  lobby_.Matchmaker().OnRematchSeats([this](const std::array<MatchPlayer, 2>& players) {
+  matchmaker_.UseTableBook(tables_.get());
+  matchmaker_.OnRematchSeats([this](const std::array<MatchPlayer, 2>& players) {
     for (const MatchPlayer& player : players) {
       const auto holder = lastHolder_.find(player.id);
       if (holder == lastHolder_.end()) continue;
@@ -88,8 +88,8 @@ Relay::Relay(ClusterNode& node, GameServer& game, LobbyDesk& lobby, SharedQueue&
 
 Relay::~Relay() {
   *self_ = nullptr;
-  lobby_.Matchmaker().UseTableBook(nullptr);
-  lobby_.Matchmaker().OnRematchSeats(nullptr);
+  matchmaker_.UseTableBook(nullptr);
+  matchmaker_.OnRematchSeats(nullptr);
 }
 
 void Relay::Start() {
@@ -112,9 +112,9 @@ void Relay::Start() {
 
 void Relay::BetAccepted(const std::string& userId, std::int64_t bet) { lobby_.BetAccepted(userId, bet); }
 
-bool Relay::WaitForRoom(const SeatedPlayer& player, const Json& data) {
-  if (refereeOf_.count(player.userId) > 0) return false;  // playing on another node
-  LeaveRematch(player.userId);
+bool Relay::WaitForRoom(const MatchPlayer& player, const Json& data) {
+  if (refereeOf_.count(player.id) > 0) return false;  // playing on another node
+  LeaveRematch(player.id);
   return lobby_.WaitForRoom(player, data);
 }
 
@@ -159,20 +159,20 @@ void Relay::PostRequest(const std::string& referee, const std::string& userId, c
 bool Relay::Engaged(const std::string& userId) const { return refereeOf_.count(userId) > 0 || lobby_.Engaged(userId); }
 
 void Relay::SignedIn(const std::string& userId) {
-  if (lobby_.Matchmaker().InMatch(userId)) {
+  if (matchmaker_.InMatch(userId)) {
     // Refereed here, and the player is now on this node too.
     holderOf_.erase(userId);
     lobby_.SignedIn(userId);
     return;
   }
   // A seat kept on another node: its referee takes the player back through this node.
-  if (lobby_.Matchmaker().Rules().rejoin > Timers::Duration::zero() && refereeOf_.count(userId) == 0) {
+  if (matchmaker_.Rules().rejoin > Timers::Duration::zero() && refereeOf_.count(userId) == 0) {
     ToOtherNodes(Json{{"t", "back"}, {"from", node_.Id()}, {"u", userId}});
   }
 }
 
 void Relay::Back(const std::string& userId, const std::string& nodeId) {
-  if (!lobby_.Matchmaker().InMatch(userId)) return;
+  if (!matchmaker_.InMatch(userId)) return;
   // The "seat" first: the node must know the referee before the match's state reaches it.
   Seat(userId, nodeId);
   lobby_.SignedIn(userId);

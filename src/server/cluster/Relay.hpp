@@ -17,7 +17,7 @@ namespace server {
 class ClusterNode;
 class ClusterWallet;
 class GameServer;
-class LobbyDesk;
+class Lobby;
 class SharedQueue;
 class SharedTables;
 struct MatchPlayer;
@@ -39,8 +39,8 @@ struct MatchPlayer;
 // Everything else is the local lobby's, as on a single server.
 class Relay final : public MatchDesk, public RemoteUsers {
  public:
-  Relay(ClusterNode& node, GameServer& game, LobbyDesk& lobby, SharedQueue& queue, ClusterWallet& wallet,
-        std::vector<std::int64_t> bets, const ServerLog& log);
+  Relay(ClusterNode& node, GameServer& game, MatchDesk& lobby, Lobby& matchmaker, SharedQueue& queue,
+        ClusterWallet& wallet, std::vector<std::int64_t> bets, const ServerLog& log);
   ~Relay() override;
 
   // Starts the node's lease, watch and inbox with this relay as their listener.
@@ -48,13 +48,13 @@ class Relay final : public MatchDesk, public RemoteUsers {
 
   // MatchDesk.
   void BetAccepted(const std::string& userId, std::int64_t bet) override;
-  bool WaitForRoom(const SeatedPlayer& player, const nlohmann::ordered_json& data) override;
+  bool WaitForRoom(const MatchPlayer& player, const nlohmann::ordered_json& data) override;
   bool Move(const std::string& userId, const nlohmann::ordered_json& data) override;
   bool Leave(const std::string& userId) override;
   void Disconnected(const std::string& userId) override;
   bool Engaged(const std::string& userId) const override;
-  bool OpenTable(const SeatedPlayer& player, const nlohmann::ordered_json& data) override;
-  bool JoinTable(const SeatedPlayer& player, const nlohmann::ordered_json& data) override;
+  bool OpenTable(const MatchPlayer& player, const nlohmann::ordered_json& data) override;
+  bool JoinTable(const MatchPlayer& player, const nlohmann::ordered_json& data) override;
   bool CancelTable(const std::string& userId) override;
   // Asked of the node that refereed the match just ended.
   bool Rematch(const std::string& userId) override;
@@ -106,7 +106,8 @@ class Relay final : public MatchDesk, public RemoteUsers {
 
   ClusterNode& node_;
   GameServer& game_;
-  LobbyDesk& lobby_;
+  MatchDesk& lobby_;   // this node's own desk
+  Lobby& matchmaker_;  // and the lobby behind it
   SharedQueue& queue_;
   ClusterWallet& wallet_;
   std::vector<std::int64_t> bets_;

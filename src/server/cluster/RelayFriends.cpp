@@ -3,7 +3,6 @@
 #include "server/cluster/Relay.hpp"
 
 #include "server/core/GameServer.hpp"
-#include "server/core/LobbyDesk.hpp"
 #include "server/cluster/SharedQueue.hpp"
 #include "server/match/Lobby.hpp"
 #include "server/match/MatchPayloads.hpp"
@@ -12,12 +11,12 @@ namespace server {
 
 using Json = nlohmann::ordered_json;
 
-bool Relay::OpenTable(const SeatedPlayer& player, const Json& data) {
-  return ToTables(player.userId) && lobby_.OpenTable(player, data);
+bool Relay::OpenTable(const MatchPlayer& player, const Json& data) {
+  return ToTables(player.id) && lobby_.OpenTable(player, data);
 }
 
-bool Relay::JoinTable(const SeatedPlayer& player, const Json& data) {
-  return ToTables(player.userId) && lobby_.JoinTable(player, data);
+bool Relay::JoinTable(const MatchPlayer& player, const Json& data) {
+  return ToTables(player.id) && lobby_.JoinTable(player, data);
 }
 
 bool Relay::ToTables(const std::string& userId) {
@@ -71,7 +70,7 @@ void Relay::Seated(const std::string& userId, const std::string& referee, const 
     queue_.Seated(userId, referee);
   } else if (*why == "table") {
     // The creator of a code taken there; one who ended the table here first leaves that pairing.
-    if (code && lobby_.Matchmaker().TableSeated(userId, *code)) PostRequest(referee, userId, "BL", nullptr);
+    if (code && matchmaker_.TableSeated(userId, *code)) PostRequest(referee, userId, "BL", nullptr);
   }
 }
 

@@ -36,7 +36,7 @@ PrivateTables::~PrivateTables() { *self_ = nullptr; }
 
 void PrivateTables::Open(const MatchPlayer& creator, std::int64_t bet) {
   if (creator.coins < bet) {
-    ports_.Send(creator.id, "OUC", payload::Empty());
+    ports_.SendToUser(creator.id, "OUC", payload::Empty());
     return;
   }
   Cancel(creator.id);
@@ -70,13 +70,13 @@ void PrivateTables::Stored(const std::string& code, TableBook::Stored stored, in
       return;
     }
     ports_.Log(MatchPorts::LogLevel::Warning, "private table of " + creator.id + " not opened: the code book failed");
-    ports_.Send(creator.id, "FX", payload::TableEnded("", "failed"));
+    ports_.SendToUser(creator.id, "FX", payload::TableEnded("", "failed"));
     return;
   }
   open.expiry.Arm(kCodeLife, [this, code] { End(code, "expired", Tell::Confirmed); });
   ports_.Log(MatchPorts::LogLevel::Info,
              "private table " + code + " opened by " + open.creator.id + " for " + std::to_string(open.bet));
-  ports_.Send(open.creator.id, "FTR",
+  ports_.SendToUser(open.creator.id, "FTR",
               payload::TableOpened(code, open.bet,
                                    std::chrono::duration_cast<std::chrono::seconds>(kCodeLife).count()));
 }
@@ -118,11 +118,11 @@ void PrivateTables::Answered(const MatchPlayer& joiner, const std::string& code,
     case Kind::Own: return Refuse(joiner, code, "own", false);
     case Kind::Failed:
       ports_.Log(MatchPorts::LogLevel::Warning, "private table code tried by " + joiner.id + ": the code book failed");
-      ports_.Send(joiner.id, "FX", payload::TableEnded(code, "failed"));
+      ports_.SendToUser(joiner.id, "FX", payload::TableEnded(code, "failed"));
       return;
     case Kind::Short:
       // The code stays open: the friend may top up, or another friend may take it.
-      ports_.Send(joiner.id, "OUC", payload::Empty());
+      ports_.SendToUser(joiner.id, "OUC", payload::Empty());
       return;
     case Kind::Seated: break;
   }
@@ -136,7 +136,7 @@ void PrivateTables::Answered(const MatchPlayer& joiner, const std::string& code,
   const auto own = codeOf_.find(joiner.id);
   if (own != codeOf_.end()) End(own->second, "cancelled", Tell::Never);
   ports_.Log(MatchPorts::LogLevel::Info, "private table " + code + " taken by " + joiner.id);
-  ports_.Send(joiner.id, "FJR", payload::TableJoined(code, taken.bet));
+  ports_.SendToUser(joiner.id, "FJR", payload::TableJoined(code, taken.bet));
   start_({std::move(taken.creator), joiner}, taken.bet, code);
   if (left && left_) left_(joiner.id);
 }
@@ -191,7 +191,7 @@ void PrivateTables::End(std::string code, const std::string& why, Tell tell) {
   tables_.erase(table);
   // Until the book answers, the code may be taken elsewhere: the creator's seat there is then left.
   if (tell != Tell::Confirmed) endedEarly_[creator] = code;
-  if (tell == Tell::Now) ports_.Send(creator, "FX", payload::TableEnded(code, why));
+  if (tell == Tell::Now) ports_.SendToUser(creator, "FX", payload::TableEnded(code, why));
   std::weak_ptr<PrivateTables*> weak = self_;
   book_->End(code, creator, why, [weak, code, creator, why, tell](bool ended) {
     const auto self = weak.lock();
@@ -201,7 +201,7 @@ void PrivateTables::End(std::string code, const std::string& why, Tell tell) {
     const auto early = me.endedEarly_.find(creator);
     if (early != me.endedEarly_.end() && early->second == code) me.endedEarly_.erase(early);
     me.ports_.Log(MatchPorts::LogLevel::Info, "private table " + code + " of " + creator + " ended: " + why);
-    if (tell == Tell::Confirmed) me.ports_.Send(creator, "FX", payload::TableEnded(code, why));
+    if (tell == Tell::Confirmed) me.ports_.SendToUser(creator, "FX", payload::TableEnded(code, why));
   });
 }
 
@@ -209,7 +209,7 @@ void PrivateTables::Refuse(const MatchPlayer& joiner, const std::string& code, c
   if (wrong) tries_[joiner.socketId].push_back(timers_.Now());
   ports_.Log(wrong ? MatchPorts::LogLevel::Info : MatchPorts::LogLevel::Debug,
              "private table code tried by " + joiner.id + " on socket " + joiner.socketId + " refused: " + why);
-  ports_.Send(joiner.id, "FX", payload::TableEnded(code, why));
+  ports_.SendToUser(joiner.id, "FX", payload::TableEnded(code, why));
 }
 
 bool PrivateTables::OverTries(const std::string& socketId) {
