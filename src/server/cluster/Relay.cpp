@@ -365,9 +365,10 @@ void Relay::Message(const Json& message) {
   } else if (*type == "end") {
     const auto referee = refereeOf_.find(*user);
     if (referee != refereeOf_.end() && referee->second == *from) {
+      // Its "RST" came first and named the node of the rematch offer (a user who went elsewhere
+      // since is not given it back).
       refereeOf_.erase(referee);
       movesLeft_.erase(*user);
-      lastReferee_[*user] = *from;
     }
   } else if (*type == "req") {
     // Only the node holding the player speaks for it; after a match here, for its rematch offer.
