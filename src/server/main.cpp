@@ -100,10 +100,14 @@ int Serve(const server::CommandLine& line) {
   boost::asio::io_context io;
   server::AsioTimers timers(io);
   server::StoreWorker worker(std::move(store), io);
+  worker.SetReadLimit(config.storeReadQueue);
   worker.SetLog([&log](std::string_view text) {
-    // The worker reports an outage's start and its end, once each.
+    // The worker reports an outage's start and its end, once each, and a full read queue at most
+    // once per interval.
     if (text.starts_with("store working again")) {
       log.Info(text);
+    } else if (text.starts_with("store busy")) {
+      log.Warning(text);
     } else {
       log.Error(text);
     }
@@ -128,6 +132,7 @@ int Serve(const server::CommandLine& line) {
   std::unique_ptr<server::StoreServices> services;
   try {
     services = std::make_unique<server::StoreServices>(worker, config.adSecret);
+    services->Cache().Configure(server::AccountCacheSettings{config.leaderboardCache, config.accountCache});
     // Only this node's own (a cluster's other nodes void the matches of a node that died).
     const std::vector<std::string> voided = services->VoidLeftoverMatches();
     if (!voided.empty()) {

@@ -44,6 +44,14 @@ std::optional<std::int64_t> WholeNumber(std::string_view text) {
 // double tap is answered once. Queries (LB, DUP, VD, BTC) may overlap; the rate limit bounds them.
 bool OneAtATime(std::string_view event) { return event == "CC"; }
 
+// Where a client connects from, for the budgets kept per address: the TCP peer's address.
+std::string ClientAddress(const sio::ServerSocket& socket) { return socket.RemoteAddress(); }
+
+ReadBudgetSettings ReadBudgetOf(const ServerConfig& config) {
+  return ReadBudgetSettings{config.userReadBurst, config.userReadsPerSecond, config.addressReadBurst,
+                            config.addressReadsPerSecond};
+}
+
 }  // namespace
 
 GameServer::GameServer(boost::asio::io_context& io, Timers& timers, ServerConfig config, AccountService& accounts,
@@ -53,6 +61,7 @@ GameServer::GameServer(boost::asio::io_context& io, Timers& timers, ServerConfig
       accounts_(accounts),
       log_(log),
       now_([] { return std::chrono::steady_clock::now(); }),
+      readBudget_(ReadBudgetOf(config_)),
       maintenance_(timers, *this, [this](bool open) { if (desk_) desk_->SetOpen(open); }, log),
       self_(std::make_shared<GameServer*>(this)) {}
 
@@ -135,6 +144,7 @@ MetricsSnapshot GameServer::Snapshot() const {
   now.runningMatches = desk_ ? desk_->RunningMatches() : 0;
   now.storeQueue = accounts_.QueueLength();
   now.storeAvailable = accounts_.StoreAvailable();
+  now.store = accounts_.StoreCounters();
   now.maintenance = maintenance_.Running();
   if (desk_) now.matchCounters = desk_->Counters();
   return now;
@@ -178,7 +188,8 @@ void GameServer::Http(const sio::Server::Request& request, sio::Server::Respond 
 
 void GameServer::Connected(sio::ServerSocket& socket) {
   const std::string id = socket.Id();
-  sessions_.Add(socket.Ref(), RateLimiter(config_.rateBurst, config_.ratePerSecond, now_()));
+  sessions_.Add(socket.Ref(), RateLimiter(config_.rateBurst, config_.ratePerSecond, now_())).address =
+      ClientAddress(socket);
   socket.OnAny([this, id](const std::string& event, const sio::ServerSocket::Args& args) {
     Session* session = sessions_.Find(id);
     if (!session) return;
@@ -264,6 +275,8 @@ bool GameServer::SendToLocalUser(const std::string& userId, std::string_view eve
 }
 
 bool GameServer::PushLocalBalance(const std::string& userId, std::int64_t coins) {
+  // Also a push from the cluster node that made the change: what is kept of the account is stale.
+  accounts_.BalanceChanged(userId, coins);
   Session* session = sessions_.ForUser(userId);
   if (!session) return false;
   session->account->coins = coins;
@@ -492,7 +505,16 @@ void GameServer::Answer(Session& session, const ParsedRequest& request) {
     }
     profileId = id->get<std::string>();
   }
-  metrics_.CountRequest(event);
+  // The reads the store serves many of: past the user's or the address's budget, answered as a
+  // store outage is.
+  const bool overBudget = !OneAtATime(event) && !readBudget_.Take(userId, session.address, now_());
+  if (overBudget) {
+    metrics_.CountRefusal(event, Refusal::OverBudget);
+    log_.Debug("socket " + socketId + ": request " + event + " over the read budget of user " + userId +
+               " or address " + session.address);
+  } else {
+    metrics_.CountRequest(event);
+  }
   if (OneAtATime(event)) session.inFlight.insert(event);
   ++session.pending;
   std::weak_ptr<GameServer*> weak = self_;
@@ -507,7 +529,10 @@ void GameServer::Answer(Session& session, const ParsedRequest& request) {
       (*self)->Reply(*landed, answer, std::move(*data));
     };
   };
-  if (event == "LB") {
+  if (overBudget) {
+    const std::string answer = event == "LB" ? "LBR" : event == "DUP" ? "DUPR" : "VDR";
+    boost::asio::post(io_, [outage = reply(answer)] { outage(std::nullopt); });
+  } else if (event == "LB") {
     accounts_.Leaderboard(userId, reply("LBR"));
   } else if (event == "DUP") {
     accounts_.Profile(profileId, reply("DUPR"));

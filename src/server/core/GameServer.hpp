@@ -12,6 +12,7 @@
 
 #include "server/core/Maintenance.hpp"
 #include "server/core/Metrics.hpp"
+#include "server/core/ReadBudget.hpp"
 #include "server/core/RemoteUsers.hpp"
 #include "server/core/RequestParser.hpp"
 #include "server/core/ServerConfig.hpp"
@@ -113,6 +114,7 @@ class GameServer final : public Outbox {
   bool trustSocial_ = false;
   SteadyNow now_;
   SessionTable sessions_;
+  ReadBudget readBudget_;
   Metrics metrics_;
   Maintenance maintenance_;
   std::function<void()> policyChanged_;

@@ -23,6 +23,7 @@ std::string_view RefusalName(Refusal refusal) {
     case Refusal::NotSignedIn: return "not_signed_in";
     case Refusal::RateLimited: return "rate_limited";
     case Refusal::Busy: return "busy";
+    case Refusal::OverBudget: return "over_budget";
   }
   return "unknown";
 }

@@ -21,6 +21,7 @@ enum class Refusal {
   NotSignedIn,   // the event needs a signed-in socket
   RateLimited,   // the socket sent too much too fast (it is dropped)
   Busy,          // the same request is still being answered for this socket
+  OverBudget,    // a store read past the user's or the address's read budget (answered as an outage)
 };
 std::string_view RefusalName(Refusal refusal);
 

@@ -24,6 +24,8 @@ struct Session {
   // Store answers still owed to this socket, and whether it is to be dropped once they are in.
   int pending = 0;
   bool dropping = false;
+  // The client's address, for the budgets kept per address.
+  std::string address;
 
   bool SignedIn() const { return account.has_value(); }
 };

@@ -42,7 +42,8 @@ TEST(ServerConfig, ReadsEveryKey) {
     "version": {"latest": "1.2", "minimum": "1.1", "downloadUrl": "https://example.org/get"},
     "adSecret": "s3cret", "socialVerifierUrl": "http://127.0.0.1:9000/verify",
     "maxPayloadBytes": 8192, "rateBurst": 10, "ratePerSecond": 2.5, "sendBufferLimitBytes": 65536,
-    "ioThreads": 0
+    "ioThreads": 0, "storeReadQueue": 50, "leaderboardCacheSeconds": 0.5, "accountCacheSeconds": 3,
+    "userReadBurst": 5, "userReadsPerSecond": 0.5, "addressReadBurst": 60, "addressReadsPerSecond": 30
   })");
   EXPECT_EQ(c.bind, "0.0.0.0");
   EXPECT_EQ(c.port, 4000);
@@ -58,6 +59,13 @@ TEST(ServerConfig, ReadsEveryKey) {
   EXPECT_EQ(c.ratePerSecond, 2.5);
   EXPECT_EQ(c.sendBufferLimit, 65536u);
   EXPECT_EQ(c.ioThreads, 0u);
+  EXPECT_EQ(c.storeReadQueue, 50u);
+  EXPECT_EQ(c.leaderboardCache, 500ms);
+  EXPECT_EQ(c.accountCache, 3s);
+  EXPECT_EQ(c.userReadBurst, 5);
+  EXPECT_EQ(c.userReadsPerSecond, 0.5);
+  EXPECT_EQ(c.addressReadBurst, 60);
+  EXPECT_EQ(c.addressReadsPerSecond, 30);
 }
 
 TEST(ServerConfig, RefusesBadFilesWithTheKeyNamed) {
@@ -80,6 +88,8 @@ TEST(ServerConfig, RefusesBadFilesWithTheKeyNamed) {
       {R"({"adSecret": 5})", "\"adSecret\": must be a string"},
       {R"({"ratePerSecond": 0})", "\"ratePerSecond\": must be between"},
       {R"({"ioThreads": -1})", "\"ioThreads\": must be between 0 and 256"},
+      {R"({"storeReadQueue": 0})", "\"storeReadQueue\": must be between 1"},
+      {R"({"userReadsPerSecond": 0})", "\"userReadsPerSecond\": must be between"},
   };
   for (const auto& [text, message] : cases) {
     SCOPED_TRACE(text);
