@@ -1,6 +1,7 @@
 // libFuzzer target for the game server's request dispatch: GameServer with the real store (SQLite
 // in memory), services and lobby behind it, on simulated timers, driven through detached sockets
-// (no network). The input is a script, one step a line; its first byte picks one of four socket
+// (no network), all on one thread: the store's jobs run inline (no worker thread to hand them to),
+// so one input costs what its requests cost and nothing waits. The input is a script, one step a line; its first byte picks one of four socket
 // slots and its second the step:
 //   r<text>   the socket sends "req" with the text as its one argument
 //   j<json>   the socket sends "req" with the JSON array as its arguments (any shape)
@@ -26,6 +27,7 @@
 #include <vector>
 
 #include <boost/asio/io_context.hpp>
+#include <boost/asio/post.hpp>
 #include <nlohmann/json.hpp>
 
 #include "server/core/GameServer.hpp"
@@ -57,6 +59,19 @@ void CheckSent(const std::string& socketId, std::string_view event, const sio::S
   if (echo) std::printf("%s %s\n", socketId.c_str(), args[0].dump(-1, ' ', false, Json::error_handler_t::replace).c_str());
 }
 
+// The store every input starts from: the schema, the house and the robots, made once per process
+// (each input then opens its own copy in memory).
+const std::vector<unsigned char>& StartImage(const server::StoreSettings& settings) {
+  static const std::vector<unsigned char> image = [&] {
+    server::StoreWorker worker(server::SqliteStore::Open(":memory:", settings),
+                               [](std::function<void()>) {}, server::StoreWorker::Inline{});
+    server::StoreServices robots(worker, "");
+    return worker.Call<std::vector<unsigned char>>(
+        [](server::Store& store) { return static_cast<server::SqliteStore&>(store).Image(); });
+  }();
+  return image;
+}
+
 // One fuzz input's whole server, fresh each time so a crash replays from its input alone.
 struct World {
   boost::asio::io_context io;
@@ -75,9 +90,13 @@ struct World {
     server::StoreSettings settings;
     settings.startCoins = config.startCoins;
     settings.bonusAmounts = config.bonusAmounts;
-    worker = std::make_unique<server::StoreWorker>(server::SqliteStore::Open(":memory:", settings), io);
+    worker = std::make_unique<server::StoreWorker>(
+        server::SqliteStore::OpenImage(StartImage(settings), settings),
+        [this](std::function<void()> completion) { boost::asio::post(io, std::move(completion)); },
+        server::StoreWorker::Inline{});
     worker->SetLog([](std::string_view) {});
     services = std::make_unique<server::StoreServices>(*worker, config.adSecret);
+    services->Cache().SetClock([this] { return timers.Now(); });
     game = std::make_unique<server::GameServer>(io, timers, config, *services, log);
     game->SetClock([this] { return timers.Now(); });
     lobby = std::make_unique<server::LobbyDesk>(config, *game, *services, timers, log, 7);
@@ -99,9 +118,9 @@ struct World {
   // Until no store answer, posted call or due timer is left.
   void Settle() {
     for (int round = 0; round < 64; ++round) {
-      worker->Call<int>([](server::Store&) { return 0; });
+      std::size_t ran = worker->RunPending();
       io.restart();
-      std::size_t ran = io.poll();
+      ran += io.poll();
       const std::size_t before = timers.Pending();
       timers.RunDue();
       if (ran == 0 && timers.Pending() == before) return;

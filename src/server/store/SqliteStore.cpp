@@ -34,7 +34,18 @@ struct SqliteStore::Impl {
 };
 
 std::unique_ptr<SqliteStore> SqliteStore::Open(const std::filesystem::path& file, StoreSettings settings) {
-  auto impl = std::make_unique<Impl>(file, std::move(settings));
+  return Ready(std::make_unique<Impl>(file, std::move(settings)));
+}
+
+std::unique_ptr<SqliteStore> SqliteStore::OpenImage(const std::vector<unsigned char>& image, StoreSettings settings) {
+  auto impl = std::make_unique<Impl>(":memory:", std::move(settings));
+  impl->db.Deserialize(image);
+  return Ready(std::move(impl));
+}
+
+std::vector<unsigned char> SqliteStore::Image() { return impl_->db.Serialize(); }
+
+std::unique_ptr<SqliteStore> SqliteStore::Ready(std::unique_ptr<Impl> impl) {
   impl->db.Exec("PRAGMA journal_mode = WAL");
   // FULL: every commit reaches the disk before it counts, so a crash or power loss keeps it.
   impl->db.Exec("PRAGMA synchronous = FULL");

@@ -2,6 +2,7 @@
 
 #include <filesystem>
 #include <memory>
+#include <vector>
 
 #include "server/store/Store.hpp"
 #include "server/store/StoreSettings.hpp"
@@ -17,6 +18,11 @@ class SqliteStore final : public Store {
  public:
   // Opens (creating when missing) the database file. Throws StoreError.
   static std::unique_ptr<SqliteStore> Open(const std::filesystem::path& file, StoreSettings settings);
+  // A database in memory that starts as a copy of `image` (what Image() gave): for a driver that
+  // needs many fresh stores in one state made once (the dispatch fuzzer). Throws StoreError.
+  static std::unique_ptr<SqliteStore> OpenImage(const std::vector<unsigned char>& image, StoreSettings settings);
+  // The whole database as it stands, as bytes.
+  std::vector<unsigned char> Image();
   ~SqliteStore() override;
 
   SqliteStore(const SqliteStore&) = delete;
@@ -49,6 +55,8 @@ class SqliteStore final : public Store {
  private:
   struct Impl;
   explicit SqliteStore(std::unique_ptr<Impl> impl);
+  // The connection's settings, the schema and the house account, on an opened database.
+  static std::unique_ptr<SqliteStore> Ready(std::unique_ptr<Impl> impl);
   std::unique_ptr<Impl> impl_;
 };
 

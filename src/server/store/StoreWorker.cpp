@@ -13,14 +13,21 @@ StoreWorker::StoreWorker(std::unique_ptr<Store> store, boost::asio::io_context& 
       })) {}
 
 StoreWorker::StoreWorker(std::unique_ptr<Store> store, Deliver deliver)
-    : store_(std::move(store)),
-      deliver_(std::move(deliver)),
-      log_([](std::string_view line) { std::cerr << line << '\n'; }),
-      now_([] { return Clock::now(); }) {
+    : StoreWorker(std::move(store), std::move(deliver), Inline{}) {
   thread_ = std::thread([this] { Run(); });
 }
 
+StoreWorker::StoreWorker(std::unique_ptr<Store> store, Deliver deliver, Inline)
+    : store_(std::move(store)),
+      deliver_(std::move(deliver)),
+      log_([](std::string_view line) { std::cerr << line << '\n'; }),
+      now_([] { return Clock::now(); }) {}
+
 StoreWorker::~StoreWorker() {
+  if (!thread_.joinable()) {
+    RunPending();
+    return;
+  }
   {
     std::lock_guard lock(mutex_);
     stopping_ = true;
@@ -115,22 +122,46 @@ void StoreWorker::Worked() {
   failedInOutage_ = 0;
 }
 
+std::function<void(Store&)> StoreWorker::TakeNext() {
+  // Writes first: what moves coins never waits behind a read.
+  auto& lane = !writes_.empty() ? writes_ : reads_;
+  if (lane.empty()) return {};
+  std::function<void(Store&)> task = std::move(lane.front());
+  lane.pop_front();
+  return task;
+}
+
+void StoreWorker::RunJob(std::function<void(Store&)>& task) {
+  task(*store_);
+  jobsRun_.fetch_add(1);
+}
+
+std::size_t StoreWorker::RunPending() {
+  std::size_t ran = 0;
+  for (;;) {
+    std::function<void(Store&)> task;
+    {
+      std::lock_guard lock(mutex_);
+      task = TakeNext();
+    }
+    if (!task) return ran;
+    RunJob(task);
+    ++ran;
+  }
+}
+
 void StoreWorker::Run() {
   for (;;) {
     std::function<void(Store&)> task;
     {
       std::unique_lock lock(mutex_);
       wake_.wait(lock, [this] { return stopping_ || !writes_.empty() || !reads_.empty(); });
-      // Writes first: what moves coins never waits behind a read.
-      auto& lane = !writes_.empty() ? writes_ : reads_;
-      if (lane.empty()) {
+      task = TakeNext();
+      if (!task) {
         return;  // stopping, and every posted job has run
       }
-      task = std::move(lane.front());
-      lane.pop_front();
     }
-    task(*store_);
-    jobsRun_.fetch_add(1);
+    RunJob(task);
   }
 }
 

@@ -53,8 +53,14 @@ class StoreWorker {
   static constexpr std::size_t kDefaultMaxReads = 1000;
   static constexpr std::chrono::seconds kRefusalLogInterval{10};
 
+  // No thread of its own: posted jobs wait until RunPending() runs them on the caller's thread, in
+  // the order the thread would have. For a driver that runs everything on one thread (the dispatch
+  // fuzzer), where handing each job to a thread and back costs more than the job.
+  struct Inline {};
+
   StoreWorker(std::unique_ptr<Store> store, boost::asio::io_context& io);
   StoreWorker(std::unique_ptr<Store> store, Deliver deliver);
+  StoreWorker(std::unique_ptr<Store> store, Deliver deliver, Inline);
   ~StoreWorker();
 
   StoreWorker(const StoreWorker&) = delete;
@@ -90,6 +96,7 @@ class StoreWorker {
   R Call(std::function<R(Store&)> job) {
     auto promise = std::make_shared<std::promise<R>>();
     std::future<R> future = promise->get_future();
+    const bool inlined = !thread_.joinable();
     Enqueue(
         [this, job = std::move(job), promise](Store& store) {
           try {
@@ -104,8 +111,12 @@ class StoreWorker {
           }
         },
         false);
+    if (inlined) RunPending();
     return future.get();
   }
+
+  // Inline: runs every job waiting, and those they post, here; how many ran.
+  std::size_t RunPending();
 
   // Jobs posted and not yet started, both lanes (for metrics).
   std::size_t QueueLength() const;
@@ -157,6 +168,9 @@ class StoreWorker {
   void Report(std::string_view what);
   void Worked();
   void Write(const std::string& line);
+  // The next job to run, writes first; empty when none waits. Under mutex_.
+  std::function<void(Store&)> TakeNext();
+  void RunJob(std::function<void(Store&)>& task);
   void Run();
 
   std::unique_ptr<Store> store_;

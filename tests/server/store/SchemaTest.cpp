@@ -27,6 +27,18 @@ TEST_F(SchemaTest, OpenCreatesTheSchemaInWalModeAndKeepsDataAcrossOpens) {
   sqlite3_close(db);
 }
 
+TEST_F(SchemaTest, AnImageOpensAsAnIndependentCopyInMemory) {
+  const User ann = Guest("dev-ann");
+  auto& file = static_cast<SqliteStore&>(*store_);
+  const std::vector<unsigned char> image = file.Image();
+  auto copy = SqliteStore::OpenImage(image, Settings());
+  EXPECT_EQ(copy->FindUser(ann.id)->coins, 5000);
+  EXPECT_EQ(copy->Grant(ann.id, 50, "copy only", "").coins, 5050);
+  EXPECT_EQ(SqliteStore::OpenImage(image, Settings())->FindUser(ann.id)->coins, 5000) << "each copy starts anew";
+  EXPECT_EQ(Coins(ann.id), 5000) << "the file is untouched";
+  EXPECT_TRUE(copy->CheckLedger().ok);
+}
+
 TEST_F(SchemaTest, ANewerSchemaIsRefused) {
   store_.reset();
   RawInt("PRAGMA user_version = 99");

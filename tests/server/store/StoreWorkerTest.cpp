@@ -91,6 +91,31 @@ TEST_F(StoreWorkerTest, DestroyingTheWorkerFinishesPostedJobs) {
   EXPECT_EQ(Coins(ann), 5020);
 }
 
+TEST_F(StoreWorkerTest, AnInlineWorkerRunsJobsOnlyWhenAskedInTheThreadsOrder) {
+  const AccountId ann = Guest("dev-ann").id;
+  std::vector<std::function<void()>> completions;
+  StoreWorker worker(std::move(store_), [&](std::function<void()> completion) { completions.push_back(std::move(completion)); },
+                     StoreWorker::Inline{});
+  std::vector<std::string> ran;
+  worker.PostRead<std::optional<User>>([&](Store& store) {
+    ran.push_back("read");
+    return store.FindUser(ann);
+  }, {});
+  worker.Post<GrantResult>([&](Store& store) {
+    ran.push_back("grant");
+    return store.Grant(ann, 5, "step", "");
+  }, [&](GrantResult result) { ran.push_back("granted " + std::to_string(result.coins)); });
+  EXPECT_TRUE(ran.empty());
+  EXPECT_EQ(worker.RunPending(), 2u);
+  EXPECT_EQ(ran, (std::vector<std::string>{"grant", "read"}));
+  ASSERT_EQ(completions.size(), 1u) << "handed to the game thread, not run here";
+  completions[0]();
+  EXPECT_EQ(ran.back(), "granted 5005");
+  // Call() runs what waits, then its own job.
+  EXPECT_EQ(worker.Call<std::int64_t>([&](Store& store) { return store.FindUser(ann)->coins; }), 5005);
+  EXPECT_EQ(worker.JobsRun(), 3u);
+}
+
 // Holds the worker's thread in a job until Open(), so that what is posted meanwhile queues up.
 class Gate {
  public:
