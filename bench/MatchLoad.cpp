@@ -74,6 +74,9 @@ class LoadPorts final : public server::MatchPorts {
       done(result);
     });
   }
+  // The store never fails here: nothing is ever held.
+  bool Hold(const server::Settlement&) override { return false; }
+  void Release(const std::string&) override {}
   server::MatchPlayer PickRobot(std::int64_t) override {
     return {"robot", "Robot", "5", "robot-socket", true, 5000};
   }

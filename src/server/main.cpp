@@ -33,6 +33,7 @@
 #include "server/core/ServerLog.hpp"
 #include "server/match/AsioTimers.hpp"
 #include "server/match/Lobby.hpp"
+#include "server/store/SettlementOutbox.hpp"
 #include "server/store/StoreFactory.hpp"
 #include "server/store/StoreError.hpp"
 #include "server/store/StoreWorker.hpp"
@@ -130,9 +131,25 @@ int Serve(const server::CommandLine& line) {
     log.Info("cluster node " + nodeId + " on " + server::MaskRedisUrl(config.redis));
   }
   std::unique_ptr<server::StoreServices> services;
+  // Results announced during a store outage of an earlier run: paid before anything is voided.
+  server::SettlementOutbox heldResults(data / "settlements.outbox");
   try {
     services = std::make_unique<server::StoreServices>(worker, config.adSecret);
     services->Cache().Configure(server::AccountCacheSettings{config.leaderboardCache, config.accountCache});
+    const auto replayed = worker.Call<server::SettlementOutbox::Replayed>(
+        [&heldResults](server::Store& db) { return heldResults.Replay(db); });
+    if (replayed.applied + replayed.alreadyClosed + replayed.refused > 0) {
+      log.Info("settlement outbox: " + std::to_string(replayed.applied) + " result(s) of the last run paid, " +
+               std::to_string(replayed.alreadyClosed) + " already closed");
+    }
+    for (const std::string& lost : replayed.voidedFirst) {
+      log.Warning("settlement outbox: the win of user " + lost.substr(0, lost.find(' ')) + " in match " +
+                  lost.substr(lost.find(' ') + 1) +
+                  " was voided before it could be paid (bets refunded); make it good with sos-server admin grant");
+    }
+    if (replayed.refused > 0) {
+      log.Warning("settlement outbox: " + std::to_string(replayed.refused) + " result(s) refused by the store (unknown match)");
+    }
     // Only this node's own (a cluster's other nodes void the matches of a node that died).
     const std::vector<std::string> voided = services->VoidLeftoverMatches();
     if (!voided.empty()) {
@@ -147,7 +164,7 @@ int Serve(const server::CommandLine& line) {
   if (node) clusterWallet = std::make_unique<server::ClusterWallet>(*services, *node);
   server::WalletService& wallet = clusterWallet ? static_cast<server::WalletService&>(*clusterWallet) : *services;
   server::GameServer game(io, timers, config, *services, log);
-  server::LobbyDesk lobby(config, game, wallet, timers, log, std::random_device{}());
+  server::LobbyDesk lobby(config, game, wallet, timers, log, std::random_device{}(), &heldResults);
   server::MatchDesk* desk = &lobby;
   std::unique_ptr<server::SharedQueue> sharedQueue;
   std::unique_ptr<server::Relay> relay;

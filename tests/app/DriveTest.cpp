@@ -2,14 +2,13 @@
 
 #include <nlohmann/json.hpp>
 
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <atomic>
 #include <chrono>
-#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <optional>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -149,18 +148,25 @@ TEST_F(DriveTest, PreferencesOutliveTheProgram) {
   EXPECT_TRUE(second.Ok("get MainCanvas/HomePanel")["active"].get<bool>());
 }
 
+// What a program that exits at once says on its standard error, and its exit code (none when it
+// hung past the deadline or died by a signal). Standard output is dropped.
+struct ErrorOutput {
+  std::optional<int> exitCode;
+  std::string text;
+};
+
+ErrorOutput RunForErrorOutput(const std::string& shellCommand) {
+  ChildProcess child({"sh", "-c", shellCommand + " 2>&1 >/dev/null"});
+  ErrorOutput out;
+  while (auto line = child.ReadLine(kGameDeadline)) out.text += *line + "\n";
+  out.exitCode = child.Wait(kGameDeadline);
+  return out;
+}
+
 TEST(SosProgramTest, WithoutADisplayTheWindowedGameSaysHowToRunHeadlessAndExitsWithTwo) {
-  const std::string command = "env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER " + std::string(SOS_BINARY) +
-                              " 2>&1 >/dev/null";
-  FILE* pipe = popen(command.c_str(), "r");
-  ASSERT_NE(pipe, nullptr);
-  std::string message;
-  char buffer[256];
-  while (std::fgets(buffer, sizeof buffer, pipe)) message += buffer;
-  const int status = pclose(pipe);
-  ASSERT_TRUE(WIFEXITED(status));
-  EXPECT_EQ(WEXITSTATUS(status), 2);
-  EXPECT_NE(message.find("--headless"), std::string::npos) << message;
+  const auto out = RunForErrorOutput("env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER " + std::string(SOS_BINARY));
+  EXPECT_EQ(out.exitCode, 2);
+  EXPECT_NE(out.text.find("--headless"), std::string::npos) << out.text;
 }
 
 }  // namespace
@@ -199,16 +205,9 @@ TEST_F(DriveTest, TheServerOptionChoosesTheServerTheGameSignsInWith) {
 
 TEST(SosProgramTest, AServerAddressThatIsNotHttpIsRefusedWithTwo) {
   for (const char* address : {"ftp://127.0.0.1/", "127.0.0.1:3050", "http://"}) {
-    const std::string command = std::string(SOS_BINARY) + " --headless --server '" + address + "' 2>&1 >/dev/null";
-    FILE* pipe = popen(command.c_str(), "r");
-    ASSERT_NE(pipe, nullptr);
-    std::string message;
-    char buffer[256];
-    while (std::fgets(buffer, sizeof buffer, pipe)) message += buffer;
-    const int status = pclose(pipe);
-    ASSERT_TRUE(WIFEXITED(status)) << address;
-    EXPECT_EQ(WEXITSTATUS(status), 2) << address;
-    EXPECT_NE(message.find("--server"), std::string::npos) << message;
+    const auto out = RunForErrorOutput(std::string(SOS_BINARY) + " --headless --server '" + address + "'");
+    EXPECT_EQ(out.exitCode, 2) << address;
+    EXPECT_NE(out.text.find("--server"), std::string::npos) << out.text;
   }
 }
 

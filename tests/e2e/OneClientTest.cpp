@@ -47,7 +47,9 @@ TEST_F(OneClientTest, RobotMatchToTheResultPanelAndTheSettledBalance) {
   ExpectLedgerConsistent();
 }
 
-TEST_F(OneClientTest, NeverMovingLosesOnTimeAndTheOpponentsProfileOpensFromItsPicture) {
+// A player who never moves lets the match end on time before both sides moved: it counts for
+// nothing (told as a draw, the bet back, no loss), so forfeits cannot move coins between accounts.
+TEST_F(OneClientTest, NeverMovingVoidsTheMatchAndTheOpponentsProfileOpensFromItsPicture) {
   auto client = NewClient("a");
   ASSERT_EQ(SignInAsGuest(*client), kFirstBonus);
   const std::string me = userIds_.at(0);
@@ -62,10 +64,10 @@ TEST_F(OneClientTest, NeverMovingLosesOnTimeAndTheOpponentsProfileOpensFromItsPi
   client->Ok("tap GameOverCanvas/UserProfilePanel/Bg/CloseButton");
 
   ASSERT_TRUE(client->Wait(kResult, 30)) << "no result after two turns let run out";
-  EXPECT_EQ(client->Text(kWin + "ParaText"), "You Lost!");
-  EXPECT_EQ(client->Text(kWin + "LeftTxt"), "Time-Out!");
-  EXPECT_EQ(LedgerCoins(me), HouseRules::kStartCoins + kFirstBonus - HouseRules::kBet);
-  EXPECT_EQ(LedgerUser(me)["user"].value("losses", -1), 1);
+  EXPECT_EQ(client->Text(kWin + "ParaText"), "Match Draw");
+  EXPECT_EQ(LedgerCoins(me), HouseRules::kStartCoins + kFirstBonus) << "the bet is back";
+  const nlohmann::json user = LedgerUser(me)["user"];
+  EXPECT_EQ(user.value("wins", 0) + user.value("losses", 0) + user.value("ties", 0), 0) << user.dump();
   ExpectLedgerConsistent();
 }
 

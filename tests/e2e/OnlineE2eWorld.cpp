@@ -174,6 +174,23 @@ std::vector<std::string> OnlineE2eWorld::Board(DriveClient& client) {
   return cells;
 }
 
+bool OnlineE2eWorld::MyTurn(DriveClient& client) { return Driver(client).value("isMyTurn", false); }
+
+void OnlineE2eWorld::TapCell(DriveClient& client, int x, int y, const std::string& letter) {
+  client.Send(letter == "O" ? "tap #O_Selector" : "tap #S_Selector");
+  client.Send("tap " + CellPath(x, y));
+}
+
+bool OnlineE2eWorld::StepUntil(const std::vector<DriveClient*>& clients, const std::function<bool()>& done,
+                               double seconds) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+  while (!done()) {
+    if (std::chrono::steady_clock::now() >= deadline) return false;
+    for (DriveClient* client : clients) client->Send("wait #no-such-tag-anywhere 0.03");
+  }
+  return true;
+}
+
 bool OnlineE2eWorld::PlayToResults(const std::vector<DriveClient*>& players, double seconds) {
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
   std::vector<bool> done(players.size(), false);

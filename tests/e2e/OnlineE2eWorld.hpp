@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -60,6 +61,12 @@ class OnlineE2eWorld : public ::testing::Test {
   bool WaitForBoard(DriveClient& client);
   // Every cell's letter ("" when empty), row by row.
   static std::vector<std::string> Board(DriveClient& client);
+  // The match driver lets the local player write now ("isMyTurn").
+  static bool MyTurn(DriveClient& client);
+  // Picks `letter` ("S" or "O") and taps the cell, as a player does.
+  static void TapCell(DriveClient& client, int x, int y, const std::string& letter);
+  // Steps every client in real time until `done` holds or `seconds` have passed.
+  static bool StepUntil(const std::vector<DriveClient*>& clients, const std::function<bool()>& done, double seconds);
 
   // Home → Online → Green → Confirm → the 100 room: the match panel seeks an opponent.
   void EnterRoom(DriveClient& client);

@@ -44,6 +44,18 @@ class TwoClientsTest : public OnlineE2eWorld {
     EXPECT_EQ(b->Text(kOnline + "MRedDisplay/PlayerOneName"), a->Text(kHome + "UseName"));
   }
 
+  // Each writes an O (the first mover right as its board opens), so that the match counts: one
+  // that ends before both players moved is void.
+  void BothMove() {
+    DriveClient* mover = MyTurn(*a) ? a.get() : b.get();
+    DriveClient* other = mover == a.get() ? b.get() : a.get();
+    const std::vector<DriveClient*> both{a.get(), b.get()};
+    TapCell(*mover, 0, 0, "O");
+    ASSERT_TRUE(StepUntil(both, [&] { return MyTurn(*other); }, 15)) << "the first move was not played";
+    TapCell(*other, 6, 6, "O");
+    ASSERT_TRUE(StepUntil(both, [&] { return MyTurn(*mover); }, 15)) << "the second move was not played";
+  }
+
   // The other player wins because `leaver` is gone: the result panel says so, and the ledger
   // holds the bet lost and the pot won.
   // A game runs only while the test drives it, its network loop included: `leaver`, when still
@@ -108,8 +120,38 @@ TEST_F(TwoClientsTest, AWholeMatchEndsOnOneBoardWithOppositeResultsAndSettledBal
   ExpectLedgerConsistent();
 }
 
+// The first mover's game opens its board with the turn its own, and its player may write at
+// once, while the server's lead-in (longer by a little slack) still runs: the letter reaches the
+// other board, the turn passes, and the line it starts scores for its writer on both screens.
+TEST_F(TwoClientsTest, TheFirstMoverTapsTheMomentItsBoardOpens) {
+  ASSERT_NO_FATAL_FAILURE(Pair());
+  DriveClient* mover = MyTurn(*a) ? a.get() : b.get();
+  DriveClient* other = mover == a.get() ? b.get() : a.get();
+  ASSERT_TRUE(MyTurn(*mover));
+  ASSERT_FALSE(MyTurn(*other)) << "one first mover";
+  const std::vector<DriveClient*> both{a.get(), b.get()};
+  auto letterAt = [](DriveClient& client, int x, int y) { return Board(client)[static_cast<std::size_t>(y * 7 + x)]; };
+
+  TapCell(*mover, 0, 0, "S");
+  ASSERT_TRUE(StepUntil(both, [&] { return !letterAt(*other, 0, 0).empty(); }, 15))
+      << "the early letter never reached the other board; the server's log:\n" << server_->Log();
+  EXPECT_EQ(letterAt(*other, 0, 0), letterAt(*mover, 0, 0));
+  ASSERT_TRUE(StepUntil(both, [&] { return MyTurn(*other); }, 15)) << "the turn did not pass";
+
+  TapCell(*other, 1, 0, "O");
+  ASSERT_TRUE(StepUntil(both, [&] { return !letterAt(*mover, 1, 0).empty() && MyTurn(*mover); }, 15));
+  TapCell(*mover, 2, 0, "S");
+  // The mover sits on the green side of its own screen and on the red side of the other's.
+  EXPECT_TRUE(mover->WaitForText(kOnline + "MGreenDisplay/PlayerTwoScore", "1"))
+      << mover->Text(kOnline + "MGreenDisplay/PlayerTwoScore");
+  EXPECT_TRUE(other->WaitForText(kOnline + "MRedDisplay/PlayerOneScore", "1"))
+      << other->Text(kOnline + "MRedDisplay/PlayerOneScore");
+  EXPECT_EQ(Board(*a), Board(*b)) << "both show the same board";
+}
+
 TEST_F(TwoClientsTest, LeavingMidMatchHandsTheOtherTheWin) {
   ASSERT_NO_FATAL_FAILURE(Pair());
+  ASSERT_NO_FATAL_FAILURE(BothMove());
   ASSERT_TRUE(a->TapWhenShown(kOnline + "HomeButton"));
   ASSERT_TRUE(a->TapWhenShown("GameOverCanvas/MultiplayerQuitGamePanel/Bg/YesButton", 5));
   EXPECT_TRUE(a->Wait("MainCanvas/HomePanel", 10));
@@ -120,6 +162,7 @@ TEST_F(TwoClientsTest, LeavingMidMatchHandsTheOtherTheWin) {
 
 TEST_F(TwoClientsTest, AGameKilledMidMatchLosesByDisconnect) {
   ASSERT_NO_FATAL_FAILURE(Pair());
+  ASSERT_NO_FATAL_FAILURE(BothMove());
   a->Kill();
   ASSERT_NO_FATAL_FAILURE(ExpectWonByDeparture(*b, nullptr, userIds_[1], userIds_[0]));
   ASSERT_TRUE(b->TapWhenShown(kWin + "CloseButton"));

@@ -120,6 +120,7 @@ AdminServer::Handler MakeAdminApi(boost::asio::io_context& gameIo, GameServer& g
       if (method == "DELETE") {
         return OnGame(gameIo, stopping, [&game](auto reply) {
           game.MaintenanceWindow().Cancel();
+          game.ShareMaintenance();
           reply(JsonAnswer(200, {{"ok", true}, {"maintenance", game.MaintenanceWindow().Describe()}}));
         });
       }
@@ -127,13 +128,26 @@ AdminServer::Handler MakeAdminApi(boost::asio::io_context& gameIo, GameServer& g
         const auto startIn = Seconds(body, "startIn", true);
         const auto length = Seconds(body, "length", true);
         const auto notice = Seconds(body, "notice", false);
-        auto text = body.find("text");
-        if (!startIn || !length || !notice || *length <= 0 || (text != body.end() && !text->is_string())) {
-          return Error(400, "maintenance wants \"startIn\" and \"length\" in seconds (0 to 30 days), optional \"notice\" and \"text\"");
+        // "text" for both, or "noticeText" (before "starts in") and "screenText" (before "ends in").
+        const auto textOf = [&body](const char* key, const char* fallback) -> std::optional<std::string> {
+          const auto it = body.find(key);
+          if (it == body.end()) return std::string(fallback);
+          if (!it->is_string()) return std::nullopt;
+          return it->get<std::string>();
+        };
+        const auto both = textOf("text", "");
+        const auto noticeText = textOf("noticeText", both && !both->empty() ? both->c_str() : kDefaultNoticeText);
+        const auto screenText = textOf("screenText", both && !both->empty() ? both->c_str() : kDefaultScreenText);
+        if (!startIn || !length || !notice || *length <= 0 || !both || !noticeText || !screenText) {
+          return Error(400,
+                       "maintenance wants \"startIn\" and \"length\" in seconds (0 to 30 days), optional \"notice\", "
+                       "and optional texts: \"text\" for both, or \"noticeText\" and \"screenText\"");
         }
-        std::string message = text == body.end() ? "Server under maintenance" : text->get<std::string>();
-        return OnGame(gameIo, stopping, [&game, s = *startIn, l = *length, n = *notice, message](auto reply) {
-          game.MaintenanceWindow().Schedule(std::chrono::seconds(s), std::chrono::seconds(l), std::chrono::seconds(n), message);
+        MaintenanceTexts texts{*noticeText, *screenText};
+        return OnGame(gameIo, stopping, [&game, s = *startIn, l = *length, n = *notice, texts](auto reply) {
+          game.MaintenanceWindow().Schedule(std::chrono::seconds(s), std::chrono::seconds(l), std::chrono::seconds(n),
+                                            texts);
+          game.ShareMaintenance();
           reply(JsonAnswer(200, {{"ok", true}, {"maintenance", game.MaintenanceWindow().Describe()}}));
         });
       }

@@ -96,19 +96,35 @@ int RunAdminCommand(const std::vector<std::string>& args, std::uint16_t port, co
     } else if (args.size() == 2 && args[1] == "show") {
       target = "/maintenance";
     } else {
+      // The notice's and the screen's own texts come as options; the words left over are one text
+      // for both.
+      std::vector<std::string> words;
+      Json texts = Json::object();
+      for (std::size_t i = 1; i < args.size(); ++i) {
+        if (args[i] == "--notice-text" || args[i] == "--screen-text") {
+          if (i + 1 >= args.size()) return usage("--notice-text and --screen-text each take a text");
+          texts[args[i] == "--notice-text" ? "noticeText" : "screenText"] = args[i + 1];
+          ++i;
+        } else {
+          words.push_back(args[i]);
+        }
+      }
       std::int64_t startIn = 0, length = 0, notice = 0;
-      if (args.size() < 3 || !WholeNumber(args[1], startIn) || !WholeNumber(args[2], length) ||
-          (args.size() > 3 && !WholeNumber(args[3], notice))) {
-        return usage("maintenance START_IN_SECONDS LENGTH_SECONDS [NOTICE_SECONDS] [TEXT], or cancel, or show");
+      if (words.size() < 2 || !WholeNumber(words[0], startIn) || !WholeNumber(words[1], length) ||
+          (words.size() > 2 && !WholeNumber(words[2], notice))) {
+        return usage(
+            "maintenance START_IN_SECONDS LENGTH_SECONDS [NOTICE_SECONDS] [TEXT] [--notice-text TEXT] "
+            "[--screen-text TEXT], or cancel, or show");
       }
       method = "POST";
       target = "/maintenance";
       body = {{"startIn", startIn}, {"length", length}, {"notice", notice}};
-      if (args.size() > 4) {
+      if (words.size() > 3) {
         std::string text;
-        for (std::size_t i = 4; i < args.size(); ++i) text += (i > 4 ? " " : "") + args[i];
+        for (std::size_t i = 3; i < words.size(); ++i) text += (i > 3 ? " " : "") + words[i];
         body["text"] = text;
       }
+      for (const auto& [key, value] : texts.items()) body[key] = value;
     }
   } else if (command == "version") {
     if (args.size() < 2 || args.size() > 3) return usage("version LATEST [MINIMUM]");

@@ -23,6 +23,9 @@ redis.call('SREM', KEYS[2], ARGV[2])
 return 1
 )lua";
 
+// The maintenance window the cluster runs (Maintenance::Record form; {} for none).
+std::string MaintenanceKey() { return ClusterNode::Key("maintenance"); }
+
 const std::string* TextAt(const Json& message, const char* key) {
   const auto it = message.find(key);
   return it != message.end() && it->is_string() ? &it->get_ref<const std::string&>() : nullptr;
@@ -63,6 +66,7 @@ Relay::Relay(ClusterNode& node, GameServer& game, LobbyDesk& lobby, SharedQueue&
 Relay::~Relay() { *self_ = nullptr; }
 
 void Relay::Start() {
+  JoinMaintenance();
   node_.Start([this](const Json& message) { Message(message); }, [this](const std::string& id) { NodeDied(id); },
               [this](const std::string& id, std::function<void(bool)> done) {
                 wallet_.VoidLeftBy(id, [this, id, done = std::move(done)](std::size_t voided, bool complete) {
@@ -118,6 +122,8 @@ void Relay::Forward(const std::string& userId, const char* kind, const Json& dat
   node_.Post(refereeOf_.at(userId), Json{{"t", "req"}, {"from", node_.Id()}, {"u", userId}, {"k", kind}, {"d", data}});
 }
 
+bool Relay::Engaged(const std::string& userId) const { return refereeOf_.count(userId) > 0 || lobby_.Engaged(userId); }
+
 void Relay::SetOpen(bool open) { lobby_.SetOpen(open); }
 void Relay::VoidAll() { lobby_.VoidAll(); }
 std::size_t Relay::QueueLength(std::int64_t bet) const { return lobby_.QueueLength(bet); }
@@ -142,7 +148,33 @@ void Relay::PushBalance(const std::string& userId, std::int64_t coins) {
 }
 
 void Relay::Broadcast(std::string_view event, const Json& data) {
-  const Json message{{"t", "all"}, {"from", node_.Id()}, {"en", event}, {"d", data}};
+  ToOtherNodes(Json{{"t", "all"}, {"from", node_.Id()}, {"en", event}, {"d", data}});
+}
+
+void Relay::MaintenanceChanged(const Json& record) {
+  node_.Redis().Command({"SET", MaintenanceKey(), record.dump()}, nullptr);
+  ToOtherNodes(Json{{"t", "maint"}, {"from", node_.Id()}, {"w", record}});
+}
+
+void Relay::JoinMaintenance() {
+  std::weak_ptr<Relay*> weak = self_;
+  node_.Redis().Command({"GET", MaintenanceKey()}, [weak](RedisReply reply) {
+    const auto self = weak.lock();
+    if (!self || !*self || reply.Failed()) return;
+    Relay& me = **self;
+    if (!reply.IsText()) {
+      // A Redis that lost everything: the window this node kept (its policy file) is the cluster's.
+      if (me.game_.MaintenanceWindow().Announced() || me.game_.MaintenanceWindow().Running()) {
+        me.game_.ShareMaintenance();
+      }
+      return;
+    }
+    const Json record = Json::parse(reply.text, nullptr, false);
+    if (record.is_object()) me.game_.ApplySharedMaintenance(record);
+  });
+}
+
+void Relay::ToOtherNodes(Json message) {
   std::weak_ptr<Relay*> weak = self_;
   node_.Redis().Command({"SMEMBERS", ClusterNode::NodesKey()}, [weak, message](RedisReply reply) {
     const auto self = weak.lock();
@@ -183,8 +215,26 @@ void Relay::ToUser(const std::string& userId, Json message) {
 }
 
 void Relay::Arrived(const std::string& userId) {
-  node_.Redis().Command({"SET", ClusterNode::UserKey(userId), node_.Id()}, nullptr);
+  std::weak_ptr<Relay*> weak = self_;
+  // The node the user was on before, if another: its socket there goes.
+  node_.Redis().Command({"GETSET", ClusterNode::UserKey(userId), node_.Id()}, [weak, userId](RedisReply reply) {
+    const auto self = weak.lock();
+    if (!self || !*self || !reply.IsText() || reply.text == (*self)->node_.Id()) return;
+    (*self)->node_.Post(reply.text, Json{{"t", "drop"}, {"from", (*self)->node_.Id()}, {"u", userId}});
+  });
   node_.Redis().Command({"SADD", ClusterNode::UsersKey(node_.Id()), userId}, nullptr);
+}
+
+void Relay::DropOlderSession(const std::string& userId) {
+  std::weak_ptr<Relay*> weak = self_;
+  // The user map names the node of the latest sign-in; a drop that crossed a sign-in back here is
+  // stale.
+  node_.Redis().Command({"GET", ClusterNode::UserKey(userId)}, [weak, userId](RedisReply reply) {
+    const auto self = weak.lock();
+    if (!self || !*self || reply.Failed() || (reply.IsText() && reply.text == (*self)->node_.Id())) return;
+    (*self)->log_.Info("cluster: user " + userId + " signed in on another node; the socket here is dropped");
+    (*self)->game_.DropUser(userId);
+  });
 }
 
 void Relay::Gone(const std::string& userId) {
@@ -214,6 +264,11 @@ void Relay::Message(const Json& message) {
     if (event && data != message.end()) game_.BroadcastLocal(*event, *data);
     return;
   }
+  if (*type == "maint") {
+    const auto window = message.find("w");
+    if (window != message.end() && window->is_object()) game_.ApplySharedMaintenance(*window);
+    return;
+  }
   if (!user) {
     log_.Warning("cluster: a " + *type + " message without a user; dropped");
     return;
@@ -234,6 +289,8 @@ void Relay::Message(const Json& message) {
       movesLeft_.erase(*user);
     }
     game_.SendToLocalUser(*user, *event, *data);
+  } else if (*type == "drop") {
+    DropOlderSession(*user);
   } else if (*type == "bal") {
     const auto coins = message.find("c");
     if (coins != message.end() && coins->is_number_integer()) game_.PushLocalBalance(*user, coins->get<std::int64_t>());

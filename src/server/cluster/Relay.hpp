@@ -25,7 +25,9 @@ struct MatchPlayer;
 // paired it; a player whose socket is on another node plays through that node: it relays the
 // player's "MOU", "BL" and disconnect to the referee's inbox, and the referee's messages for the
 // player come back through this node's inbox, one list per node, so their order holds. Pushes
-// for a user not connected here ("UC", "MM", "MMN", ...) go to the node the user map names.
+// for a user not connected here ("UC", "SVDR", ...) go to the node the user map names. A user
+// lives on one node at a time: a later sign-in elsewhere drops the older socket here. The
+// maintenance window an operator sets on any node is kept in Redis and run by every node.
 //
 // Everything else is the local lobby's, as on a single server.
 class Relay final : public MatchDesk, public RemoteUsers {
@@ -43,6 +45,7 @@ class Relay final : public MatchDesk, public RemoteUsers {
   bool Move(const std::string& userId, const nlohmann::ordered_json& data) override;
   bool Leave(const std::string& userId) override;
   void Disconnected(const std::string& userId) override;
+  bool Engaged(const std::string& userId) const override;
   void SetOpen(bool open) override;
   void VoidAll() override;
   std::size_t QueueLength(std::int64_t bet) const override;
@@ -56,6 +59,7 @@ class Relay final : public MatchDesk, public RemoteUsers {
   void Broadcast(std::string_view event, const nlohmann::ordered_json& data) override;
   void Arrived(const std::string& userId) override;
   void Gone(const std::string& userId) override;
+  void MaintenanceChanged(const nlohmann::ordered_json& record) override;
 
  private:
   void Message(const nlohmann::ordered_json& message);
@@ -63,6 +67,12 @@ class Relay final : public MatchDesk, public RemoteUsers {
   void ToUser(const std::string& userId, nlohmann::ordered_json message);
   void Seat(const MatchPlayer& player, const std::string& nodeId);
   void Forward(const std::string& userId, const char* kind, const nlohmann::ordered_json& data);
+  // Posts the message to every node but this one.
+  void ToOtherNodes(nlohmann::ordered_json message);
+  // Takes the window the cluster runs, or hands it this node's when the cluster has none.
+  void JoinMaintenance();
+  // Another node signed the user in later: the socket here goes, unless the user came back here since.
+  void DropOlderSession(const std::string& userId);
   std::vector<std::string> Watched() const;
 
   ClusterNode& node_;

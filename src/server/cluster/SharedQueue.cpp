@@ -96,11 +96,11 @@ bool SharedQueue::ReadTicket(const std::string& text, MatchPlayer& player, std::
   return true;
 }
 
-void SharedQueue::Join(const MatchPlayer& player, std::int64_t bet) {
+void SharedQueue::Join(const MatchPlayer& player, std::int64_t bet, Timers::Duration robotWait) {
   const UserId user = player.id;
   leftEarly_.erase(user);
   auto entry = std::make_unique<Entry>(player, bet, timers_);
-  entry->robot.Arm(robotWait_, [this, user] { WaitOver(user); });
+  entry->robot.Arm(robotWait, [this, user] { WaitOver(user); });
   waiting_[user] = std::move(entry);
   std::weak_ptr<SharedQueue*> weak = self_;
   node_.Redis().Command({"EVAL", kJoin, "2", OrderKey(bet), TicketsKey(bet), user,

@@ -41,7 +41,8 @@ class SharedQueue final : public MatchQueue {
   // The node holding a user's socket (a player put back in the queue may be another node's).
   void NodeOf(std::function<std::string(const UserId&)> nodeOf) { nodeOf_ = std::move(nodeOf); }
 
-  void Join(const MatchPlayer& player, std::int64_t bet) override;
+  void Join(const MatchPlayer& player, std::int64_t bet, Timers::Duration robotWait) override;
+  void Join(const MatchPlayer& player, std::int64_t bet) { Join(player, bet, robotWait_); }
   bool Leave(const UserId& user) override;
   bool Holds(const UserId& user) const override;
   std::size_t Length(std::int64_t bet) const override;

@@ -10,6 +10,7 @@
 #include <boost/asio/io_context.hpp>
 #include <boost/asio/post.hpp>
 
+#include "server/core/RequestTable.hpp"
 #include "server/core/VersionText.hpp"
 #include "sio/server/QueryString.hpp"
 
@@ -23,6 +24,9 @@ using Json = nlohmann::ordered_json;
 constexpr std::size_t kMaxLoginKeyBytes = 128;
 
 bool FitsLoginKey(std::string_view key) { return !key.empty() && key.size() <= kMaxLoginKeyBytes; }
+
+// Requests held for a sign-in under way, per socket; more than a client sends in that moment.
+constexpr std::size_t kMaxHeldRequests = 8;
 
 // A value's text: a string as it is, a whole number in decimal. Anything else: none.
 std::optional<std::string> TextOf(const Json& data, std::string_view key) {
@@ -40,9 +44,12 @@ std::optional<std::int64_t> WholeNumber(std::string_view text) {
   return n;
 }
 
-// Requests that change an account through the store: one of each kind at a time per socket, so a
-// double tap is answered once. Queries (LB, DUP, VD, BTC) may overlap; the rate limit bounds them.
-bool OneAtATime(std::string_view event) { return event == "CC"; }
+// The profile a "DUP" gets when there is none to show: every field the client shows, blank, so the
+// panel never shows the profile asked for before.
+Json BlankProfile(const std::string& id) {
+  return {{"userInfo",
+           {{"_id", id}, {"un", ""}, {"pp", ""}, {"coins", 0}, {"result", {{"win", 0}, {"lose", 0}, {"tie", 0}}}}}};
+}
 
 // Where a client connects from, for the budgets kept per address: the TCP peer's address.
 std::string ClientAddress(const sio::ServerSocket& socket) { return socket.RemoteAddress(); }
@@ -62,7 +69,7 @@ GameServer::GameServer(boost::asio::io_context& io, Timers& timers, ServerConfig
       log_(log),
       now_([] { return std::chrono::steady_clock::now(); }),
       readBudget_(ReadBudgetOf(config_)),
-      maintenance_(timers, *this, [this](bool open) { if (desk_) desk_->SetOpen(open); }, log),
+      maintenance_(timers, thisNode_, [this](bool open) { if (desk_) desk_->SetOpen(open); }, log),
       self_(std::make_shared<GameServer*>(this)) {}
 
 GameServer::~GameServer() {
@@ -134,6 +141,14 @@ void GameServer::SetVersion(VersionSettings version) {
 void GameServer::OnPolicyChanged(std::function<void()> changed) {
   policyChanged_ = changed;
   maintenance_.OnChanged(std::move(changed));
+}
+
+void GameServer::ShareMaintenance() {
+  if (remote_) remote_->MaintenanceChanged(maintenance_.Record(std::chrono::system_clock::now()));
+}
+
+void GameServer::ApplySharedMaintenance(const Json& record) {
+  maintenance_.Apply(record, std::chrono::system_clock::now());
 }
 
 MetricsSnapshot GameServer::Snapshot() const {
@@ -240,8 +255,37 @@ Session* GameServer::Landed(const std::string& socketId) {
 
 void GameServer::Refuse(const std::string& socketId, std::string_view event, Refusal refusal, std::string_view detail) {
   metrics_.CountRefusal(event, refusal);
-  log_.Debug("socket " + socketId + ": request " + std::string(event.empty() ? "?" : event) + " ignored (" +
+  log_.Debug("socket " + socketId + ": request " + std::string(event.empty() ? "?" : event) + " refused (" +
              std::string(RefusalName(refusal)) + "): " + std::string(detail));
+  Session* session = sessions_.Find(socketId);
+  const RequestKind* kind = FindRequestKind(event);
+  // A request that does not say what it is has nobody waiting for a particular answer; a socket
+  // being dropped is owed nothing more.
+  if (!session || !kind || session->dropping) return;
+  AnswerRefused(*session, *kind, refusal);
+}
+
+void GameServer::AnswerRefused(Session& session, const RequestKind& kind, Refusal refusal) {
+  // The one under way answers a second of the same kind.
+  if (refusal == Refusal::Busy || refusal == Refusal::RateLimited) return;
+  if (refusal == Refusal::NotSignedIn) {
+    // The client's way back is signing in again: "CONFIG" naming the step makes it do that.
+    if (!kind.signInStep.empty()) Reply(session, "CONFIG", ConfigRecord(std::string(kind.signInStep)));
+    return;
+  }
+  switch (kind.refused) {
+    case RefusalReply::None: return;
+    case RefusalReply::Version: VersionCheck(session, Json::object()); return;
+    case RefusalReply::OutOfCoins:
+      if (maintenance_.Running()) {
+        Reply(session, "MM", maintenance_.ScreenRecord());
+      } else {
+        Reply(session, "OUC", Json::object());
+      }
+      return;
+    case RefusalReply::Profile: Reply(session, "DUPR", BlankProfile("")); return;
+    case RefusalReply::Bonus: Reply(session, "CCR", Json::object()); return;
+  }
 }
 
 void GameServer::Reply(const Session& session, std::string_view event, Json data) {
@@ -301,38 +345,44 @@ void GameServer::Request(const std::string& socketId, const sio::ServerSocket::A
     Refuse(socketId, rejected->event, rejected->refusal, "malformed request");
     return;
   }
-  ParsedRequest& request = std::get<ParsedRequest>(outcome);
+  Dispatch(socketId, std::move(std::get<ParsedRequest>(outcome)));
+}
+
+void GameServer::Dispatch(const std::string& socketId, ParsedRequest request) {
   Session* session = sessions_.Find(socketId);
   if (!session) return;
+  const RequestKind& kind = *FindRequestKind(request.event);
   const std::string& event = request.event;
-
-  if (event == "VC") {
-    metrics_.CountRequest(event);
-    VersionCheck(*session, request.data);
-    return;
-  }
-  if (event == "SP" || event == "OM") {
-    if (session->inFlight.count(event)) return Refuse(socketId, event, Refusal::Busy, "sign-in under way");
-    SignIn(*session, event, request.data);
-    return;
-  }
-  if (!session->SignedIn()) return Refuse(socketId, event, Refusal::NotSignedIn, "sign in first");
-  if (OneAtATime(event) && session->inFlight.count(event)) {
+  if (kind.oneAtATime && session->inFlight.count(event)) {
     return Refuse(socketId, event, Refusal::Busy, "the previous one is still being answered");
   }
-
-  if (event == "BTC") {
-    Bet(*session, request.data);
-  } else if (event == "HOME") {
-    metrics_.CountRequest(event);
-  } else if (event == "WR" || event == "MOU" || event == "BL") {
-    if (MatchRequest(*session, request)) {
-      metrics_.CountRequest(event);
-    } else {
-      Refuse(socketId, event, Refusal::BadData, "not valid now");
+  if (kind.needsSignIn && !session->SignedIn()) {
+    if ((session->inFlight.count("SP") || session->inFlight.count("OM")) && session->held.size() < kMaxHeldRequests) {
+      session->held.push_back(std::move(request));
+      return;
     }
-  } else {
-    Answer(*session, request);
+    return Refuse(socketId, event, Refusal::NotSignedIn, "sign in first");
+  }
+
+  switch (kind.handler) {
+    case RequestHandler::Version: metrics_.CountRequest(event); return VersionCheck(*session, request.data);
+    case RequestHandler::SignIn: return SignIn(*session, event, request.data);
+    case RequestHandler::Bet: return Bet(*session, request.data);
+    case RequestHandler::Home: metrics_.CountRequest(event); return;
+    case RequestHandler::Match:
+      if (event == "WR" && maintenance_.Running()) {
+        return Refuse(socketId, event, Refusal::Maintenance, "no match starts during maintenance");
+      }
+      if (MatchRequest(*session, request)) {
+        metrics_.CountRequest(event);
+      } else if (event == "WR" && desk_ && desk_->Engaged(session->account->userId)) {
+        // A second "WR" while the first one waits: the first one's answers are still to come.
+        Refuse(socketId, event, Refusal::Busy, "already waiting or playing");
+      } else {
+        Refuse(socketId, event, Refusal::BadData, "not valid now");
+      }
+      return;
+    case RequestHandler::Service: return Answer(*session, request);
   }
 }
 
@@ -365,7 +415,10 @@ void GameServer::VersionCheck(Session& session, const Json& data) {
   const bool forced = !known || CompareVersions(version, config_.version.minimum) < 0;
   const bool advised = forced || CompareVersions(version, config_.version.latest) < 0;
   Reply(session, "VCR", {{"UPV", advised}, {"FU", forced}});
+  Reply(session, "CONFIG", ConfigRecord(next));
+}
 
+Json GameServer::ConfigRecord(const std::string& next) const {
   Json config{{"URL", config_.version.downloadUrl},
               {"COLLECT_COINS", config_.bonusAmounts.empty() ? 0 : config_.bonusAmounts.front()},
               {"MM", maintenance_.Running()},
@@ -376,7 +429,7 @@ void GameServer::VersionCheck(Session& session, const Json& data) {
   } else if (maintenance_.Announced()) {
     config["MMJSON"] = maintenance_.NoticeRecord();
   }
-  Reply(session, "CONFIG", std::move(config));
+  return config;
 }
 
 void GameServer::SignIn(Session& session, const std::string& event, const Json& data) {
@@ -423,6 +476,7 @@ void GameServer::SignIn(Session& session, const std::string& event, const Json& 
           landed->inFlight.erase(event);
           me.log_.Info("social sign-in refused: the access token did not verify");
           me.metrics_.CountRefusal(event, Refusal::BadData);
+          me.ReplayHeld(socketId);
           return;
         }
         ++landed->pending;
@@ -444,6 +498,14 @@ void GameServer::SignIn(Session& session, const std::string& event, const Json& 
   });
 }
 
+void GameServer::ReplayHeld(const std::string& socketId) {
+  Session* session = sessions_.Find(socketId);
+  if (!session || session->held.empty()) return;
+  std::vector<ParsedRequest> held = std::move(session->held);
+  session->held.clear();
+  for (ParsedRequest& request : held) Dispatch(socketId, std::move(request));
+}
+
 void GameServer::FinishSignIn(const std::string& socketId, const std::string& event, std::optional<SignedIn> result) {
   Session* session = Landed(socketId);
   if (!session) return;
@@ -452,6 +514,7 @@ void GameServer::FinishSignIn(const std::string& socketId, const std::string& ev
     // Debug only: a store outage is logged once by the store's worker, not once per sign-in.
     log_.Debug("sign-in failed on socket " + socketId + ": the store did not answer");
     metrics_.CountRefusal(event, Refusal::BadData);
+    ReplayHeld(socketId);
     return;
   }
   const std::string userId = result->account.userId;
@@ -462,6 +525,7 @@ void GameServer::FinishSignIn(const std::string& socketId, const std::string& ev
   log_.Info("sign-in: user " + userId + " (" + loginType + (result->created ? ", new account" : "") + ") on socket " +
             socketId + (previous ? ", moved from socket " + *previous : ""));
   Reply(*session, event == "SP" ? "SPR" : "OMR", std::move(result->record));
+  ReplayHeld(socketId);
 }
 
 void GameServer::Bet(Session& session, const Json& data) {
@@ -470,6 +534,10 @@ void GameServer::Bet(Session& session, const Json& data) {
   const auto bet = text ? WholeNumber(*text) : std::nullopt;
   if (!bet || std::find(config_.rooms.begin(), config_.rooms.end(), *bet) == config_.rooms.end()) {
     return Refuse(socketId, "BTC", Refusal::BadData, "not a room's bet");
+  }
+  // The bet would lead to a "WR" that is refused: the client is told now, before its match panel.
+  if (maintenance_.Running()) {
+    return Refuse(socketId, "BTC", Refusal::Maintenance, "no match starts during maintenance");
   }
   metrics_.CountRequest("BTC");
   ++session.pending;
@@ -487,7 +555,7 @@ void GameServer::Bet(Session& session, const Json& data) {
       if (me.desk_) me.desk_->BetAccepted(userId, bet);
       me.Reply(*landed, "BTCR", Json::object());
     } else {
-      me.Reply(*landed, "OUC", Json::object());
+      me.Refuse(socketId, "BTC", Refusal::ShortOfCoins, "the balance does not cover the bet");
     }
   });
 }
@@ -495,7 +563,8 @@ void GameServer::Bet(Session& session, const Json& data) {
 void GameServer::Answer(Session& session, const ParsedRequest& request) {
   const std::string socketId = session.socket.Id();
   const std::string& event = request.event;
-  const std::string userId = session.account->userId;
+  // Empty for a profile asked for before sign-in: profiles are public.
+  const std::string userId = session.account ? session.account->userId : "";
   std::string profileId;
   if (event == "DUP") {
     const auto id = request.data.find("UserId");
@@ -505,17 +574,18 @@ void GameServer::Answer(Session& session, const ParsedRequest& request) {
     }
     profileId = id->get<std::string>();
   }
-  // The reads the store serves many of: past the user's or the address's budget, answered as a
-  // store outage is.
-  const bool overBudget = !OneAtATime(event) && !readBudget_.Take(userId, session.address, now_());
+  // The reads the store serves many of: past the user's (or, before a sign-in, the socket's) or the
+  // address's budget, answered as a store outage is.
+  const std::string reader = userId.empty() ? "socket " + socketId : userId;
+  const bool overBudget = event != "CC" && !readBudget_.Take(reader, session.address, now_());
   if (overBudget) {
     metrics_.CountRefusal(event, Refusal::OverBudget);
-    log_.Debug("socket " + socketId + ": request " + event + " over the read budget of user " + userId +
-               " or address " + session.address);
+    log_.Debug("socket " + socketId + ": request " + event + " over the read budget of " + reader + " or address " +
+               session.address);
   } else {
     metrics_.CountRequest(event);
   }
-  if (OneAtATime(event)) session.inFlight.insert(event);
+  if (FindRequestKind(event)->oneAtATime) session.inFlight.insert(event);
   ++session.pending;
   std::weak_ptr<GameServer*> weak = self_;
   // Answers only the socket that asked, and only while it still carries the same user.
@@ -525,19 +595,34 @@ void GameServer::Answer(Session& session, const ParsedRequest& request) {
       if (!self || !*self) return;
       Session* landed = (*self)->Landed(socketId);
       if (!landed) return;
-      if (!data || !landed->account || landed->account->userId != userId) return;
+      if (!data || (landed->account ? landed->account->userId : "") != userId) return;
       (*self)->Reply(*landed, answer, std::move(*data));
     };
   };
-  if (overBudget) {
-    const std::string answer = event == "LB" ? "LBR" : event == "DUP" ? "DUPR" : "VDR";
-    boost::asio::post(io_, [outage = reply(answer)] { outage(std::nullopt); });
-  } else if (event == "LB") {
-    accounts_.Leaderboard(userId, reply("LBR"));
+  // A read over the budget: its answer's handler gets nothing, as when the store could not answer.
+  using Handler = std::function<void(std::optional<Json>)>;
+  auto read = [&](const std::function<void(Handler)>& ask, Handler handle) {
+    if (!overBudget) return ask(std::move(handle));
+    boost::asio::post(io_, [handle = std::move(handle)] { handle(std::nullopt); });
+  };
+  if (event == "LB") {
+    read([&](Handler handle) { accounts_.Leaderboard(userId, std::move(handle)); }, reply("LBR"));
   } else if (event == "DUP") {
-    accounts_.Profile(profileId, reply("DUPR"));
+    read([&](Handler handle) { accounts_.Profile(profileId, std::move(handle)); },
+         [weak, socketId, profileId](std::optional<Json> data) {
+      auto self = weak.lock();
+      if (!self || !*self) return;
+      GameServer& me = **self;
+      Session* landed = me.Landed(socketId);
+      if (!landed) return;
+      if (!data) {
+        me.metrics_.CountRefusal("DUP", Refusal::BadData);
+        me.log_.Debug("socket " + socketId + ": no profile of user " + profileId + " to show");
+      }
+      me.Reply(*landed, "DUPR", data ? std::move(*data) : BlankProfile(profileId));
+    });
   } else if (event == "VD") {
-    accounts_.Video(userId, reply("VDR"));
+    read([&](Handler handle) { accounts_.Video(userId, std::move(handle)); }, reply("VDR"));
   } else if (event == "CC") {
     accounts_.ClaimBonus(userId, [weak, socketId, userId](std::optional<BonusPaid> paid) {
       auto self = weak.lock();
@@ -547,12 +632,13 @@ void GameServer::Answer(Session& session, const ParsedRequest& request) {
       if (!landed) return;
       landed->inFlight.erase("CC");
       if (!paid) return;
+      const bool sameUser = landed->account && landed->account->userId == userId;
       if (!paid->paid) {
-        me.metrics_.CountRefusal("CC", Refusal::BadData);
-        me.log_.Debug("user " + userId + ": daily bonus already collected today");
+        // The bonus panel closes on "CCR" alone; the balance stays as it is.
+        if (sameUser) me.Refuse(socketId, "CC", Refusal::AlreadyClaimed, "today's bonus was collected before");
         return;
       }
-      if (landed->account && landed->account->userId == userId) me.Reply(*landed, "CCR", Json::object());
+      if (sameUser) me.Reply(*landed, "CCR", Json::object());
       me.PushBalance(userId, paid->coins);
     });
   }

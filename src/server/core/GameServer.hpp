@@ -15,6 +15,7 @@
 #include "server/core/ReadBudget.hpp"
 #include "server/core/RemoteUsers.hpp"
 #include "server/core/RequestParser.hpp"
+#include "server/core/RequestTable.hpp"
 #include "server/core/ServerConfig.hpp"
 #include "server/core/ServerLog.hpp"
 #include "server/core/Services.hpp"
@@ -74,6 +75,10 @@ class GameServer final : public Outbox {
   // For the admin port.
   Maintenance& MaintenanceWindow() { return maintenance_; }
   const Maintenance& MaintenanceWindow() const { return maintenance_; }
+  // After the operator changed the window here: the other nodes of a cluster take it too.
+  void ShareMaintenance();
+  // A window another node shared (Maintenance::Record form): this node runs it as its own.
+  void ApplySharedMaintenance(const nlohmann::ordered_json& record);
   const VersionSettings& Version() const { return config_.version; }
   void SetVersion(VersionSettings version);
   // Called after the version policy or the maintenance window changed (to keep them on disk).
@@ -92,12 +97,19 @@ class GameServer final : public Outbox {
  private:
   void Disconnected(const std::string& socketId, const std::string& reason);
   void Request(const std::string& socketId, const sio::ServerSocket::Args& args);
+  void Dispatch(const std::string& socketId, ParsedRequest request);
+  // Serves the requests held while the socket's sign-in was under way.
+  void ReplayHeld(const std::string& socketId);
   // The session a store answer is for, one answer fewer owed to it; null when it is gone.
   Session* Landed(const std::string& socketId);
+  // Counts the refusal and sends the answer the request's kind gets when refused (RequestTable.hpp).
   void Refuse(const std::string& socketId, std::string_view event, Refusal refusal, std::string_view detail);
+  void AnswerRefused(Session& session, const RequestKind& kind, Refusal refusal);
   void Reply(const Session& session, std::string_view event, nlohmann::ordered_json data);
 
   void VersionCheck(Session& session, const nlohmann::ordered_json& data);
+  // "CONFIG" naming the next step, with the maintenance window as it stands.
+  nlohmann::ordered_json ConfigRecord(const std::string& next) const;
   void SignIn(Session& session, const std::string& event, const nlohmann::ordered_json& data);
   void FinishSignIn(const std::string& socketId, const std::string& event, std::optional<SignedIn> result);
   void Bet(Session& session, const nlohmann::ordered_json& data);
@@ -116,6 +128,20 @@ class GameServer final : public Outbox {
   SessionTable sessions_;
   ReadBudget readBudget_;
   Metrics metrics_;
+  // The maintenance window pushes to this node's sockets only: in a cluster every node runs the
+  // same window (shared through `remote_`) and pushes it to its own.
+  struct ThisNode final : Outbox {
+    explicit ThisNode(GameServer& server) : game(server) {}
+    void SendToUser(const std::string& userId, std::string_view event, const nlohmann::ordered_json& data) override {
+      game.SendToUser(userId, event, data);
+    }
+    void PushBalance(const std::string& userId, std::int64_t coins) override { game.PushBalance(userId, coins); }
+    void Broadcast(std::string_view event, const nlohmann::ordered_json& data) override {
+      game.BroadcastLocal(event, data);
+    }
+    GameServer& game;
+  };
+  ThisNode thisNode_{*this};
   Maintenance maintenance_;
   std::function<void()> policyChanged_;
   // When the move being refereed arrived; its result's first send closes the measurement.

@@ -6,6 +6,8 @@
 
 #include "server/match/Lobby.hpp"
 #include "server/match/MatchPorts.hpp"
+#include "server/store/AccountId.hpp"
+#include "server/store/SettlementOutbox.hpp"
 
 namespace server {
 namespace {
@@ -18,7 +20,7 @@ MatchRules RulesOf(const ServerConfig& config) {
   rules.robotWait = config.robotWait;
   rules.robotPauseMin = config.robotPauseMin;
   rules.robotPauseMax = config.robotPauseMax;
-  rules.robotStrength = ParseRobotStrength(config.robotStrength).value_or(RobotStrength::Normal);
+  rules.robotStrength = ParseRobotStrength(config.robotStrength).value_or(RobotStrength::Hard);
   rules.rakePercent = config.rakePercent;
   rules.leadIn = config.leadIn;
   return rules;
@@ -27,8 +29,9 @@ MatchRules RulesOf(const ServerConfig& config) {
 // The lobby's ports: sends go to the session layer, money to the wallet.
 class Ports final : public MatchPorts {
  public:
-  Ports(Outbox& outbox, WalletService& wallet, const ServerLog& log, int rakePercent, std::uint64_t seed)
-      : outbox_(outbox), wallet_(wallet), log_(log), rakePercent_(rakePercent), random_(seed) {
+  Ports(Outbox& outbox, WalletService& wallet, const ServerLog& log, int rakePercent, std::uint64_t seed,
+        SettlementOutbox* held)
+      : outbox_(outbox), wallet_(wallet), log_(log), rakePercent_(rakePercent), random_(seed), held_(held) {
     const auto now = std::chrono::system_clock::now().time_since_epoch();
     runTag_ = std::to_string(std::chrono::duration_cast<std::chrono::milliseconds>(now).count()) + "-" +
               std::to_string(std::uniform_int_distribution<std::uint32_t>()(random_));
@@ -49,6 +52,7 @@ class Ports final : public MatchPorts {
                      result.ok = outcome.ok;
                      result.balances = outcome.balances;
                      result.shortOf = std::move(outcome.shortOf);
+                     result.houseShort = outcome.houseShort;
                      result.reason = std::move(outcome.reason);
                      done(result);
                    });
@@ -75,6 +79,23 @@ class Ports final : public MatchPorts {
         wallet_.Void(settlement.matchId, std::move(convert));
         break;
     }
+  }
+
+  bool Hold(const Settlement& settlement) override {
+    if (!held_ || settlement.kind == SettlementKind::Void) return false;
+    MatchSettlement record{settlement.matchId, std::nullopt};
+    if (settlement.kind == SettlementKind::Win) {
+      record.winner = ParseAccountId(settlement.stakes[static_cast<std::size_t>(settlement.winner)].user);
+      if (!record.winner) return false;
+    }
+    std::string error;
+    if (held_->Append(record, error)) return true;
+    log_.Error("settlement outbox: " + error);
+    return false;
+  }
+
+  void Release(const std::string& matchId) override {
+    if (held_) held_->Applied(matchId);
   }
 
   MatchPlayer PickRobot(std::int64_t) override {
@@ -108,22 +129,23 @@ class Ports final : public MatchPorts {
   std::mt19937_64 random_;
   std::string runTag_;
   std::uint64_t matches_ = 0;
+  SettlementOutbox* held_;
 };
 
 }  // namespace
 
 struct LobbyDesk::Impl {
   Impl(const ServerConfig& config, Outbox& outbox, WalletService& wallet, Timers& timers, const ServerLog& log,
-       std::uint64_t seed)
-      : ports(outbox, wallet, log, config.rakePercent, seed ^ 0x9e3779b97f4a7c15ULL),
+       std::uint64_t seed, SettlementOutbox* held)
+      : ports(outbox, wallet, log, config.rakePercent, seed ^ 0x9e3779b97f4a7c15ULL, held),
         lobby(RulesOf(config), ports, timers, seed) {}
   Ports ports;
   Lobby lobby;
 };
 
 LobbyDesk::LobbyDesk(const ServerConfig& config, Outbox& outbox, WalletService& wallet, Timers& timers,
-                     const ServerLog& log, std::uint64_t seed)
-    : impl_(std::make_unique<Impl>(config, outbox, wallet, timers, log, seed)) {}
+                     const ServerLog& log, std::uint64_t seed, SettlementOutbox* held)
+    : impl_(std::make_unique<Impl>(config, outbox, wallet, timers, log, seed, held)) {}
 
 LobbyDesk::~LobbyDesk() = default;
 
@@ -149,6 +171,10 @@ bool LobbyDesk::Leave(const std::string& userId) { return impl_->lobby.Leave(use
 
 void LobbyDesk::Disconnected(const std::string& userId) { impl_->lobby.Disconnected(userId); }
 
+bool LobbyDesk::Engaged(const std::string& userId) const {
+  return impl_->lobby.Queued(userId) || impl_->lobby.InMatch(userId);
+}
+
 void LobbyDesk::SetOpen(bool open) { impl_->lobby.SetOpen(open); }
 
 void LobbyDesk::VoidAll() { impl_->lobby.VoidAll(); }
@@ -162,6 +188,9 @@ std::vector<std::pair<std::string, std::uint64_t>> LobbyDesk::Counters() const {
   return {{"matches_started", stats.matchesStarted},
           {"robot_matches_started", stats.robotMatchesStarted},
           {"matches_ended", stats.matchesEnded},
+          {"matches_voided_unplayed", stats.matchesVoidedUnplayed},
+          {"results_held", stats.resultsHeld},
+          {"house_short_robot_seats", stats.houseShortfalls},
           {"moves_taken", stats.movesTaken},
           {"moves_ignored", stats.movesIgnored},
           {"turn_timeouts", stats.timeOuts},

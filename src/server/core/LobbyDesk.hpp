@@ -11,14 +11,17 @@
 
 namespace server {
 
-// The match desk of the program: the lobby and its referees, with their ports wired to the
-// session layer (Outbox) and the wallet (WalletService). Maps the config onto the match rules.
 class Lobby;
+class SettlementOutbox;
 
+// The match desk of the program: the lobby and its referees, with their ports wired to the
+// session layer (Outbox), the wallet (WalletService) and the settlement outbox on disk. Maps the
+// config onto the match rules.
 class LobbyDesk final : public MatchDesk {
  public:
+  // `held`: where results the store could not take yet are kept on disk (null: in memory only).
   LobbyDesk(const ServerConfig& config, Outbox& outbox, WalletService& wallet, Timers& timers, const ServerLog& log,
-            std::uint64_t seed);
+            std::uint64_t seed, SettlementOutbox* held = nullptr);
   ~LobbyDesk() override;
 
   void BetAccepted(const std::string& userId, std::int64_t bet) override;
@@ -26,6 +29,7 @@ class LobbyDesk final : public MatchDesk {
   bool Move(const std::string& userId, const nlohmann::ordered_json& data) override;
   bool Leave(const std::string& userId) override;
   void Disconnected(const std::string& userId) override;
+  bool Engaged(const std::string& userId) const override;
   void SetOpen(bool open) override;
   void VoidAll() override;
   std::size_t QueueLength(std::int64_t bet) const override;

@@ -58,7 +58,7 @@ std::string Metrics::Render(const MetricsSnapshot& now) const {
   out << "# HELP sos_requests_total Requests taken, by event.\n# TYPE sos_requests_total counter\n";
   for (const auto& [event, n] : requests_) out << "sos_requests_total{event=\"" << event << "\"} " << n << '\n';
 
-  out << "# HELP sos_refusals_total Requests ignored, by event and reason.\n# TYPE sos_refusals_total counter\n";
+  out << "# HELP sos_refusals_total Requests refused, by event and reason.\n# TYPE sos_refusals_total counter\n";
   for (const auto& [key, n] : refusals_) {
     out << "sos_refusals_total{event=\"" << key.first << "\",reason=\"" << key.second << "\"} " << n << '\n';
   }

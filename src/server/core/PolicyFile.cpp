@@ -14,23 +14,13 @@ Json VersionJson(const VersionSettings& v) {
   return {{"latest", v.latest}, {"minimum", v.minimum}, {"downloadUrl", v.downloadUrl}};
 }
 
-std::int64_t UnixSeconds(std::chrono::system_clock::time_point t) {
-  return std::chrono::duration_cast<std::chrono::seconds>(t.time_since_epoch()).count();
-}
-
 }  // namespace
 
 void SavePolicy(const std::filesystem::path& file, const GameServer& game, const VersionSettings& configured,
                 std::chrono::system_clock::time_point now) {
   Json policy{{"version", VersionJson(game.Version())}, {"configVersion", VersionJson(configured)}};
-  const Json window = game.MaintenanceWindow().Describe();
-  if (window.value("state", "none") != "none") {
-    const std::int64_t at = UnixSeconds(now);
-    policy["maintenance"] = {{"startsAt", at + window.value("startsIn", 0)},
-                             {"endsAt", at + window.value("endsIn", 0)},
-                             {"notice", window.value("notice", 0)},
-                             {"text", window.value("text", "")}};
-  }
+  const Json window = game.MaintenanceWindow().Record(now);
+  if (!window.empty()) policy["maintenance"] = window;
   const std::filesystem::path temporary = file.string() + ".new";
   {
     std::ofstream out(temporary, std::ios::trunc);
@@ -64,16 +54,7 @@ void RestorePolicy(const std::filesystem::path& file, GameServer& game, const Ve
       }
     }
     if (auto window = policy.find("maintenance"); window != policy.end() && window->is_object()) {
-      const std::int64_t at = UnixSeconds(now);
-      const std::int64_t startsAt = window->value("startsAt", std::int64_t{0});
-      const std::int64_t endsAt = window->value("endsAt", std::int64_t{0});
-      if (endsAt > at && endsAt > startsAt) {
-        const std::int64_t startIn = std::max<std::int64_t>(0, startsAt - at);
-        const std::int64_t length = endsAt - std::max(at, startsAt);
-        game.MaintenanceWindow().Schedule(std::chrono::seconds(startIn), std::chrono::seconds(length),
-                                          std::chrono::seconds(window->value("notice", std::int64_t{0})),
-                                          window->value("text", std::string("Server under maintenance")));
-      }
+      game.MaintenanceWindow().Apply(*window, now);
     }
   } catch (const nlohmann::json::exception& e) {
     log.Warning("ignoring part of " + file.string() + ": " + e.what());

@@ -8,8 +8,9 @@
 
 namespace server {
 
-// Reaches users whose socket is on another node of a cluster, and hears which users this node
-// holds. A single server has none: GameServer then delivers to its own sockets only, as always.
+// Reaches users whose socket is on another node of a cluster, hears which users this node holds,
+// and hands the maintenance window set here to the other nodes. A single server has none:
+// GameServer then delivers to its own sockets only, as always.
 class RemoteUsers {
  public:
   virtual ~RemoteUsers() = default;
@@ -21,6 +22,9 @@ class RemoteUsers {
   // The user signed in on a socket of this node, or no longer has one here.
   virtual void Arrived(const std::string& userId) = 0;
   virtual void Gone(const std::string& userId) = 0;
+  // The operator changed the maintenance window on this node (Maintenance::Record form): every
+  // other node is to run the same one.
+  virtual void MaintenanceChanged(const nlohmann::ordered_json& /*record*/) {}
 };
 
 }  // namespace server

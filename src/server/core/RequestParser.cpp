@@ -1,16 +1,8 @@
 #include "server/core/RequestParser.hpp"
 
-#include <algorithm>
+#include "server/core/RequestTable.hpp"
 
 namespace server {
-namespace {
-
-bool CarriesObject(std::string_view event) {
-  static const std::vector<std::string_view> kWithObject{"VC", "SP", "OM", "BTC", "WR", "MOU", "DUP"};
-  return std::find(kWithObject.begin(), kWithObject.end(), event) != kWithObject.end();
-}
-
-}  // namespace
 
 std::string_view RefusalName(Refusal refusal) {
   switch (refusal) {
@@ -23,21 +15,15 @@ std::string_view RefusalName(Refusal refusal) {
     case Refusal::NotSignedIn: return "not_signed_in";
     case Refusal::RateLimited: return "rate_limited";
     case Refusal::Busy: return "busy";
+    case Refusal::Maintenance: return "maintenance";
+    case Refusal::ShortOfCoins: return "short_of_coins";
+    case Refusal::AlreadyClaimed: return "already_claimed";
     case Refusal::OverBudget: return "over_budget";
   }
   return "unknown";
 }
 
-const std::vector<std::string>& KnownRequestEvents() {
-  static const std::vector<std::string> kEvents{"VC", "SP", "OM", "BTC", "WR", "BL", "HOME",
-                                                "MOU", "LB", "DUP", "VD", "CC"};
-  return kEvents;
-}
-
-bool IsKnownRequestEvent(std::string_view event) {
-  const auto& events = KnownRequestEvents();
-  return std::find(events.begin(), events.end(), event) != events.end();
-}
+bool IsKnownRequestEvent(std::string_view event) { return FindRequestKind(event) != nullptr; }
 
 ParseOutcome ParseRequest(const std::vector<nlohmann::ordered_json>& args, std::size_t maxText) {
   if (args.size() != 1 || !args[0].is_string()) return RequestRejected{Refusal::NotText, {}};
@@ -50,10 +36,11 @@ ParseOutcome ParseRequest(const std::vector<nlohmann::ordered_json>& args, std::
   auto en = envelope.find("en");
   if (en == envelope.end() || !en->is_string()) return RequestRejected{Refusal::NoEvent, {}};
   std::string event = en->get<std::string>();
-  if (!IsKnownRequestEvent(event)) return RequestRejected{Refusal::UnknownEvent, std::move(event)};
+  const RequestKind* kind = FindRequestKind(event);
+  if (!kind) return RequestRejected{Refusal::UnknownEvent, std::move(event)};
 
   ParsedRequest request{std::move(event), nullptr};
-  if (CarriesObject(request.event)) {
+  if (kind->carriesObject) {
     auto data = envelope.find("data");
     if (data == envelope.end() || !data->is_object()) {
       return RequestRejected{Refusal::BadData, std::move(request.event)};

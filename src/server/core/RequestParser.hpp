@@ -10,18 +10,22 @@
 
 namespace server {
 
-// Why a "req" was not taken. Each is counted on the metrics page; none affects the socket.
+// Why a "req" was not taken. Each is counted on the metrics page; none but the rate limit affects
+// the socket, and the request's own refusal answer (RequestTable.hpp) goes back to it.
 enum class Refusal {
-  NotText,       // the event's arguments are not exactly one string
-  Oversize,      // the text is longer than the request limit
-  NotJson,       // the text does not parse, or is not an object
-  NoEvent,       // "en" is missing or not a string
-  UnknownEvent,  // "en" is not one of the requests the server serves
-  BadData,       // "data" has the wrong shape for the event, or a value in it is unusable
-  NotSignedIn,   // the event needs a signed-in socket
-  RateLimited,   // the socket sent too much too fast (it is dropped)
-  Busy,          // the same request is still being answered for this socket
-  OverBudget,    // a store read past the user's or the address's read budget (answered as an outage)
+  NotText,         // the event's arguments are not exactly one string
+  Oversize,        // the text is longer than the request limit
+  NotJson,         // the text does not parse, or is not an object
+  NoEvent,         // "en" is missing or not a string
+  UnknownEvent,    // "en" is not one of the requests the server serves
+  BadData,         // "data" has the wrong shape for the event, or a value in it is unusable
+  NotSignedIn,     // the event needs a signed-in socket
+  RateLimited,     // the socket sent too much too fast (it is dropped)
+  Busy,            // the same request is still being answered for this socket
+  Maintenance,     // the lobby is closed for a maintenance window
+  ShortOfCoins,    // the balance does not cover the bet
+  AlreadyClaimed,  // today's daily bonus was collected before
+  OverBudget,      // a store read past the user's or the address's read budget (answered as an outage)
 };
 std::string_view RefusalName(Refusal refusal);
 
@@ -39,8 +43,7 @@ struct RequestRejected {
 
 using ParseOutcome = std::variant<ParsedRequest, RequestRejected>;
 
-// Every request event the server serves.
-const std::vector<std::string>& KnownRequestEvents();
+// Whether the server serves this request (RequestTable.hpp lists them).
 bool IsKnownRequestEvent(std::string_view event);
 
 // Reads the arguments of one "req" event defensively: one JSON text, an object with a string "en"

@@ -12,6 +12,7 @@
 #include <nlohmann/json.hpp>
 
 #include "server/core/VersionText.hpp"
+#include "server/match/MatchRules.hpp"
 
 namespace server {
 namespace {
@@ -113,7 +114,7 @@ ServerConfig ParseServerConfig(std::string_view text) {
                  {"robotStrength",
                   [&](const Json& v, const std::string& k) {
                     c.robotStrength = Text(v, k);
-                    if (c.robotStrength != "normal" && c.robotStrength != "weak") Fail(k, "must be \"normal\" or \"weak\"");
+                    if (!ParseRobotStrength(c.robotStrength)) Fail(k, "must be \"hard\", \"normal\" or \"weak\"");
                   }},
                  {"leadInSeconds", [&](const Json& v, const std::string& k) { c.leadIn = Seconds(v, k, 0, 60); }},
                  {"startCoins", [&](const Json& v, const std::string& k) { c.startCoins = Integer(v, k, 0, kMaxBet); }},

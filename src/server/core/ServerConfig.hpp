@@ -46,7 +46,7 @@ struct ServerConfig {
   std::chrono::milliseconds robotWait{10'000};
   std::chrono::milliseconds robotPauseMin{1'500};
   std::chrono::milliseconds robotPauseMax{4'000};
-  std::string robotStrength = "normal";  // "normal" or "weak"
+  std::string robotStrength = "hard";  // "hard", "normal" or "weak"
   std::chrono::milliseconds leadIn{5'500};
 
   // Wallet and rewards.

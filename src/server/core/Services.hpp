@@ -111,6 +111,7 @@ struct EscrowOutcome {
   bool ok = false;
   std::array<std::int64_t, 2> balances{};
   std::vector<std::string> shortOf;  // humans who could not pay
+  bool houseShort = false;           // the house could not cover a robot's bet
   std::string reason;
 };
 
@@ -166,6 +167,8 @@ class MatchDesk {
   virtual bool Move(const std::string& userId, const nlohmann::ordered_json& data) = 0;
   virtual bool Leave(const std::string& userId) = 0;
   virtual void Disconnected(const std::string& userId) = 0;
+  // Waiting for an opponent or playing: a second "WR" now is a repeat, not a refusal to answer.
+  virtual bool Engaged(const std::string& /*userId*/) const { return false; }
   virtual void SetOpen(bool open) = 0;
   virtual void VoidAll() = 0;
   virtual std::size_t QueueLength(std::int64_t bet) const = 0;

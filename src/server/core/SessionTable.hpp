@@ -7,8 +7,10 @@
 #include <set>
 #include <string>
 #include <unordered_map>
+#include <vector>
 
 #include "server/core/RateLimiter.hpp"
+#include "server/core/RequestParser.hpp"
 #include "server/core/Services.hpp"
 #include "sio/server/SocketRef.hpp"
 
@@ -24,6 +26,9 @@ struct Session {
   // Store answers still owed to this socket, and whether it is to be dropped once they are in.
   int pending = 0;
   bool dropping = false;
+  // Requests that need a sign-in, sent while this socket's sign-in was under way: served once it
+  // lands (the client sent them in that order).
+  std::vector<ParsedRequest> held;
   // The client's address, for the budgets kept per address.
   std::string address;
 

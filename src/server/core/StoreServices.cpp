@@ -249,9 +249,17 @@ void StoreServices::Escrow(const std::string& matchId, std::int64_t bet, const s
         outcome.balances = {result.balances[0].coins, result.balances[1].coins};
         if (result.status == EscrowStatus::CannotPay && result.seat >= 0 && result.seat < 2) {
           const bool isRobot = result.seat == 0 ? robot0 : robot1;
-          if (!isRobot) outcome.shortOf.push_back(seats[static_cast<std::size_t>(result.seat)]);
+          if (isRobot) {
+            outcome.houseShort = true;
+          } else {
+            outcome.shortOf.push_back(seats[static_cast<std::size_t>(result.seat)]);
+          }
         }
-        if (!outcome.ok) outcome.reason = result.status == EscrowStatus::CannotPay ? "cannot pay the bet" : "escrow refused";
+        if (!outcome.ok) {
+          outcome.reason = outcome.houseShort                               ? "the house cannot cover the robot's bet"
+                           : result.status == EscrowStatus::CannotPay ? "cannot pay the bet"
+                                                                      : "escrow refused";
+        }
         done(std::move(outcome));
       });
 }

@@ -11,9 +11,9 @@
 namespace server {
 namespace {
 
-// Pauses between tries of a settlement the store could not take: 1 s, doubling, at most 30 s.
-constexpr Timers::Duration kSettleRetryFirst{1000};
-constexpr Timers::Duration kSettleRetryLongest{30000};
+// A player whose robot's escrow failed (an empty house, a store outage) waits this long, for a
+// human meanwhile, before a robot is tried again: never a loop of failing escrows.
+constexpr Timers::Duration kRobotRetry{30000};
 
 }  // namespace
 
@@ -38,6 +38,7 @@ Lobby::Lobby(MatchRules rules, MatchPorts& ports, Timers& timers, std::uint64_t 
       ports_(ports),
       timers_(timers),
       random_(seed),
+      closer_(ports, timers, stats_),
       self_(std::make_shared<Lobby*>(this)) {}
 
 Lobby::~Lobby() {
@@ -87,7 +88,7 @@ LobbyVerdict Lobby::WaitForRoom(const MatchPlayer& user, const nlohmann::ordered
   }
   acceptedBets_.erase(accepted);
   ports_.Send(user.id, "WRR", payload::Empty());
-  Enqueue(user, bet, false);
+  Enqueue(user, bet, false, rules_.robotWait);
   TryPair(bet);
   return LobbyVerdict::Taken;
 }
@@ -213,14 +214,14 @@ bool Lobby::Queued(const UserId& user) const {
   return false;
 }
 
-void Lobby::Enqueue(const MatchPlayer& user, std::int64_t bet, bool front) {
+void Lobby::Enqueue(const MatchPlayer& user, std::int64_t bet, bool front, Timers::Duration robotWait) {
   if (queue_) {
-    queue_->Join(user, bet);
+    queue_->Join(user, bet, robotWait);
     return;
   }
   auto waiting = std::make_unique<Waiting>(user, timers_);
   const UserId id = user.id;
-  waiting->robotTimer.Arm(rules_.robotWait, [this, id] { SeatRobot(id); });
+  waiting->robotTimer.Arm(robotWait, [this, id] { SeatRobot(id); });
   auto& queue = queues_[bet];
   if (front) {
     queue.push_front(std::move(waiting));
@@ -308,9 +309,14 @@ void Lobby::EscrowDone(std::uint64_t pairingId, const EscrowResult& result) {
     return std::find(pairing->gone.begin(), pairing->gone.end(), user) != pairing->gone.end();
   };
 
+  const bool robot = pairing->players[0].isRobot || pairing->players[1].isRobot;
   if (!result.ok) {
     ++stats_.escrowFailures;
-    Log(MatchPorts::LogLevel::Warning, "match " + pairing->matchId + " not started: escrow failed: " + result.reason);
+    if (result.houseShort) {
+      HouseShort(pairing->bet);
+    } else {
+      Log(MatchPorts::LogLevel::Warning, "match " + pairing->matchId + " not started: escrow failed: " + result.reason);
+    }
     // Back to the head of the queue in their old order: the later one is put in front first.
     for (auto player = pairing->players.rbegin(); player != pairing->players.rend(); ++player) {
       if (player->isRobot || isGone(player->id)) continue;
@@ -318,9 +324,11 @@ void Lobby::EscrowDone(std::uint64_t pairingId, const EscrowResult& result) {
         // The balance no longer covers the bet (spent since "BTCR"): the room's own refusal.
         ports_.Send(player->id, "OUC", payload::Empty());
       } else if (open_) {
-        // Not this player's fault: waiting again, with a fresh robot wait. No pairing is tried at
-        // once, so a failing store is not hammered.
-        Enqueue(*player, pairing->bet, true);
+        // Not this player's fault: waiting again. After a store failure or an empty house, for a
+        // robot only after a pause, so neither is hammered.
+        const bool storeOrHouse = result.shortOf.empty();
+        Enqueue(*player, pairing->bet, true,
+                storeOrHouse ? std::max(rules_.robotWait, kRobotRetry) : rules_.robotWait);
       }
     }
     return;
@@ -344,17 +352,17 @@ void Lobby::EscrowDone(std::uint64_t pairingId, const EscrowResult& result) {
       refund.stakes[seat] = Stake{pairing->players[seat].id, pairing->players[seat].isRobot};
     }
     Log(MatchPorts::LogLevel::Info, "match " + pairing->matchId + " not started: a player left during escrow");
-    Close(std::move(refund), 0);
+    closer_.Close(MatchEnd{std::move(refund), {}, nullptr});
     for (auto player = pairing->players.rbegin(); player != pairing->players.rend(); ++player) {
-      if (!player->isRobot && !isGone(player->id) && open_) Enqueue(*player, pairing->bet, true);
+      if (!player->isRobot && !isGone(player->id) && open_) Enqueue(*player, pairing->bet, true, rules_.robotWait);
     }
     return;
   }
+  if (robot) HouseCovers(pairing->bet);
 
   for (const MatchPlayer& player : pairing->players) {
     if (!player.isRobot) ports_.PushBalance(player.id, player.coins);
   }
-  const bool robot = pairing->players[0].isRobot || pairing->players[1].isRobot;
   ++stats_.matchesStarted;
   if (robot) ++stats_.robotMatchesStarted;
   const int firstMover = std::uniform_int_distribution<int>(0, 1)(random_);
@@ -367,13 +375,48 @@ void Lobby::EscrowDone(std::uint64_t pairingId, const EscrowResult& result) {
   }
   auto referee = std::make_unique<Referee>(matchId, pairing->bet, std::move(pairing->players), firstMover, rules_,
                                            ports_, timers_, stats_, random_(),
-                                           [this](const Settlement& settlement) { MatchEnded(settlement); });
+                                           [this](const MatchEnd& end) { MatchEnded(end); });
   Referee& started = *referee;
   matches_.emplace(matchId, std::move(referee));
   started.Start();
 }
 
-void Lobby::MatchEnded(const Settlement& settlement) {
+void Lobby::HouseShort(std::int64_t bet) {
+  ++stats_.houseShortfalls;
+  if (!houseShortRooms_.insert(bet).second) return;
+  if (houseShortRooms_.size() == 1) {
+    stats_.houseShort = true;
+    Log(MatchPorts::LogLevel::Warning,
+        "the house cannot cover a robot's bet of " + std::to_string(bet) +
+            ": players wait for a human until the house account is topped up (sos-server admin grant)");
+  }
+}
+
+void Lobby::HouseCovers(std::int64_t bet) {
+  // A house that covers this bet covers every smaller one.
+  std::vector<std::int64_t> covered;
+  for (const std::int64_t room : houseShortRooms_) {
+    if (room <= bet) covered.push_back(room);
+  }
+  if (covered.empty()) return;
+  for (const std::int64_t room : covered) houseShortRooms_.erase(room);
+  if (houseShortRooms_.empty()) {
+    stats_.houseShort = false;
+    Log(MatchPorts::LogLevel::Info, "the house covers robots' bets again");
+  }
+  // Whoever waits in those rooms on the long retry gets the usual wait for a robot again.
+  for (const std::int64_t room : covered) {
+    const auto queue = queues_.find(room);
+    if (queue == queues_.end()) continue;
+    for (const auto& waiting : queue->second) {
+      const UserId id = waiting->player.id;
+      waiting->robotTimer.Arm(rules_.robotWait, [this, id] { SeatRobot(id); });
+    }
+  }
+}
+
+void Lobby::MatchEnded(const MatchEnd& end) {
+  const Settlement& settlement = end.settlement;
   ++stats_.matchesEnded;
   for (const Stake& stake : settlement.stakes) {
     const auto match = matchOf_.find(stake.user);
@@ -390,41 +433,8 @@ void Lobby::MatchEnded(const Settlement& settlement) {
       if (lobby && *lobby) (*lobby)->finished_.clear();
     });
   }
-  Close(settlement, 0);
-}
-
-void Lobby::Close(Settlement settlement, int attempt) {
-  std::weak_ptr<Lobby*> self = self_;
-  const Settlement sent = settlement;
-  ports_.Settle(sent, [self, settlement = std::move(settlement), attempt](const SettlementResult& settled) mutable {
-    const auto lobby = self.lock();
-    if (!lobby || !*lobby) return;
-    Lobby& owner = **lobby;
-    const std::string& matchId = settlement.matchId;
-    if (!settled.ok) {
-      if (!settled.storeFailed) {
-        ++owner.stats_.settlementFailures;
-        owner.Log(MatchPorts::LogLevel::Error, "match " + matchId + " not settled: " + settled.reason);
-        return;
-      }
-      // The store is out: the escrow stays held, and the payout waits for it to come back. The
-      // store's outage itself is logged where it is noticed; here once per match.
-      if (attempt == 0) {
-        ++owner.stats_.settlementFailures;
-        owner.Log(MatchPorts::LogLevel::Error, "match " + matchId + " not settled: " + settled.reason + "; trying again");
-      }
-      const auto pause = std::min(kSettleRetryFirst * (1 << std::min(attempt, 5)), kSettleRetryLongest);
-      owner.timers_.After(pause, [self, settlement = std::move(settlement), attempt]() mutable {
-        const auto again = self.lock();
-        if (again && *again) (*again)->Close(std::move(settlement), attempt + 1);
-      });
-      return;
-    }
-    if (attempt > 0) {
-      owner.Log(MatchPorts::LogLevel::Info, "match " + matchId + " settled after " + std::to_string(attempt + 1) + " tries");
-    }
-    for (const auto& [user, coins] : settled.balances) owner.ports_.PushBalance(user, coins);
-  });
+  // `end` may live in the referee just freed: copied before anything else runs.
+  closer_.Close(MatchEnd(end));
 }
 
 void Lobby::Ignore(std::string_view what, const UserId& user, std::string_view why) {

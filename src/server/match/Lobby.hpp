@@ -7,6 +7,7 @@
 #include <map>
 #include <memory>
 #include <random>
+#include <set>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -14,6 +15,8 @@
 #include <nlohmann/json_fwd.hpp>
 
 #include "server/match/LobbyStats.hpp"
+#include "server/match/MatchCloser.hpp"
+#include "server/match/MatchEnd.hpp"
 #include "server/match/MatchPlayer.hpp"
 #include "server/match/MatchPorts.hpp"
 #include "server/match/MatchQueue.hpp"
@@ -42,6 +45,14 @@ struct MatchSummary {
 // of anyone who waited robotWait for a human. It escrows both bets, starts a Referee for each
 // match and owns it until the match ends. It is the one entry point of the session layer for the
 // match requests ("WR", "MOU", "BL") and for disconnects.
+//
+// A match's end is announced ("RST") only once it is safe (MatchCloser): committed by the store,
+// or, while the store is out or slow, held on disk until the store takes it. So a player is never
+// told a result that a crash could take back.
+//
+// A robot seat the house cannot cover is not tried again at once: the player waits for a human
+// (the match panel keeps searching), a robot is tried again for them after kRobotRetry, the
+// shortfall is logged once and counted, and any robot escrow that works again ends it.
 //
 // The session layer answers "BTC" itself (it knows the balance) and reports each accepted bet
 // with BetAccepted; "WR" must then repeat that bet. Users are known by id: the session layer
@@ -96,13 +107,11 @@ class Lobby {
   void SeatRobot(const UserId& user);
   void StartPairing(std::array<MatchPlayer, 2> players, std::int64_t bet);
   void EscrowDone(std::uint64_t pairingId, const EscrowResult& result);
-  void Enqueue(const MatchPlayer& user, std::int64_t bet, bool front);
+  void Enqueue(const MatchPlayer& user, std::int64_t bet, bool front, Timers::Duration robotWait);
   bool RemoveFromQueue(const UserId& user);
-  void MatchEnded(const Settlement& settlement);
-  // Hands a settlement to the store; one the store could not take (an outage) is tried again
-  // later, with a growing pause, until it goes through. A settlement is final and applied once
-  // per match id, so a retry never pays twice. `attempt` counts the tries so far.
-  void Close(Settlement settlement, int attempt);
+  void HouseShort(std::int64_t bet);
+  void HouseCovers(std::int64_t bet);
+  void MatchEnded(const MatchEnd& end);
   void Ignore(std::string_view what, const UserId& user, std::string_view why);
   void Log(MatchPorts::LogLevel level, const std::string& line);
 
@@ -113,12 +122,16 @@ class Lobby {
   std::mt19937_64 random_;
   bool open_ = true;
   LobbyStats stats_;
+  // Takes every ended match to the store and announces it once safe.
+  MatchCloser closer_;
 
   std::unordered_map<UserId, std::int64_t> acceptedBets_;
   std::map<std::int64_t, std::deque<std::unique_ptr<Waiting>>> queues_;
   std::map<std::uint64_t, std::unique_ptr<Pairing>> pairings_;
   std::uint64_t nextPairing_ = 1;
   std::map<std::string, std::unique_ptr<Referee>> matches_;
+  // Rooms where the house could not cover a robot's bet at the last try.
+  std::set<std::int64_t> houseShortRooms_;
   std::unordered_map<UserId, std::string> matchOf_;  // humans only
   // Referees whose match ended inside one of their own calls; freed on the next clock step.
   std::vector<std::unique_ptr<Referee>> finished_;

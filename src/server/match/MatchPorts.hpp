@@ -33,6 +33,11 @@ class MatchPorts {
   // Pays out, refunds and records the match's end.
   virtual void Settle(const Settlement& settlement,
                       std::function<void(const SettlementResult&)> done) = 0;
+  // Keeps a settlement the store has not taken yet on disk beside the store (written and
+  // flushed), so that the next start applies it should this run end first; false when it could
+  // not be written. Release drops it once the store took it.
+  virtual bool Hold(const Settlement& settlement) = 0;
+  virtual void Release(const std::string& matchId) = 0;
 
   // A robot to take a seat in the room of `bet`: a plausible name and avatar, an account of its
   // own (is_robot true). The same robot may sit in several matches at once.

@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "server/match/MatchPlayer.hpp"
+#include "server/match/Timers.hpp"
 
 namespace server {
 
@@ -14,7 +15,8 @@ namespace server {
 class MatchQueue {
  public:
   virtual ~MatchQueue() = default;
-  virtual void Join(const MatchPlayer& player, std::int64_t bet) = 0;
+  // A robot takes the seat once the player waited `robotWait` for a human.
+  virtual void Join(const MatchPlayer& player, std::int64_t bet, Timers::Duration robotWait) = 0;
   // True when the user was waiting here (and is not any more).
   virtual bool Leave(const UserId& user) = 0;
   virtual bool Holds(const UserId& user) const = 0;

@@ -5,13 +5,19 @@
 namespace server {
 
 std::optional<RobotStrength> ParseRobotStrength(std::string_view text) {
+  if (text == "hard") return RobotStrength::Hard;
   if (text == "normal") return RobotStrength::Normal;
   if (text == "weak") return RobotStrength::Weak;
   return std::nullopt;
 }
 
 std::string_view RobotStrengthName(RobotStrength strength) {
-  return strength == RobotStrength::Weak ? "weak" : "normal";
+  switch (strength) {
+    case RobotStrength::Hard: return "hard";
+    case RobotStrength::Normal: return "normal";
+    case RobotStrength::Weak: break;
+  }
+  return "weak";
 }
 
 bool MatchRules::HasRoom(std::int64_t bet) const {

@@ -9,11 +9,13 @@
 
 namespace server {
 
-// How strongly robots play. Normal is the rules' computer as the game's own computer plays;
-// Weak makes a random legal move instead, part of the time (MatchRules::weakRandomPercent).
-enum class RobotStrength { Normal, Weak };
+// How strongly robots play. Hard is the rules' stronger computer (it scores where it can and
+// gives nothing away it can help), the house's default, since a robot that loses to any greedy
+// player is a tap for the house's coins; Normal is the computer as the game's own opponent
+// plays; Weak makes a random legal move instead, part of the time (MatchRules::weakRandomPercent).
+enum class RobotStrength { Hard, Normal, Weak };
 
-// "normal" or "weak", as the config file spells them.
+// "hard", "normal" or "weak", as the config file spells them.
 std::optional<RobotStrength> ParseRobotStrength(std::string_view text);
 std::string_view RobotStrengthName(RobotStrength strength);
 
@@ -35,7 +37,7 @@ struct MatchRules {
   // A robot thinks for a random time in [robotPauseMin, robotPauseMax] before each move.
   Duration robotPauseMin{1'500};
   Duration robotPauseMax{4'000};
-  RobotStrength robotStrength = RobotStrength::Normal;
+  RobotStrength robotStrength = RobotStrength::Hard;
   // For a Weak robot: the share of its moves, in percent, that are random legal moves.
   int weakRandomPercent = 50;
   // The house's share of the pot (both bets), in percent, taken from the winner's payout.

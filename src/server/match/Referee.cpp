@@ -67,6 +67,14 @@ void Referee::Start() {
 void Referee::BeginPlay() {
   phase_ = Phase::Playing;
   SendToHumans("GSTO", payload::Empty());
+  if (early_) {
+    const EarlyMove move = *early_;
+    early_.reset();
+    // On the mover's device this turn is over already: its result comes without a "TST" first.
+    Log(MatchPorts::LogLevel::Debug, "match " + matchId_ + ": the move made during the lead-in is played");
+    Apply(toMove_, move.cell, move.letter);
+    return;
+  }
   StartTurn();
 }
 
@@ -90,13 +98,19 @@ bool Referee::Move(const UserId& user, const nlohmann::ordered_json& data) {
     return false;
   };
   if (seat < 0 || seats_[seat].player.isRobot) return ignore("not a player of this match");
-  if (phase_ != Phase::Playing) return ignore(phase_ == Phase::Over ? "match is over" : "match not started");
-  if (seat != toMove_) return ignore("not the mover");
+  if (phase_ == Phase::Over) return ignore("match is over");
+  if (seat != toMove_) return ignore(phase_ == Phase::LeadIn ? "match not started" : "not the mover");
   std::string why;
   const auto move = ParseMoveRequest(data, why);
   if (!move) return ignore(why);
   if (!board_.Contains(move->cell)) return ignore("cell " + CellText(move->cell) + " is off the board");
   if (!board_.IsEmpty(move->cell)) return ignore("cell " + CellText(move->cell) + " is filled");
+  if (phase_ == Phase::LeadIn) {
+    // The first mover's board opened a moment before the lead-in ended here.
+    if (early_) return ignore("a move is already waiting for play to begin");
+    early_ = EarlyMove{move->cell, move->letter};
+    return true;
+  }
   Apply(seat, move->cell, move->letter);
   return true;
 }
@@ -110,6 +124,7 @@ void Referee::Apply(int seat, rules::CellIndex cell, rules::Letter letter) {
   Seat& mover = seats_[seat];
   mover.score += static_cast<int>(lines.Size());
   mover.timeOutsInRow = 0;
+  mover.moved = true;
   SendToHumans("MOUR", payload::MoveResult(cell, letter, lines, mover.score, mover.player.id));
   if (board_.Full()) {
     FinishFullBoard();
@@ -160,6 +175,10 @@ void Referee::FinishFullBoard() {
 }
 
 void Referee::Finish(int winner, const std::string& type, const std::string& reason) {
+  if (!BothMoved()) {
+    FinishVoid(reason);
+    return;
+  }
   const int loser = 1 - winner;
   Settlement settlement = BaseSettlement();
   settlement.kind = SettlementKind::Win;
@@ -171,29 +190,42 @@ void Referee::Finish(int winner, const std::string& type, const std::string& rea
   const auto result = payload::Result(seats_[winner].player, seats_[winner].score, seats_[loser].player,
                                       seats_[loser].score, settlement.payout, type);
   phase_ = Phase::Over;
-  for (const Seat& seat : seats_) {
-    if (seat.getsResult) ports_.Send(seat.player.id, "RST", result);
-  }
   Log(MatchPorts::LogLevel::Info, "match " + matchId_ + " ended (" + reason + "): " + seats_[winner].player.id +
                                       " beat " + seats_[loser].player.id + " " +
                                       std::to_string(seats_[winner].score) + "-" +
                                       std::to_string(seats_[loser].score));
-  Close(std::move(settlement));
+  Close(std::move(settlement), result);
 }
 
 void Referee::FinishTie() {
+  if (!BothMoved()) {
+    FinishVoid("tie");
+    return;
+  }
   Settlement settlement = BaseSettlement();
   settlement.kind = SettlementKind::Tie;
   settlement.reason = "tie";
   const auto result =
       payload::Result(seats_[0].player, seats_[0].score, seats_[1].player, seats_[1].score, 0, "tie");
   phase_ = Phase::Over;
-  for (const Seat& seat : seats_) {
-    if (seat.getsResult) ports_.Send(seat.player.id, "RST", result);
-  }
   Log(MatchPorts::LogLevel::Info, "match " + matchId_ + " ended (tie) " + std::to_string(seats_[0].score) +
                                       "-" + std::to_string(seats_[1].score));
-  Close(std::move(settlement));
+  Close(std::move(settlement), result);
+}
+
+void Referee::FinishVoid(const std::string& reason) {
+  Settlement settlement = BaseSettlement();
+  settlement.kind = SettlementKind::Void;
+  settlement.reason = reason;
+  ++stats_.matchesVoidedUnplayed;
+  // Told as a draw: of the results the client shows, the one that pays nobody and takes from
+  // nobody, which is what happens to the bets.
+  const auto result =
+      payload::Result(seats_[0].player, seats_[0].score, seats_[1].player, seats_[1].score, 0, "tie");
+  phase_ = Phase::Over;
+  Log(MatchPorts::LogLevel::Info, "match " + matchId_ + " ended (" + reason +
+                                      ") before both players moved: void, both bets back");
+  Close(std::move(settlement), result);
 }
 
 void Referee::Void() {
@@ -203,15 +235,26 @@ void Referee::Void() {
   settlement.kind = SettlementKind::Void;
   settlement.reason = "void";
   Log(MatchPorts::LogLevel::Info, "match " + matchId_ + " voided");
-  Close(std::move(settlement));
+  Close(std::move(settlement), nullptr);
 }
 
-void Referee::Close(Settlement settlement) {
+void Referee::Close(Settlement settlement, const nlohmann::ordered_json& result) {
   clock_.Cancel();
   if (robot_) robot_->Stop();
+  early_.reset();
+  MatchEnd end;
+  end.settlement = std::move(settlement);
+  end.result = result;
+  if (!result.is_null()) {
+    for (const Seat& seat : seats_) {
+      if (seat.getsResult) end.announceTo.push_back(seat.player.id);
+    }
+  }
   // The owner may destroy this referee from inside the call; nothing may follow it.
-  ended_(settlement);
+  ended_(end);
 }
+
+bool Referee::BothMoved() const { return seats_[0].moved && seats_[1].moved; }
 
 Settlement Referee::BaseSettlement() const {
   Settlement settlement;

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include <nlohmann/json_fwd.hpp>
@@ -11,6 +12,7 @@
 #include "rules/Board.hpp"
 #include "rules/ComputerMove.hpp"
 #include "server/match/LobbyStats.hpp"
+#include "server/match/MatchEnd.hpp"
 #include "server/match/MatchPlayer.hpp"
 #include "server/match/MatchPorts.hpp"
 #include "server/match/MatchRules.hpp"
@@ -22,14 +24,22 @@ namespace server {
 
 // The referee of one match whose bets are in escrow: it opens the match ("PD", "GST", and after
 // the client's lead-in "GSTO"), runs the turns and their clock ("TST", "TSTO"), takes moves only
-// from the mover and scores them with the rules ("MOUR"), and ends the match ("RST"). How the
-// match ends goes to its owner as a Settlement; paying it is the owner's business.
+// from the mover and scores them with the rules ("MOUR"), and decides the end. How the match ends
+// goes to its owner as a MatchEnd, the settlement with its "RST": paying it, and announcing it
+// once paid, is the owner's business.
+//
+// The first mover's client lets its user tap as soon as the board opens, which may be a little
+// before the lead-in is over here: that one early move is kept and played when play begins,
+// before any "TST", so the opponent's board is open when its "MOUR" arrives.
+//
+// A match that ends before both players have made a move counts for nothing: it is voided (both
+// bets back, no win or loss), so that forfeits between one person's accounts move no coins.
 //
 // Seat 0 plays PlayerOne's letters on the board, seat 1 PlayerTwo's. A robot seat is played by
 // the referee's own Robot. After the end every request is ignored.
 class Referee {
  public:
-  using Ended = std::function<void(const Settlement& settlement)>;
+  using Ended = std::function<void(const MatchEnd& end)>;
 
   Referee(std::string matchId, std::int64_t bet, std::array<MatchPlayer, 2> players, int firstMover,
           const MatchRules& rules, MatchPorts& ports, Timers& timers, LobbyStats& stats,
@@ -65,10 +75,16 @@ class Referee {
     MatchPlayer player;
     int score = 0;
     int timeOutsInRow = 0;
+    bool moved = false;      // has placed a letter in this match
     bool getsResult = true;  // connected and not left
+  };
+  struct EarlyMove {
+    rules::CellIndex cell;
+    rules::Letter letter;
   };
 
   int SeatOf(const UserId& user) const;
+  bool BothMoved() const;
   void SendToHumans(std::string_view event, const nlohmann::ordered_json& data);
   void BeginPlay();
   void StartTurn();
@@ -77,7 +93,8 @@ class Referee {
   void FinishFullBoard();
   void Finish(int winner, const std::string& type, const std::string& reason);
   void FinishTie();
-  void Close(Settlement settlement);
+  void FinishVoid(const std::string& reason);
+  void Close(Settlement settlement, const nlohmann::ordered_json& result);
   Settlement BaseSettlement() const;
   void Log(MatchPorts::LogLevel level, const std::string& line);
 
@@ -94,6 +111,8 @@ class Referee {
   Phase phase_ = Phase::LeadIn;
   Timers::Clock::time_point startedAt_;
   TimerSlot clock_;
+  // The first mover's move made during the lead-in, played when play begins.
+  std::optional<EarlyMove> early_;
   std::unique_ptr<Robot> robot_;
   int robotSeat_ = -1;
 };

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "rules/ComputerOpponent.hpp"
+#include "rules/ComputerLevel.hpp"
 #include "rules/EngineRandom.hpp"
 
 namespace server {
@@ -34,7 +34,8 @@ std::optional<rules::ComputerMove> Robot::Choose(const rules::Board& board) {
     }
   }
   rules::EngineRandom<std::mt19937_64> random(random_);
-  return rules::ChooseComputerMove(board, random);
+  return rules::ChooseComputerMove(board, random,
+                                   strength_ == RobotStrength::Hard ? rules::ComputerLevel::Hard : rules::ComputerLevel::Normal);
 }
 
 Timers::Duration Robot::NextPause() {

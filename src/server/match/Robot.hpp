@@ -13,7 +13,7 @@
 namespace server {
 
 // The player behind a robot seat: on its turn it thinks for a human-like pause, then picks a move
-// with the rules' computer (at the house's strength) and hands it to the referee like any player.
+// with the rules' computer (at the house's strength, the hard one by default) and hands it to the referee like any player.
 // It knows nothing of messages, money or the clock of the turn; it belongs to its referee and its
 // pending move dies with it.
 class Robot {

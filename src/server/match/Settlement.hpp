@@ -25,12 +25,15 @@ struct EscrowRequest {
 };
 
 // The answer of an escrow. On success `balances` holds each human stake's balance after it (same
-// order as the request's stakes; a robot's entry is not read). On failure nothing moved; `shortOf` names the humans whose balance did
-// not cover the bet (empty for any other failure, such as a store error), `reason` says why.
+// order as the request's stakes; a robot's entry is not read). On failure nothing moved; `shortOf`
+// names the humans whose balance did not cover the bet (empty for any other failure, such as a
+// store error or an empty house), `reason` says why.
 struct EscrowResult {
   bool ok = false;
   std::array<std::int64_t, 2> balances{};
   std::vector<UserId> shortOf;
+  // The house could not cover a robot's bet.
+  bool houseShort = false;
   std::string reason;
 };
 

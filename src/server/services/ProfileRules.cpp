@@ -51,6 +51,32 @@ std::optional<char32_t> NextCodePoint(std::string_view text, std::size_t& pos) {
 
 bool IsControl(char32_t cp) { return cp < 0x20 || (cp >= 0x7F && cp <= 0x9F); }
 
+// Characters a name shown to everyone must not carry: controls, the bidi embeddings, overrides and
+// isolates (which turn the text around them, on every leaderboard it is shown on), and the
+// invisible tag characters.
+bool IsHiddenInName(char32_t cp) {
+  return IsControl(cp) || (cp >= 0x202A && cp <= 0x202E) || (cp >= 0x2066 && cp <= 0x2069) ||
+         (cp >= 0xE0000 && cp <= 0xE007F);
+}
+
+void AppendUtf8(std::string& out, char32_t cp) {
+  if (cp < 0x80) {
+    out += static_cast<char>(cp);
+  } else if (cp < 0x800) {
+    out += static_cast<char>(0xC0 | (cp >> 6));
+    out += static_cast<char>(0x80 | (cp & 0x3F));
+  } else if (cp < 0x10000) {
+    out += static_cast<char>(0xE0 | (cp >> 12));
+    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (cp & 0x3F));
+  } else {
+    out += static_cast<char>(0xF0 | (cp >> 18));
+    out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
+    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (cp & 0x3F));
+  }
+}
+
 // Unicode white space that a name must not begin or end with.
 bool IsSpace(char32_t cp) {
   return cp == ' ' || cp == 0xA0 || cp == 0x1680 || (cp >= 0x2000 && cp <= 0x200A) || cp == 0x2028 ||
@@ -86,13 +112,24 @@ std::optional<std::string> CleanUserName(std::string_view raw) {
   if (!IsValidUtf8(raw)) {
     return std::nullopt;
   }
+  // White space controls (a tab, a line break) become a space; other hidden characters go.
+  std::string shown;
+  shown.reserve(raw.size());
+  for (std::size_t pos = 0; pos < raw.size();) {
+    const char32_t cp = *NextCodePoint(raw, pos);
+    if (cp == '\t' || cp == '\n' || cp == '\r' || cp == '\v' || cp == '\f') {
+      shown += ' ';
+    } else if (!IsHiddenInName(cp)) {
+      AppendUtf8(shown, cp);
+    }
+  }
   // Trim white space code points at both ends (ASCII and Unicode spaces alike).
   std::size_t begin = 0;
-  std::size_t end = raw.size();
+  std::size_t end = shown.size();
   std::size_t pos = 0;
   bool seenContent = false;
-  while (pos < raw.size()) {
-    const char32_t cp = *NextCodePoint(raw, pos);
+  while (pos < shown.size()) {
+    const char32_t cp = *NextCodePoint(shown, pos);
     if (IsSpace(cp)) {
       if (!seenContent) {
         begin = pos;
@@ -105,7 +142,7 @@ std::optional<std::string> CleanUserName(std::string_view raw) {
   if (!seenContent) {
     return std::nullopt;
   }
-  const std::string_view trimmed = raw.substr(begin, end - begin);
+  const std::string_view trimmed = std::string_view(shown).substr(begin, end - begin);
   const auto length = CleanTextLength(trimmed);
   if (!length || *length < 1 || *length > kMaxNameChars) {
     return std::nullopt;

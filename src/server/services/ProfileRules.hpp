@@ -9,8 +9,10 @@ namespace server {
 // What the server accepts as a user's name and picture, and as the ids that arrive from outside.
 // Pure checks: nothing here touches state.
 
-// The name trimmed of surrounding white space, when it is valid UTF-8 without control characters
-// and 1 to 20 characters (code points) long; otherwise nothing.
+// The name as it is stored and shown: valid UTF-8 with its control characters, bidi embeddings,
+// overrides and isolates (U+202A-U+202E, U+2066-U+2069) and tag characters (U+E0000-U+E007F)
+// taken out (a tab or line break becomes a space), trimmed of surrounding white space, and then 1
+// to 20 characters (code points) long; otherwise (not UTF-8, blank, too long) nothing.
 std::optional<std::string> CleanUserName(std::string_view raw);
 
 // A guest's picture is an avatar number "1" to "30", written plainly.

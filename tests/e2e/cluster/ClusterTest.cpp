@@ -64,6 +64,67 @@ TEST_F(ClusterTest, AdminPushesReachAUserOnAnotherNode) {
   Admin(0, {"maintenance", "cancel"});
 }
 
+TEST_F(ClusterTest, MaintenanceSetOnOneNodeClosesEveryNodesLobbyAndShowsOnEveryNode) {
+  // Players straight on the second and third nodes; the operator works on the first.
+  RawPlayer second(Node(1).Url(), "maint-1");
+  RawPlayer third(Node(2).Url(), "maint-2");
+  ASSERT_TRUE(second.SignedIn() && third.SignedIn());
+
+  // Announced: each node's sockets get the notice with its own text.
+  auto [code, out] = Admin(0, {"maintenance", "600", "60", "--notice-text", "Closing in", "--screen-text", "Open in"});
+  ASSERT_EQ(code, 0) << out;
+  for (RawPlayer* p : {&second, &third}) {
+    ASSERT_TRUE(p->WaitFor("MMN", 10s)) << "no \"MMN\" on another node";
+    EXPECT_EQ((*p->Last("MMN"))["text"], "Closing in");
+  }
+
+  // Started now: the maintenance screen on every node, and every node's lobby closed.
+  std::tie(code, out) = Admin(0, {"maintenance", "0", "60", "--notice-text", "Closing in", "--screen-text", "Open in"});
+  ASSERT_EQ(code, 0) << out;
+  for (RawPlayer* p : {&second, &third}) {
+    ASSERT_TRUE(p->WaitFor("MM", 10s)) << "no \"MM\" on another node";
+    EXPECT_EQ((*p->Last("MM"))["text"], "Open in");
+    const std::size_t screens = p->Count("MM");
+    p->Send("BTC", {{"coins", "100"}});
+    ASSERT_TRUE(p->WaitForCount("MM", screens + 1, 10s)) << "a bet on another node was not answered \"MM\"";
+    EXPECT_EQ(p->Count("BTCR"), 0u);
+    // And "CONFIG" there reports it.
+    EXPECT_TRUE(p->ConfigUntil([](const nlohmann::ordered_json& config) { return config.value("MM", false); }, 1s));
+  }
+  const auto [shown, window] = Admin(1, {"maintenance", "show"});
+  EXPECT_NE(window.find("\"running\""), std::string::npos) << window;
+
+  // Cancelled on the third node: every lobby opens again.
+  std::tie(code, out) = Admin(2, {"maintenance", "cancel"});
+  ASSERT_EQ(code, 0) << out;
+  ASSERT_TRUE(second.ConfigUntil([](const nlohmann::ordered_json& config) { return !config.value("MM", true); }, 10s));
+  second.Send("BTC", {{"coins", "100"}});
+  EXPECT_TRUE(second.WaitFor("BTCR", 10s)) << "the lobby did not open again";
+}
+
+TEST_F(ClusterTest, ALaterSignInOnAnotherNodeDropsTheOlderSocket) {
+  RawPlayer older(Node(0).Url(), "twice-1");
+  ASSERT_TRUE(older.SignedIn());
+  RawPlayer later(Node(1).Url(), "twice-1");
+  ASSERT_TRUE(later.SignedIn());
+  EXPECT_EQ(later.UserId(), older.UserId());
+
+  // The later sign-in wins: the older socket is dropped, the later one serves the user.
+  EXPECT_TRUE(older.WaitClosed(10s)) << "two live sessions of one user";
+  later.Send("LB", nlohmann::ordered_json::array({""}));
+  EXPECT_TRUE(later.WaitFor("LBR", 10s));
+  const auto [granted, grantText] = Admin(2, {"grant", later.UserId(), "5", "cluster test"});
+  ASSERT_EQ(granted, 0) << grantText;
+  EXPECT_TRUE(later.WaitFor("UC", 10s)) << "pushes no longer reach the user";
+
+  // Back on the first node: that one wins, the second node's socket goes.
+  RawPlayer again(Node(0).Url(), "twice-1");
+  ASSERT_TRUE(again.SignedIn());
+  EXPECT_TRUE(later.WaitClosed(10s));
+  again.Send("LB", nlohmann::ordered_json::array({""}));
+  EXPECT_TRUE(again.WaitFor("LBR", 10s));
+}
+
 TEST_F(ClusterTest, TwoHundredBotsOverThreeNodesArePairedOnceEach) {
   const sos::bench::GameLoadResult result = Load(200, 3s, "crowd");
   EXPECT_EQ(result.errors, 0u) << result.firstError << NodeTroubles();

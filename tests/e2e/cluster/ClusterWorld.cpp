@@ -4,6 +4,7 @@
 #include <sys/inotify.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <fstream>
 #include <regex>
 #include <sstream>
@@ -26,6 +27,7 @@ RawPlayer::RawPlayer(const std::string& url, const std::string& sno) {
       received_.emplace_back(args[0]["en"].get<std::string>(), args[0].value("data", nlohmann::ordered_json()));
     }
   });
+  manager_->OnDisconnect = [this](const std::string&) { closed_ = true; };
   manager_->Open();
   manager_->Emit("req", nlohmann::ordered_json{{"en", "SP"},
                                                {"data", {{"ult", "Guest"}, {"sno", sno}, {"det", "LinuxPlayer"},
@@ -55,6 +57,35 @@ const nlohmann::ordered_json* RawPlayer::Last(const std::string& event) const {
 
 bool RawPlayer::WaitFor(const std::string& event, std::chrono::milliseconds timeout) {
   return sos::test::RunUntil(io_, [&] { return Last(event) != nullptr; }, timeout);
+}
+
+bool RawPlayer::WaitForCount(const std::string& event, std::size_t count, std::chrono::milliseconds timeout) {
+  return sos::test::RunUntil(io_, [&] { return Count(event) >= count; }, timeout);
+}
+
+std::size_t RawPlayer::Count(const std::string& event) const {
+  return static_cast<std::size_t>(
+      std::count_if(received_.begin(), received_.end(), [&](const auto& message) { return message.first == event; }));
+}
+
+void RawPlayer::Send(const std::string& event, const nlohmann::ordered_json& data) {
+  manager_->Emit("req", nlohmann::ordered_json{{"en", event}, {"data", data}}.dump());
+}
+
+bool RawPlayer::WaitClosed(std::chrono::milliseconds timeout) {
+  return sos::test::RunUntil(io_, [&] { return closed_; }, timeout);
+}
+
+bool RawPlayer::ConfigUntil(const std::function<bool(const nlohmann::ordered_json&)>& done,
+                            std::chrono::milliseconds timeout) {
+  const auto deadline = std::chrono::steady_clock::now() + timeout;
+  while (std::chrono::steady_clock::now() < deadline) {
+    const std::size_t before = Count("CONFIG");
+    Send("VC", {{"cv", "1.0"}, {"ne", ""}});
+    if (!WaitForCount("CONFIG", before + 1, 5s)) return false;
+    if (done(*Last("CONFIG"))) return true;
+  }
+  return false;
 }
 
 void ClusterWorld::SetUp() {

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -38,11 +39,22 @@ class RawPlayer {
   const nlohmann::ordered_json* Last(const std::string& event) const;
   // Runs the socket until `event` arrives; whether it did.
   bool WaitFor(const std::string& event, std::chrono::milliseconds timeout);
+  // Runs the socket until the `count`-th `event` has arrived; whether it did.
+  bool WaitForCount(const std::string& event, std::size_t count, std::chrono::milliseconds timeout);
+  std::size_t Count(const std::string& event) const;
+  // Sends one request as the client does: "req" with the envelope as text.
+  void Send(const std::string& event, const nlohmann::ordered_json& data);
+  // Runs the socket until the server closes it; whether it did.
+  bool WaitClosed(std::chrono::milliseconds timeout);
+  // Asks the node for its configuration until `done` holds for a "CONFIG" (each ask waits for its
+  // answer), up to `timeout`; whether it held.
+  bool ConfigUntil(const std::function<bool(const nlohmann::ordered_json&)>& done, std::chrono::milliseconds timeout);
 
  private:
   boost::asio::io_context io_;
   std::unique_ptr<sio::Manager> manager_;
   std::vector<std::pair<std::string, nlohmann::ordered_json>> received_;
+  bool closed_ = false;
 };
 
 // A fixture with a whole cluster on loopback: a redis-server, three `sos-server` nodes sharing it

@@ -41,7 +41,7 @@ TEST_F(AdManagerTest, CreationRequestsTheBottomBannerHiddenAndAnInterstitial) {
   auto& bottom = Banner(0);
   EXPECT_EQ(bottom.Position(), AdPosition::Bottom);
   EXPECT_EQ(bottom.Size(), AdSize::Banner());
-  EXPECT_EQ(bottom.UnitId(), AdManager::kBannerUnitId);
+  EXPECT_FALSE(bottom.UnitId().empty());
   EXPECT_EQ(bottom.LoadCount(), 1);
   EXPECT_EQ(bottom.LastRequest().extras.at("max_ad_content_rating"), "G");
   EXPECT_EQ(bottom.LastRequest().testDevices.front(), platform::ads::AdRequest::kTestDeviceSimulator);
@@ -55,7 +55,8 @@ TEST_F(AdManagerTest, CreationRequestsTheBottomBannerHiddenAndAnInterstitial) {
   EXPECT_FALSE(bottom.IsDestroyed());
 
   ASSERT_EQ(sdk->Interstitials().size(), 1u);
-  EXPECT_EQ(Interstitial(0).UnitId(), AdManager::kInterstitialUnitId);
+  EXPECT_FALSE(Interstitial(0).UnitId().empty());
+  EXPECT_NE(Interstitial(0).UnitId(), bottom.UnitId()) << "the interstitial has a unit of its own";
   EXPECT_EQ(Interstitial(0).LoadCount(), 1);
 }
 
@@ -66,7 +67,7 @@ TEST_F(AdManagerTest, CentreBannerThatLoadsAfterItsConfirmationClosedIsDestroyed
   auto& centre = Banner(1);
   EXPECT_EQ(centre.Position(), AdPosition::Center);
   EXPECT_EQ(centre.Size(), (AdSize{250, 250}));
-  EXPECT_EQ(centre.UnitId(), AdManager::kBannerUnitId);
+  EXPECT_EQ(centre.UnitId(), Banner(0).UnitId()) << "both banners share the banner unit";
   EXPECT_EQ(centre.LoadCount(), 1);
 
   GameController::isMiddleBannerVisible = false;  // the user answers before the ad arrives

@@ -239,7 +239,10 @@ TEST_F(RewardsTest, InterstitialsOfTheVideoNetworkWhenTheAdTypeNamesIt) {
 
 TEST_F(RewardsTest, TheVideoSdkIsInitialisedOnceWithTheGameId) {
   ASSERT_EQ(world.video->initializedWith.size(), 1u);
-  EXPECT_EQ(world.video->initializedWith[0], game::VideoAdManager::kGameId);
+  const auto* manager = world.Shell().VideoAds();
+  ASSERT_NE(manager, nullptr);
+  EXPECT_FALSE(manager->gameId.empty());
+  EXPECT_EQ(world.video->initializedWith[0], manager->gameId) << "the configured game id, as the SDK needs it";
 }
 
 }  // namespace

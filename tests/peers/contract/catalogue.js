@@ -50,8 +50,8 @@ t.run(async () => {
   }
   await a.signIn("SP", { un: "Alice B", pp: "3" });
 
-  // Bad forms change nothing: a name of control characters, an avatar outside 1-30.
-  for (const [label, form] of [["an empty name", { un: "   " }], ["a control character", { un: "Al\u0007ice" }], ["avatar 31", { pp: "31" }], ["avatar 0", { pp: "0" }], ["a name of 21 characters", { un: "x".repeat(21) }], ["21 characters beyond ASCII", { un: "ü".repeat(21) }], ["a broken surrogate", { un: "Al\ud800ice" }], ["no name", { un: undefined }]]) {
+  // Bad forms change nothing: a name that is blank once cleaned, an avatar outside 1-30.
+  for (const [label, form] of [["an empty name", { un: "   " }], ["a name of bidi isolates and controls", { un: "\u2067 \u0007\u2069" }], ["avatar 31", { pp: "31" }], ["avatar 0", { pp: "0" }], ["a name of 21 characters", { un: "x".repeat(21) }], ["21 characters beyond ASCII", { un: "ü".repeat(21) }], ["a broken surrogate", { un: "Al\ud800ice" }], ["no name", { un: undefined }]]) {
     a.send("SP", Object.assign({ ult: "Guest", sno: a.sno, det: "Linux", device: "contract", un: "Alice B", pp: "3" }, form));
     const seen = await a.barrier();
     const r = seen.find((m) => m.en === "SPR");
@@ -95,7 +95,8 @@ t.run(async () => {
   checkEqual("the own entry of a user outside the top ten", textOf(far.user && far.user._id), lastOne.id);
   for (const c of more) c.close();
 
-  // "DUP": another user's profile; an unknown id gets no answer.
+  // "DUP": another user's profile; an unknown id or one that is no id text gets a blank profile,
+  // so the profile panel never shows the one asked for before.
   a.send("DUP", { UserId: b.id });
   const dupr = (await a.next("DUPR")).data || {};
   checkFields("\"DUPR\"", dupr, { userInfo: "object" });
@@ -107,7 +108,11 @@ t.run(async () => {
   for (const data of [{ UserId: "no-such-user" }, { UserId: 987654321 }, { UserId: "" }, {}, [""]]) {
     b.send("DUP", data);
     const seen = await b.barrier();
-    checkEqual(`"DUP" ${JSON.stringify(data)} gets no answer`, seen.map((m) => m.en), []);
+    const id = data.UserId === "no-such-user" ? "no-such-user" : "";
+    const blank = { userInfo: { _id: id, un: "", pp: "", coins: 0, result: { win: 0, lose: 0, tie: 0 } } };
+    checkEqual(`"DUP" ${JSON.stringify(data)} gets a blank profile`, seen.map((m) => [m.en, m.data]), [["DUPR", blank]]);
+    const shown = seen.length === 1 && seen[0].data && seen[0].data.userInfo;
+    checkRecord("the blank profile's result, as the client maps it", shown && shown.result, t.kResult);
   }
 
   // "VD": the reward-video counters.
@@ -127,11 +132,12 @@ t.run(async () => {
   checkEqual("\"CC\" credits the announced bonus", intOf(uc.data && uc.data.coins), t.rules.startCoins + bonus);
   a.send("CC", [""]);
   const second = await a.barrier();
-  check("a second \"CC\" on the same day credits nothing", !second.some((m) => m.en === "UC" && intOf(m.data.coins) !== t.rules.startCoins + bonus), second.map((m) => [m.en, m.data]));
+  checkEqual("a second \"CC\" on the same day gets \"CCR\", so the bonus panel closes, and credits nothing", second.map((m) => [m.en, m.data]), [["CCR", {}]]);
   const after = await a.signIn("SP", { un: "Alice B", pp: "3" });
   checkEqual("after collecting, the bonus is no longer due and the balance holds it", [boolOf(after.dab), intOf(after.coins)], [false, t.rules.startCoins + bonus]);
 
-  // "BTC": accepted when the balance covers a room's bet; other bets and bad text are ignored.
+  // "BTC": accepted when the balance covers a room's bet; other bets and bad text get "OUC", which
+  // takes the client out of the room panel.
   for (const bet of t.rules.bets) {
     a.send("BTC", { coins: String(bet) });
     const m = await a.next((x) => x.en === "BTCR" || x.en === "OUC");
@@ -140,7 +146,7 @@ t.run(async () => {
   for (const data of [{ coins: "123" }, { coins: "abc" }, { coins: "" }, { coins: -100 }, {}, [""]]) {
     b.send("BTC", data);
     const seen = await b.barrier();
-    checkEqual(`"BTC" ${JSON.stringify(data)} is ignored`, seen.map((m) => m.en), []);
+    checkEqual(`"BTC" ${JSON.stringify(data)} is refused with "OUC"`, seen.map((m) => [m.en, m.data]), [["OUC", {}]]);
   }
 
   // "HOME" and "BL" outside a match need no answer.
@@ -168,13 +174,24 @@ t.run(async () => {
     checkEqual(`a sign-in with ${JSON.stringify(form).slice(0, 40)} gets no record`, z.takeBefore(done).map((x) => x.en), ["VCR"]);
   }
 
-  // Requests before sign-in are not served, and hurt nothing.
+  // Names are stored as they are shown to everyone: without control characters, bidi overrides
+  // and isolates, or tag characters (a socket of its own: the rate limit counts every request).
+  const n = await t.signedIn("Nia");
+  for (const [sent, stored] of [["Al\u0007ice", "Alice"], ["\u2067abc\u2069", "abc"], ["\u202eecilA", "ecilA"], ["Ann\u{E0001}\u{E0041}\u{E007F}", "Ann"], ["Ann\tLee", "Ann Lee"]]) {
+    const r = await n.signIn("SP", { un: sent, pp: "3" });
+    checkEqual(`the name ${JSON.stringify(sent)} is stored as ${JSON.stringify(stored)}`, textOf(r.un), stored);
+  }
+  n.close();
+
+  // Requests before sign-in are not served and hurt nothing; each one a screen waits on gets a
+  // "CONFIG" naming the sign-in that mends it ("OM" from the lobby, "SP" elsewhere). A move gets
+  // nothing: there is no match to answer it in.
   const c = new t.Client("Carol");
   await c.connect();
-  for (const [en, data] of [["BTC", { coins: "100" }], ["WR", { coins: 100, boardSize: "[7,7]" }], ["CC", [""]], ["VD", [null]], ["MOU", { cellIndex: "[0,0]", cellType: "S" }]]) c.send(en, data);
-  c.send("VC", { cv: "1.0", ne: "SP" });
-  await c.next("CONFIG");
-  checkEqual("requests before sign-in get no answer", c.takeBefore(c.inbox[c.inbox.length - 1]).map((m) => m.en).filter((en) => en !== "VCR"), []);
+  for (const [en, data] of [["BTC", { coins: "100" }], ["WR", { coins: 100, boardSize: "[7,7]" }], ["CC", [""]], ["VD", [null]], ["LB", [""]], ["MOU", { cellIndex: "[0,0]", cellType: "S" }]]) c.send(en, data);
+  c.send("VC", { cv: "1.0", ne: "" });
+  const closing = await c.next((m) => m.en === "CONFIG" && m.data && m.data.ne === "");
+  checkEqual("requests before sign-in are asked to sign in", c.takeBefore(closing).filter((m) => m.en !== "VCR").map((m) => [m.en, m.data && m.data.ne]), [["CONFIG", "OM"], ["CONFIG", "OM"], ["CONFIG", "SP"], ["CONFIG", "SP"], ["CONFIG", "SP"]]);
 
   // Malformed requests are ignored and leave the socket and everyone else unaffected.
   const junk = [

@@ -1,4 +1,5 @@
-// A player's socket goes away during a match: the one still connected wins with "disconnect".
+// A player's socket goes away during a match: the one still connected wins with "disconnect". Gone
+// before both players moved, the match is void: a draw for the one left, both bets back.
 "use strict";
 
 const t = require("./lib");
@@ -9,10 +10,8 @@ t.run(async () => {
   const a = await t.signedIn("Alice");
   const b = await t.signedIn("Bob");
   const { tos } = await t.startPair(a, b, bet);
-  // One move is played first, so the match is under way.
-  const mover = tos === a.id ? a : b;
-  mover.send("MOU", { cellIndex: "[3,3]", cellType: "S" });
-  for (const c of [a, b]) checkEqual(`${c.name}: the move is answered`, (await c.nextOf(["UC"])).en, "MOUR");
+  // Both play a move first, so the match counts.
+  await t.bothMove([a, b], [a.id, b.id], tos);
   a.close();
   const rst = await b.nextOf(["UC", "TST", "TSTO"]);
   checkEqual("the player still connected gets \"RST\"", rst.en, "RST");
@@ -32,8 +31,8 @@ t.run(async () => {
   const r = (await again.next("DUPR")).data.userInfo.result;
   checkEqual("the dropped player's record counts a loss", [intOf(r.win), intOf(r.lose)], [0, 1]);
 
-  // Gone during the lead-in, before the first turn: the one left is still told the result, or
-  // the screen would wait for a turn forever.
+  // Gone during the lead-in, before the first turn: the one left is still told the result (a
+  // void, told as a draw), or the screen would wait for a turn forever.
   const c = await t.signedIn("Carol");
   const e = await t.signedIn("Erin");
   await t.enterRoom(c, bet);
@@ -42,7 +41,8 @@ t.run(async () => {
   await e.next("PD", 8000);
   c.close();
   const early = await e.next("RST", (t.rules.leadInSeconds + t.rules.turnSeconds + 4) * 1000);
-  t.checkRst(e, early, { winnerId: e.id, loserId: c.id, type: "disconnect", bet });
+  t.checkVoidRst(e, early);
+  checkEqual("the one left after a void gets the bet back", await t.balanceOf(e), t.rules.startCoins);
   checkEqual("no turn starts after the lead-in of a match already over", e.inbox.filter((m) => m.en === "TST" && e.inbox.indexOf(m) > e.inbox.indexOf(early)).length, 0);
 
   // Gone while waiting in the queue: nobody is paired with the one who left.

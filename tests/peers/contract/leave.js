@@ -1,5 +1,6 @@
 // "BL": in the queue it leaves the queue; in a match it forfeits: the opponent wins, the leaver
-// gets no "RST" and loses the bet.
+// gets no "RST" and loses the bet. Before both players moved it only voids the match: nothing
+// won, nothing lost, nothing counted, so forfeits between one person's accounts pay nothing.
 "use strict";
 
 const t = require("./lib");
@@ -25,7 +26,8 @@ t.run(async () => {
   // In a match: Carol leaves at her opponent's or her own first turn; Dave wins.
   const c = await t.signedIn("Carol");
   const d = await t.signedIn("Dave");
-  await t.startPair(c, d, bet);
+  const { tos } = await t.startPair(c, d, bet);
+  await t.bothMove([c, d], [c.id, d.id], tos);
   // As the game leaves a match: the way home signs in again ("SP"), then "BL".
   c.send("SP", { ult: "Guest", sno: c.sno, det: "Linux", device: "contract", un: "Carol", pp: "7" });
   c.send("BL", [""]);
@@ -49,5 +51,19 @@ t.run(async () => {
   // Nothing more of that match reaches either player.
   c.send("MOU", { cellIndex: "[0,0]", cellType: "S" });
   checkEqual("after the forfeit no turn goes on", (await c.barrier()).concat(await d.barrier()).filter((m) => ["TST", "MOUR", "TSTO"].includes(m.en)).map((m) => m.en), []);
+
+  // Leaving at once, before anyone moved: void.
+  const e = await t.signedIn("Erin");
+  const f = await t.signedIn("Frank");
+  await t.startPair(e, f, bet);
+  e.send("BL", [""]);
+  const draw = await f.nextOf(["UC", "TST", "TSTO"]);
+  checkEqual("the one left of an unplayed match gets \"RST\"", draw.en, "RST");
+  t.checkVoidRst(f, draw);
+  checkEqual("nothing is lost by leaving an unplayed match", [await t.balanceOf(e), await t.balanceOf(f)],
+    [t.rules.startCoins, t.rules.startCoins]);
+  f.send("DUP", { UserId: e.id });
+  const none = (await f.next("DUPR")).data.userInfo.result;
+  checkEqual("an unplayed match counts no win or loss", [intOf(none.win), intOf(none.lose), intOf(none.tie)], [0, 0, 0]);
   await t.checkLedger("after forfeits");
 });

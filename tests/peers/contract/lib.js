@@ -577,6 +577,23 @@ async function playOut(clients, ids, firstMover, choose, { maxMoves = 49, moveTi
   return { board, scores, moves, broken };
 }
 
+// Each player makes one move that scores nothing (an O), so that the match counts: a match that
+// ends before both players have moved is void. Returns once the first mover's next turn began.
+function bothMove(clients, ids, firstMover) {
+  const choose = {};
+  for (const c of clients) choose[c.id] = strategies.first("O");
+  return playOut(clients, ids, firstMover, choose, { maxMoves: 2 });
+}
+
+// Checks the "RST" of a match that ended before both players moved: told as a draw (nothing won,
+// nothing lost), and both bets are back.
+function checkVoidRst(client, rst) {
+  const d = rst.data || {};
+  checkEqual(`${client.name} "RST" of an unplayed match is a draw`, [textOf(d.type), intOf(d.wincoins)], ["tie", 0]);
+  for (const side of ["win", "lose"]) if (side in d) checkRecord(`${client.name} "RST" ${side}`, d[side], kRInfo);
+  return d;
+}
+
 // Whether the time between two messages, as seen here, shows that the server waited `seconds`.
 // Timers never fire early, but the two arrivals can be seen closer together than they were sent
 // when this process was busy; a busy moment of this size is allowed for.
@@ -675,6 +692,6 @@ async function adCallback(user, event, extra = []) {
 module.exports = {
   env, rules, check, checkEqual, note, secret, silence, abort, Abort, run, same,
   kPlayerInfo, kRInfo, kUserInfo, kResult, textOf, intOf, boolOf, readsAs, checkRecord, checkFields, checkJsonTypes, checkVideo,
-  Client, signedIn, Board, reportedLines, strategies, playOut, enterRoom, matchStart, startPair, checkTst, checkMour, checkRst, winCoins, waited, balanceOf,
+  Client, signedIn, Board, reportedLines, strategies, playOut, bothMove, checkVoidRst, enterRoom, matchStart, startPair, checkTst, checkMour, checkRst, winCoins, waited, balanceOf,
   httpGet, runProgram, admin, checkLedger, adCallback,
 };

@@ -63,11 +63,16 @@ t.run(async () => {
   mover.send("MOU", { cellIndex: "[1,1]", cellType: "O" });
   for (const p of [c, d]) checkEqual(`${p.name}: the running match still answers moves`, (await p.nextOf(["UC", "MMN", "MM", "TSTO", "TST"])).en, "MOUR");
 
-  // No match starts: two players in the same room are not paired, nor given a robot.
+  // No match starts: two players in the same room are not paired, nor given a robot. The bet and
+  // the waiting room are both answered with the maintenance screen.
   for (const p of [a, b]) {
     p.send("BTC", { coins: String(bet) });
-    const answer = await p.next((m) => m.en === "BTCR" || m.en === "OUC");
-    if (answer.en === "BTCR") p.send("WR", { coins: bet, boardSize: "[7,7]" });
+    const answer = await p.next((m) => m.en === "BTCR" || m.en === "OUC" || m.en === "MM");
+    checkEqual(`${p.name}: a bet during maintenance shows the maintenance screen`, answer.en, "MM");
+    p.send("WR", { coins: bet, boardSize: "[7,7]" });
+    const waited = await p.next((m) => m.en === "WRR" || m.en === "OUC" || m.en === "MM");
+    checkEqual(`${p.name}: a waiting room during maintenance shows the maintenance screen`, waited.en, "MM");
+    checkFields(`${p.name}: its "MM"`, waited.data, { remove_after: "text", text: "text" });
   }
   const paired = await a.maybeNext("PD", (t.rules.robotWaitSeconds + 0.7) * 1000);
   check("no match starts during maintenance", !paired && !b.inbox.some((m) => m.en === "PD"), paired && paired.data);

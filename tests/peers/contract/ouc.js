@@ -1,5 +1,5 @@
 // A balance that does not cover a room's bet: "BTC" is answered "OUC", and "WR" for that bet
-// starts nothing. Run against a server whose new guests start with fewer coins than the big rooms.
+// starts nothing and is answered "OUC" too, which takes the client out of its match panel. Run against a server whose new guests start with fewer coins than the big rooms.
 "use strict";
 
 const t = require("./lib");
@@ -18,7 +18,7 @@ t.run(async () => {
   await t.enterRoom(b, t.rules.bets[0]);
   for (const data of [{ coins: big[0], boardSize: "[7,7]" }, { coins: t.rules.bets[0], boardSize: "[9,9]" }, { coins: "x" }]) {
     a.send("WR", data);
-    checkEqual(`"WR" ${JSON.stringify(data)} without its accepted "BTC" is ignored`, (await a.barrier()).map((m) => m.en), []);
+    checkEqual(`"WR" ${JSON.stringify(data)} without its accepted "BTC" is refused with "OUC"`, (await a.barrier()).map((m) => m.en), ["OUC"]);
   }
   b.send("BL", [""]);
   await b.barrier();

@@ -67,7 +67,7 @@ t.run(async () => {
   const counted = [intOf(after.win), intOf(after.lose), intOf(after.tie)].reduce((x, y) => x + y, 0);
   checkEqual("the robot's record counts the match", counted, 1);
 
-  // Dropping out of a robot match loses it like any other; the house takes the pot.
+  // Dropping out of a robot match before anyone moved voids it like any other: the bet is back.
   const before = await t.balanceOf(a);
   await t.enterRoom(a, bet);
   await t.matchStart(a, { bet, coinsBefore: before, robot: true, timeoutMs: (t.rules.robotWaitSeconds + 8) * 1000 });
@@ -75,6 +75,6 @@ t.run(async () => {
   const back = new t.Client("Alice");
   back.sno = a.sno;
   await back.connect();
-  checkEqual("dropping out of a robot match loses the bet", await t.balanceOf(back), before - bet);
+  checkEqual("dropping out of an unplayed robot match costs nothing", await t.balanceOf(back), before);
   await t.checkLedger("after a robot match");
 });

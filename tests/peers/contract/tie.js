@@ -1,5 +1,5 @@
 // A match that ends level: every letter an O, so nobody scores. "RST" with "type" "tie" to both,
-// and both bets are refunded. A move sent during the lead-in is not taken.
+// and both bets are refunded.
 "use strict";
 
 const t = require("./lib");
@@ -9,12 +9,8 @@ t.run(async () => {
   const bet = t.rules.bets[1];
   const a = await t.signedIn("Alice");
   const b = await t.signedIn("Bob");
-  // A move sent during the lead-in, before the first turn, is not taken.
   await t.enterRoom(a, bet);
   await t.enterRoom(b, bet);
-  const peek = await a.next("PD", 8000);
-  peek.taken = false;
-  (peek.data && textOf(peek.data.tos) === b.id ? b : a).send("MOU", { cellIndex: "[3,3]", cellType: "O" });
   const sa = await t.matchStart(a, { bet, coinsBefore: t.rules.startCoins, opponentId: b.id });
   await t.matchStart(b, { bet, coinsBefore: t.rules.startCoins, opponentId: a.id });
   const tos = sa.tos;

@@ -1,5 +1,6 @@
-// Nobody moves: each turn runs out with "TSTO" and passes; the player who lets two turns in a row
-// run out loses with "time_out".
+// Nobody moves: each turn runs out with "TSTO" and passes; two turns in a row run out end the
+// match, which nobody played, so it is void (a draw, both bets back). Once both have moved, the
+// player who lets two turns in a row run out loses with "time_out".
 "use strict";
 
 const t = require("./lib");
@@ -29,16 +30,13 @@ t.run(async () => {
     }
     const rst = await c.nextOf(["UC"]);
     checkEqual(`${c.name}: two time-outs in a row end the match`, rst.en, "RST");
-    t.checkRst(c, rst, { winnerId: second, loserId: first, type: "time_out", bet });
+    t.checkVoidRst(c, rst);
   }
   a.send("DUP", { UserId: first });
   const late = (await a.next("DUPR")).data.userInfo.result;
-  checkEqual("a time-out loss counts in the record", [intOf(late.win), intOf(late.lose), intOf(late.tie)], [0, 1, 0]);
+  checkEqual("an unplayed match counts nothing in the record", [intOf(late.win), intOf(late.lose), intOf(late.tie)], [0, 0, 0]);
+  checkEqual("an unplayed match costs nobody anything", [await t.balanceOf(a), await t.balanceOf(b)], [t.rules.startCoins, t.rules.startCoins]);
   await resetsAfterAMove(bet);
-  const loser = first === a.id ? a : b;
-  const winner = first === a.id ? b : a;
-  checkEqual("the winner by time-out is paid", await t.balanceOf(winner), t.rules.startCoins - bet + t.winCoins(bet));
-  checkEqual("the player who ran out of time loses the bet", await t.balanceOf(loser), t.rules.startCoins - bet);
 });
 
 // A move between two time-outs starts the count again: only time-outs in a row lose. First mover
@@ -79,4 +77,9 @@ async function resetsAfterAMove(bet) {
     checkEqual(`${x.name}: the second time-out in a row ends the match`, rst.en, "RST");
     t.checkRst(x, rst, { winnerId: p.id, loserId: q.id, type: "time_out", bet });
   }
+  c.send("DUP", { UserId: q.id });
+  const lost = (await c.next("DUPR")).data.userInfo.result;
+  checkEqual("a time-out loss counts in the record", [intOf(lost.win), intOf(lost.lose), intOf(lost.tie)], [0, 1, 0]);
+  checkEqual("the winner by time-out is paid", await t.balanceOf(p), t.rules.startCoins - bet + t.winCoins(bet));
+  checkEqual("the player who ran out of time loses the bet", await t.balanceOf(q), t.rules.startCoins - bet);
 }

@@ -90,6 +90,8 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"FullMatch", "match.js", nlohmann::json::object()},
         Case{"Tie", "tie.js", nlohmann::json::object()},
         Case{"Robot", "robot.js", nlohmann::json::object()},
+        // The house emptied, with no wait for a robot at all: no storm of escrows.
+        Case{"EmptyHouse", "emptyhouse.js", {{"robotWaitSeconds", 0}}, {}, true, "the house cannot cover"},
         Case{"Leave", "leave.js", nlohmann::json::object()},
         Case{"OneSeat", "queue.js", nlohmann::json::object()},
         Case{"UnpaidBet", "escrow.js", nlohmann::json::object()},

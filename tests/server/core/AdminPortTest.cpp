@@ -44,6 +44,15 @@ struct AdminPortTest : PortFixture {
     return reply.value_or(AdminReply{});
   }
 
+  // `sos-server admin ARGS` against this admin port: its exit code.
+  int Command(const std::vector<std::string>& args) {
+    std::atomic<int> code{-1};
+    std::thread client([&] { code = RunAdminCommand(args, admin->Port(), "tok"); });
+    Wait([&] { return code.load() != -1; });
+    client.join();
+    return code;
+  }
+
   MatchDesk* deskHandle = nullptr;
   std::string refused;  // written on the admin thread, read after its request returned
   std::unique_ptr<AdminServer> admin;
@@ -94,6 +103,48 @@ TEST_F(AdminPortTest, ServesMetricsMaintenanceVersionAndGrants) {
   EXPECT_EQ(Call("tok", "GET", "/user?id=404").status, 404u);
   EXPECT_EQ(Call("tok", "GET", "/check").status, 200u);
   EXPECT_EQ(Call("tok", "GET", "/matches").body, "{\"ok\":true,\"matches\":[]}\n");
+}
+
+TEST_F(AdminPortTest, TheMaintenanceCommandTakesOneTextOrOneForTheNoticeAndOneForTheScreen) {
+  StartAdmin();
+  auto client = Connect();
+  struct Case {
+    std::vector<std::string> args;
+    int code;
+    std::string noticeText, screenText;
+  };
+  const std::vector<Case> cases{
+      {{"maintenance", "300", "60"}, 0, "Maintenance starts in", "Maintenance ends in"},
+      {{"maintenance", "300", "60", "30", "Back", "soon"}, 0, "Back soon", "Back soon"},
+      {{"maintenance", "300", "60", "30", "--notice-text", "Closing in", "--screen-text", "Open again in"}, 0,
+       "Closing in", "Open again in"},
+      // One text for both, one of them replaced.
+      {{"maintenance", "300", "60", "0", "Upgrade", "--screen-text", "Back in"}, 0, "Upgrade", "Back in"},
+      {{"maintenance", "--notice-text", "Soon:", "300", "60"}, 0, "Soon:", "Maintenance ends in"},
+      {{"maintenance", "300", "60", "--notice-text"}, 2, "", ""},
+      {{"maintenance", "300", "--screen-text", "x"}, 2, "", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::PrintToString(c.args));
+    const std::size_t notices = client->Of("MMN").size();
+    ASSERT_EQ(Command(c.args), c.code);
+    if (c.code != 0) continue;
+    const Json window = game->MaintenanceWindow().Describe();
+    EXPECT_EQ(window["noticeText"], c.noticeText);
+    EXPECT_EQ(window["screenText"], c.screenText);
+    ASSERT_TRUE(Wait([&] { return client->Of("MMN").size() == notices + 1; }));
+    EXPECT_EQ(client->Of("MMN").back()["text"], c.noticeText);
+  }
+
+  // The screen shows its own text, in "MM" and in "CONFIG".
+  ASSERT_EQ(Command({"maintenance", "0", "60", "--notice-text", "Soon", "--screen-text", "Back at noon, in"}), 0);
+  ASSERT_TRUE(Wait([&] { return client->Of("MM").size() == 1; }));
+  EXPECT_EQ(client->Of("MM")[0], (Json{{"remove_after", 60}, {"text", "Back at noon, in"}}));
+  client->Send("VC", {{"cv", "1.2"}, {"ne", "SP"}});
+  ASSERT_TRUE(Wait([&] { return client->Of("CONFIG").size() == 1; }));
+  EXPECT_EQ(client->Of("CONFIG")[0]["MMJSON"]["text"], "Back at noon, in");
+  // A text that is no text is refused by the port.
+  EXPECT_EQ(Call("tok", "POST", "/maintenance", R"({"startIn":1,"length":60,"screenText":5})").status, 400u);
 }
 
 }  // namespace

@@ -1,6 +1,8 @@
 #pragma once
 
+#include <functional>
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -31,7 +33,17 @@ class FakeAccounts final : public AccountService {
     coins.emplace(id, 5000);
     SignedIn result{Account{id, form.loginType, form.name, form.picture, coins[id]}, created,
                     Json{{"UserId", id}, {"coins", coins[id]}}};
+    if (holdSignIns) {
+      heldSignIns.push_back([this, done = std::move(done), result] { Later<std::optional<SignedIn>>(done, result); });
+      return;
+    }
     Later<std::optional<SignedIn>>(std::move(done), result);
+  }
+  // Answers the sign-ins held so far.
+  void ReleaseSignIns() {
+    auto held = std::move(heldSignIns);
+    heldSignIns.clear();
+    for (auto& answer : held) answer();
   }
   void Balance(const std::string& userId, std::function<void(std::optional<std::int64_t>)> done) override {
     auto it = coins.find(userId);
@@ -88,6 +100,8 @@ class FakeAccounts final : public AccountService {
   std::set<std::string> claimed;
   std::set<std::string> paidEvents;
   std::vector<SignInDetails> signIns;
+  bool holdSignIns = false;  // sign-ins wait for ReleaseSignIns()
+  std::vector<std::function<void()>> heldSignIns;
 
  private:
   boost::asio::io_context& io_;
@@ -99,7 +113,7 @@ class FakeDesk final : public MatchDesk {
   void BetAccepted(const std::string& userId, std::int64_t bet) override { calls.push_back("bet " + userId + " " + std::to_string(bet)); }
   bool WaitForRoom(const SeatedPlayer& player, const nlohmann::ordered_json&) override {
     calls.push_back("wait " + player.userId);
-    return true;
+    return !refuseWaits;
   }
   bool Move(const std::string& userId, const nlohmann::ordered_json&) override {
     calls.push_back("move " + userId);
@@ -110,6 +124,7 @@ class FakeDesk final : public MatchDesk {
     return true;
   }
   void Disconnected(const std::string& userId) override { calls.push_back("gone " + userId); }
+  bool Engaged(const std::string& userId) const override { return engaged.count(userId) > 0; }
   void SetOpen(bool open) override { calls.push_back(open ? "open" : "closed"); }
   void VoidAll() override { calls.push_back("void all"); }
   std::size_t QueueLength(std::int64_t) const override { return 0; }
@@ -118,6 +133,8 @@ class FakeDesk final : public MatchDesk {
   std::vector<std::pair<std::string, std::uint64_t>> Counters() const override { return {{"matches_started", 3}}; }
 
   std::vector<std::string> calls;
+  bool refuseWaits = false;           // every "WR" is refused
+  std::set<std::string> engaged;      // users already waiting or playing
 };
 
 }  // namespace server::test

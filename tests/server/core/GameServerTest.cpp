@@ -45,8 +45,10 @@ TEST_F(GameServerTest, BadRequestsAreIgnoredCountedAndHarmNobody) {
   Settle(*bad);
 
   EXPECT_FALSE(bad->dropped);
-  // Only the two answers of the closing "VC".
-  EXPECT_EQ(bad->got.size(), 2u);
+  // The "LB" before sign-in is told to sign in; then the two answers of the closing "VC". What
+  // does not say which request it is gets nothing.
+  ASSERT_EQ(bad->got.size(), 3u) << Json(bad->got).dump();
+  EXPECT_EQ(bad->got[0]["en"], "CONFIG");
   EXPECT_TRUE(bystander->got.empty());
   const Metrics& m = game->ServerMetrics();
   EXPECT_EQ(m.Refusals("", Refusal::NotText), 3u);
@@ -148,26 +150,32 @@ TEST_F(GameServerTest, ServicesAnswerTheSignedInUser) {
   client->Send("BL", Json::array({""}));
   client->Send("DUP", {{"UserId", id}});
   client->Send("DUP", {{"UserId", id}});  // two profiles asked for at once: both answered
-  client->Send("DUP", {{"UserId", "999"}});  // unknown: no answer
-  client->Send("DUP", {{"UserId", std::stoi(id)}});  // not an id text: ignored
+  client->Send("DUP", {{"UserId", "999"}});  // unknown: a blank profile
+  client->Send("DUP", {{"UserId", std::stoi(id)}});  // not an id text: a blank profile
   client->Send("VD", Json::array({nullptr}));
   client->Send("LB", Json::array({""}));
   ASSERT_TRUE(Wait([&] { return client->Of("LBR").size() == 1 && client->Of("VDR").size() == 1; }));
-  // A double tap is paid and answered once.
+  // A double tap is paid once, and answered once while the first claim is under way.
   client->Send("CC", Json::array({""}));
   client->Send("CC", Json::array({""}));
   ASSERT_TRUE(Wait([&] { return client->Of("UC").size() == 1; }));
   client->Send("CC", Json::array({""}));  // paid once a day
+  const std::uint64_t overlapped = game->ServerMetrics().Refusals("CC", Refusal::Busy);
+  ASSERT_TRUE(Wait([&] { return client->Of("CCR").size() == 3 - overlapped && client->Of("DUPR").size() == 4; }));
   Settle(*client);
 
   const std::vector<std::string> expected{"bet " + id + " 100", "wait " + id, "move " + id, "leave " + id};
   EXPECT_EQ(desk.calls, expected);
-  ASSERT_EQ(client->Of("DUPR").size(), 2u);
-  EXPECT_EQ(client->Of("DUPR")[0], (Json{{"userInfo", {{"_id", id}}}}));
-  EXPECT_EQ(client->Of("CCR").size(), 1u);
+  const std::vector<Json> profiles = client->Of("DUPR");
+  ASSERT_EQ(profiles.size(), 4u);
+  EXPECT_EQ(std::count(profiles.begin(), profiles.end(), Json{{"userInfo", {{"_id", id}}}}), 2);
+  // The claims after the first are answered, and pay nothing.
+  EXPECT_EQ(client->Of("UC").size(), 1u);
   EXPECT_EQ(client->Of("UC")[0], (Json{{"coins", 400}}));
   EXPECT_EQ(game->ServerMetrics().Refusals("BTC", Refusal::BadData), 2u);
-  EXPECT_EQ(game->ServerMetrics().Refusals("DUP", Refusal::BadData), 1u);
+  EXPECT_EQ(game->ServerMetrics().Refusals("DUP", Refusal::BadData), 2u);
+  EXPECT_EQ(game->ServerMetrics().Refusals("BTC", Refusal::ShortOfCoins), 1u);
+  EXPECT_EQ(game->ServerMetrics().Refusals("CC", Refusal::AlreadyClaimed), 2 - overlapped);
 }
 
 TEST_F(GameServerTest, SocialSignInNeedsAVerifierOrTrust) {
@@ -230,11 +238,16 @@ TEST_F(GameServerTest, StoreReadsPastTheUsersOrTheAddressesBudgetAreRefusedCount
   SignIn(*bob, "dev-bob");
   for (int i = 0; i < 5; ++i) ann->Send("LB", Json::array({""}));
   for (int i = 0; i < 3; ++i) bob->Send("DUP", {{"UserId", annId}});
-  ASSERT_TRUE(Wait([&] { return ann->Of("LBR").size() == 3 && bob->Of("DUPR").size() == 2; }));
+  ASSERT_TRUE(Wait([&] { return ann->Of("LBR").size() == 3 && bob->Of("DUPR").size() == 3; }));
   Settle(*ann);
   Settle(*bob);
   EXPECT_EQ(ann->Of("LBR").size(), 3u) << "ann's own budget";
-  EXPECT_EQ(bob->Of("DUPR").size(), 2u) << "what ann left of the address's";
+  // What ann left of the address's: two profiles, then the answer of a profile the store could
+  // not read.
+  const std::vector<Json> profiles = bob->Of("DUPR");
+  EXPECT_EQ(profiles[1], profiles[0]);
+  EXPECT_NE(profiles[2], profiles[0]);
+  EXPECT_EQ(profiles[2]["userInfo"]["_id"], annId);
   const Metrics& m = game->ServerMetrics();
   EXPECT_EQ(m.Refusals("LB", Refusal::OverBudget), 2u);
   EXPECT_EQ(m.Refusals("DUP", Refusal::OverBudget), 1u);

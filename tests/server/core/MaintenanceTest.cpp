@@ -49,6 +49,15 @@ TEST_F(MaintenanceTest, NoticeAtScheduleAndNoticeTimeThenScreenAtStart) {
   EXPECT_EQ(outbox.sent.size(), 3u);
 }
 
+TEST_F(MaintenanceTest, TheNoticeAndTheScreenCarryTheirOwnTexts) {
+  maintenance.Schedule(60s, 30s, 0s, MaintenanceTexts{"Closing in", "Open again in"});
+  timers.Advance(60s);
+  ASSERT_EQ(outbox.sent.size(), 2u);
+  EXPECT_EQ(outbox.sent[0].data["text"], "Closing in");
+  EXPECT_EQ(outbox.sent[1].event, "MM");
+  EXPECT_EQ(outbox.sent[1].data["text"], "Open again in");
+}
+
 TEST_F(MaintenanceTest, StartingNowLocksAtOnce) {
   maintenance.Schedule(0s, 120s, 0s, "Now");
   ASSERT_EQ(outbox.sent.size(), 1u);

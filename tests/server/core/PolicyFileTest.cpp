@@ -41,7 +41,7 @@ TEST_F(PolicyFileTest, AWindowAndVersionSurviveARestart) {
     Node before(io, log);
     before.game.OnPolicyChanged([&] { SavePolicy(file, before.game, configured, t0); });
     before.game.SetVersion({"1.4", "1.2", "https://example.org"});
-    before.game.MaintenanceWindow().Schedule(600s, 300s, 60s, "Upgrade");
+    before.game.MaintenanceWindow().Schedule(600s, 300s, 60s, MaintenanceTexts{"Upgrade in", "Back in"});
   }
   Node after(io, log);
   RestorePolicy(file, after.game, configured, t0 + 100s, log);
@@ -52,7 +52,8 @@ TEST_F(PolicyFileTest, AWindowAndVersionSurviveARestart) {
   EXPECT_EQ(window["startsIn"], 500);
   EXPECT_EQ(window["endsIn"], 800);
   EXPECT_EQ(window["notice"], 60);
-  EXPECT_EQ(window["text"], "Upgrade");
+  EXPECT_EQ(window["noticeText"], "Upgrade in");
+  EXPECT_EQ(window["screenText"], "Back in");
 
   // A config file whose version policy changed since wins over the saved one.
   Node edited(io, log);
@@ -65,6 +66,16 @@ TEST_F(PolicyFileTest, AWindowAndVersionSurviveARestart) {
   RestorePolicy(file, late.game, configured, t0 + 700s, log);
   EXPECT_TRUE(late.game.MaintenanceWindow().Running());
   EXPECT_EQ(late.game.MaintenanceWindow().Describe()["endsIn"], 200);
+}
+
+TEST_F(PolicyFileTest, AFileWithOneTextGivesItToTheNoticeAndTheScreen) {
+  // As written before the notice and the screen had texts of their own.
+  const std::int64_t at = std::chrono::duration_cast<std::chrono::seconds>(t0.time_since_epoch()).count();
+  std::ofstream(file) << nlohmann::ordered_json{{"maintenance", {{"startsAt", at + 60}, {"endsAt", at + 120}, {"notice", 0}, {"text", "Upgrade"}}}}.dump();
+  Node after(io, log);
+  RestorePolicy(file, after.game, configured, t0, log);
+  EXPECT_EQ(after.game.MaintenanceWindow().NoticeRecord()["text"], "Upgrade");
+  EXPECT_EQ(after.game.MaintenanceWindow().ScreenRecord()["text"], "Upgrade");
 }
 
 TEST_F(PolicyFileTest, AnEndedWindowOrABadFileChangesNothing) {

@@ -95,11 +95,18 @@ struct PortFixture : ::testing::Test {
     EXPECT_TRUE(reply) << error;
     return reply;
   }
-  // Every request has been handled once a VC sent after them is answered.
+  // Every request has been handled once a VC sent after them is answered: its "VCR" and the
+  // "CONFIG" right behind it (a refusal may send a "CONFIG" of its own).
   void Settle(Client& client) {
-    const std::size_t before = client.Of("CONFIG").size();
+    const std::size_t before = client.Of("VCR").size();
     client.Send("VC", {{"cv", "1.2"}, {"ne", ""}});
-    EXPECT_TRUE(Wait([&] { return client.Of("CONFIG").size() > before; }));
+    EXPECT_TRUE(Wait([&] {
+      if (client.Of("VCR").size() <= before) return false;
+      for (std::size_t i = client.got.size(); i-- > 0;) {
+        if (client.got[i].value("en", "") == "VCR") return i + 1 < client.got.size();
+      }
+      return false;
+    }));
   }
 
   boost::asio::io_context io;

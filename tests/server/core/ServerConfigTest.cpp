@@ -81,7 +81,7 @@ TEST(ServerConfig, RefusesBadFilesWithTheKeyNamed) {
       {R"({"rooms": [100, -5]})", "\"rooms\": must be between 1"},
       {R"({"turnSeconds": "10"})", "\"turnSeconds\": must be a number"},
       {R"({"robotPauseSeconds": [1]})", "must be a list [shortest, longest]"},
-      {R"({"robotStrength": "godlike"})", "must be \"normal\" or \"weak\""},
+      {R"({"robotStrength": "godlike"})", "must be \"hard\", \"normal\" or \"weak\""},
       {R"({"robotPauseSeconds": [5, 1]})", "shortest pause is longer than the longest"},
       {R"({"version": {"latest": "one"}})", "\"version.latest\": must be a dotted version"},
       {R"({"version": {"latest": "1.0", "minimum": "1.5"}})", "newer than version.latest"},

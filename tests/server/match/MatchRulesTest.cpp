@@ -41,11 +41,13 @@ TEST(MatchRules, DefaultsAreTheHouseRules) {
 }
 
 TEST(MatchRules, RobotStrengthByName) {
+  EXPECT_EQ(server::ParseRobotStrength("hard"), server::RobotStrength::Hard);
   EXPECT_EQ(server::ParseRobotStrength("normal"), server::RobotStrength::Normal);
   EXPECT_EQ(server::ParseRobotStrength("weak"), server::RobotStrength::Weak);
   EXPECT_EQ(server::ParseRobotStrength("Weak"), std::nullopt);
   EXPECT_EQ(server::ParseRobotStrength(""), std::nullopt);
   EXPECT_EQ(server::RobotStrengthName(server::RobotStrength::Weak), "weak");
+  EXPECT_EQ(server::RobotStrengthName(server::RobotStrength::Hard), "hard");
 }
 
 }  // namespace

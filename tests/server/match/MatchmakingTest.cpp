@@ -178,7 +178,9 @@ TEST_F(Matchmaking, AFailedEscrowStartsNoMatchAndIsLogged) {
   EXPECT_TRUE(lobby.Queued("rich"));
   EXPECT_EQ(lobby.Stats().escrowFailures, 2u);
   ports.storeDown = false;
-  timers.Advance(10s);
+  timers.Advance(29s);
+  EXPECT_EQ(ports.escrows.size(), 2u) << "a failed robot escrow is not tried again at once";
+  timers.Advance(1s);
   EXPECT_EQ(lobby.RunningMatches(), 1u) << "the next try succeeds";
 }
 

@@ -16,7 +16,7 @@ TEST_F(Referee, TheFirstTurnStartsOnlyAfterTheClientsLeadIn) {
   Join(Human("bob"), 100);
   timers.RunDue();
   const std::string first = ports.Last("alice", "PD")["tos"];
-  EXPECT_EQ(lobby.Move(first, Mou("[3,3]", "S")), LobbyVerdict::Ignored) << "no move before the first turn";
+  EXPECT_EQ(lobby.Move(Other(first), Mou("[3,3]", "S")), LobbyVerdict::Ignored) << "not the first mover";
   timers.Advance(5999ms);  // the lead-in and a little more for the way
   EXPECT_EQ(ports.EventsTo("alice"), (std::vector<std::string>{"WRR", "PD", "GST"}));
   timers.Advance(1ms);
@@ -162,8 +162,9 @@ TEST_F(Referee, TwoTimeOutsInARowByOnePlayerLoseTheMatch) {
   StartMatch();
   const std::string sleeper = Mover();
   const std::string other = Other(sleeper);
+  BothMove();
   timers.Advance(10s);  // sleeper's first time-out
-  Play("[0,0]", "S");   // other moves, no line
+  Play("[3,3]", "O");   // other moves, no line
   ASSERT_EQ(Mover(), sleeper);
   timers.Advance(10s);  // second in a row
   const Json expected = Json::parse(R"({"win":{"_id":")" + other + R"(","un":"Name )" + other +
@@ -194,9 +195,10 @@ TEST_F(Referee, AMoveBetweenTimeOutsStartsTheCountAgain) {
 
 TEST_F(Referee, LeavingForfeitsAndTheLeaverIsToldNothing) {
   StartMatch();
-  Play("[0,0]", "S");
+  BothMove();
   const std::size_t toAlice = ports.To("alice").size();
   EXPECT_EQ(lobby.Leave("alice"), LobbyVerdict::Taken);
+  timers.RunDue();
   EXPECT_EQ(ports.To("alice").size(), toAlice);
   const Json rst = ports.Last("bob", "RST");
   EXPECT_EQ(rst["win"]["_id"], "bob");
@@ -209,19 +211,85 @@ TEST_F(Referee, LeavingForfeitsAndTheLeaverIsToldNothing) {
   EXPECT_EQ(lobby.RunningMatches(), 0u);
 }
 
-TEST_F(Referee, ADisconnectLosesEvenDuringTheLeadIn) {
+// A match that ends before both players have moved counts for nothing: both bets back, no win
+// or loss, and the one still there is told so with the draw result (nothing won, nothing lost).
+TEST_F(Referee, AMatchEndedBeforeBothPlayersMovedIsVoid) {
+  struct Case {
+    const char* name;
+    int movesFirst;  // moves made before the end: 0 (lead-in), 1 (only the first mover)
+    bool leave;      // "BL" rather than a dropped socket
+    bool byMover;    // the first mover ends it
+  };
+  const Case cases[] = {
+      {"a disconnect during the lead-in", 0, false, false},
+      {"leaving during the lead-in", 0, true, true},
+      {"leaving after the first move", 1, true, false},
+      {"the first mover disconnects after its move", 1, false, true},
+  };
+  int n = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string a = "a" + std::to_string(n);
+    const std::string b = "b" + std::to_string(n);
+    ++n;
+    Join(Human(a), 100);
+    Join(Human(b), 100);
+    timers.RunDue();
+    const std::string first = ports.Last(a, "PD")["tos"];
+    const std::string second = first == a ? b : a;
+    if (c.movesFirst == 0) {
+      timers.Advance(2s);
+    } else {
+      timers.Advance(rules_.leadIn + rules_.leadInSlack);
+      ASSERT_EQ(lobby.Move(first, Mou("[3,3]", "S")), LobbyVerdict::Taken);
+    }
+    const std::string ender = c.byMover ? first : second;
+    const std::string stayer = c.byMover ? second : first;
+    if (c.leave) {
+      lobby.Leave(ender);
+    } else {
+      lobby.Disconnected(ender);
+    }
+    timers.RunDue();
+    const server::Settlement& settled = ports.settlements.back();
+    EXPECT_EQ(settled.kind, server::SettlementKind::Void);
+    EXPECT_EQ(ports.wallet[a], 1000) << "both bets back";
+    EXPECT_EQ(ports.wallet[b], 1000);
+    const Json rst = ports.Last(stayer, "RST");
+    EXPECT_EQ(rst["type"], "tie");
+    EXPECT_EQ(rst["wincoins"], 0);
+    EXPECT_EQ(ports.Last(ender, "RST"), nullptr) << "the one who left is told nothing";
+    timers.Advance(20s);
+    EXPECT_EQ(ports.EventsTo(stayer).back(), "RST") << "no turn starts after the end";
+    EXPECT_FALSE(lobby.InMatch(a));
+  }
+  EXPECT_EQ(lobby.Stats().matchesVoidedUnplayed, 4u);
+}
+
+// The first mover may tap as soon as its board opens, which can be inside the lead-in here: the
+// move is kept and played as play begins, before any "TST", so neither board misses it.
+TEST_F(Referee, TheFirstMoversMoveDuringTheLeadInIsPlayedWhenPlayBegins) {
   Join(Human("alice"), 100);
   Join(Human("bob"), 100);
   timers.RunDue();
-  timers.Advance(2s);
-  lobby.Disconnected("bob");
-  const Json rst = ports.Last("alice", "RST");
-  EXPECT_EQ(rst["win"]["_id"], "alice");
-  EXPECT_EQ(rst["type"], "disconnect");
-  EXPECT_EQ(ports.EventsTo("bob"), (std::vector<std::string>{"WRR", "PD", "GST"}));
-  timers.Advance(10s);
-  EXPECT_EQ(ports.EventsTo("alice").back(), "RST") << "no turn starts after the end";
-  EXPECT_EQ(ports.settlements.back().reason, "disconnect");
+  const std::string first = ports.Last("alice", "PD")["tos"];
+  const std::string second = Other(first);
+  timers.Advance(rules_.leadIn + 100ms);  // the mover's board is open, the server's slack not over
+  EXPECT_EQ(lobby.Move(first, Mou("[7,7]", "S")), LobbyVerdict::Ignored) << "off the board";
+  EXPECT_EQ(lobby.Move(first, Mou("[3,3]", "S")), LobbyVerdict::Taken);
+  EXPECT_EQ(lobby.Move(first, Mou("[4,4]", "S")), LobbyVerdict::Ignored) << "one move waits, not two";
+  EXPECT_EQ(lobby.Move(second, Mou("[4,4]", "S")), LobbyVerdict::Ignored);
+  EXPECT_EQ(ports.EventsTo(second), (std::vector<std::string>{"WRR", "PD", "GST"})) << "held until play begins";
+  timers.Advance(rules_.leadInSlack - 100ms);
+  for (const std::string& user : {first, second}) {
+    EXPECT_EQ(ports.EventsTo(user), (std::vector<std::string>{"WRR", "PD", "GST", "GSTO", "MOUR", "TST"})) << user;
+    EXPECT_EQ(ports.Last(user, "MOUR")["cellIndex"], (Json{3, 3}));
+    EXPECT_EQ(ports.Last(user, "MOUR")["tos"], first);
+    EXPECT_EQ(ports.Last(user, "TST")["tos"], second) << "the move made no line: the turn passes";
+  }
+  EXPECT_EQ(lobby.Move(second, Mou("[2,3]", "O")), LobbyVerdict::Taken);
+  EXPECT_EQ(lobby.Move(first, Mou("[1,3]", "S")), LobbyVerdict::Taken);
+  EXPECT_EQ(ports.Last(second, "MOUR")["soscnt"], 1) << "the early S counts in the line it closes";
 }
 
 // A 3 x 3 board fills up in nine moves.
@@ -265,13 +333,13 @@ TEST_F(FullBoard, MorePointsWinAndEqualPointsTie) {
       ASSERT_EQ(ports.Last(a, "RST"), nullptr) << "over before " << cell;
       ASSERT_EQ(lobby.Move(ports.Last(a, "TST")["tos"], Mou(cell, letter)), LobbyVerdict::Taken) << cell;
     }
+    timers.RunDue();
     const Json rst = ports.Last(a, "RST");
     ASSERT_FALSE(rst.is_null());
     EXPECT_EQ(ports.Last(b, "RST"), rst);
     EXPECT_EQ(ports.EventsTo(a).back(), "RST");
     EXPECT_EQ(*(ports.EventsTo(a).end() - 2), "MOUR") << "the last move is shown before the result";
     EXPECT_EQ(rst["type"], c.type);
-    timers.RunDue();
     if (c.firstWins) {
       EXPECT_EQ(rst["win"], (Json{{"_id", first}, {"un", "Name " + first}, {"pp", "3"}, {"soscnt", 1}}));
       EXPECT_EQ(rst["lose"]["_id"], second);

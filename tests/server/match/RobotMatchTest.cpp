@@ -22,6 +22,11 @@ class RobotMatch : public LobbyTest {
   void PlayToTheEnd();
 };
 
+class HardRobotMatch : public RobotMatch {
+ protected:
+  HardRobotMatch() : RobotMatch(server::RobotStrength::Hard) {}
+};
+
 class NormalRobotMatch : public RobotMatch {
  protected:
   NormalRobotMatch() : RobotMatch(server::RobotStrength::Normal) {}
@@ -32,6 +37,7 @@ class WeakRobotMatch : public RobotMatch {
   WeakRobotMatch() : RobotMatch(server::RobotStrength::Weak) {}
 };
 
+TEST_F(HardRobotMatch, IsPlayedToItsEnd) { PlayToTheEnd(); }
 TEST_F(NormalRobotMatch, IsPlayedToItsEnd) { PlayToTheEnd(); }
 TEST_F(WeakRobotMatch, IsPlayedToItsEnd) { PlayToTheEnd(); }
 

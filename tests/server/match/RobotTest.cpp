@@ -5,6 +5,7 @@
 
 #include "rules/Board.hpp"
 #include "rules/ComputerOpponent.hpp"
+#include "rules/LineSearch.hpp"
 #include "server/match/Robot.hpp"
 #include "server/match/SimulatedTimers.hpp"
 
@@ -26,9 +27,55 @@ Board Completable() {
   return board;
 }
 
+// True when some letter in some empty cell of `board` would complete a line.
+bool OffersALine(const Board& board) {
+  for (const CellIndex cell : board.EmptyCells()) {
+    for (const Letter letter : {Letter::S, Letter::O}) {
+      Board next = board;
+      next.Place(cell, letter, Seat::PlayerTwo);
+      if (!rules::FindLines(next, cell).Empty()) return true;
+    }
+  }
+  return false;
+}
+
+// The house's robots play the stronger computer unless the config says otherwise: on a board
+// with safe letters left it completes what it can and never leaves a line for the player.
+TEST(Robot, HardStrengthIsTheDefaultAndGivesNoLineAway) {
+  EXPECT_EQ(MatchRules{}.robotStrength, RobotStrength::Hard);
+  server::SimulatedTimers timers;
+  Board spread;
+  spread.Place({0, 0}, Letter::S, Seat::PlayerOne);
+  spread.Place({3, 0}, Letter::S, Seat::PlayerOne);
+  spread.Place({6, 6}, Letter::S, Seat::PlayerOne);
+  spread.Place({3, 3}, Letter::O, Seat::PlayerOne);
+  ASSERT_FALSE(OffersALine(spread));
+  int normalGifts = 0;
+  for (std::uint64_t seed = 1; seed <= 100; ++seed) {
+    Robot hard(MatchRules{}, timers, seed);
+    EXPECT_EQ(hard.Choose(Completable()), (rules::ComputerMove{{1, 0}, Letter::O})) << "it takes the point";
+    const auto move = hard.Choose(spread);
+    ASSERT_TRUE(move);
+    Board after = spread;
+    after.Place(move->cell, move->letter, Seat::PlayerTwo);
+    EXPECT_FALSE(OffersALine(after)) << "seed " << seed << ": a line left at " << move->cell.x << "," << move->cell.y;
+
+    MatchRules normalRules;
+    normalRules.robotStrength = RobotStrength::Normal;
+    Robot normal(normalRules, timers, seed);
+    const auto plain = normal.Choose(spread);
+    Board plainAfter = spread;
+    plainAfter.Place(plain->cell, plain->letter, Seat::PlayerTwo);
+    normalGifts += OffersALine(plainAfter) ? 1 : 0;
+  }
+  EXPECT_GT(normalGifts, 0) << "the board tells the two apart";
+}
+
 TEST(Robot, NormalStrengthPlaysTheRulesComputer) {
   server::SimulatedTimers timers;
-  Robot robot(MatchRules{}, timers, 3);
+  MatchRules rules;
+  rules.robotStrength = RobotStrength::Normal;
+  Robot robot(rules, timers, 3);
   EXPECT_EQ(robot.Choose(Completable()), (rules::ComputerMove{{1, 0}, Letter::O}));
   Board full = *Board::Make(3, 3);
   for (const CellIndex cell : full.EmptyCells()) full.Place(cell, Letter::O, Seat::PlayerOne);

@@ -23,8 +23,11 @@ TEST_F(Settlement, TheWinnerGetsThePotLessTheRakeInEveryRoom) {
     const std::int64_t total = ports.Total() + 2000;
     const std::int64_t house = ports.house;
     StartMatch(a, b, c.bet);
+    BothMove(a);
     EXPECT_EQ(ports.wallet[a], 1000 - c.bet) << "the bet is in escrow while the match runs";
     lobby.Leave(a);
+    EXPECT_EQ(ports.Last(b, "RST"), nullptr) << "announced only once the store has it";
+    timers.RunDue();
     EXPECT_EQ(ports.Last(b, "RST")["wincoins"], c.wincoins);
     const server::Settlement& settled = ports.settlements.back();
     EXPECT_EQ(settled.kind, SettlementKind::Win);
@@ -32,7 +35,6 @@ TEST_F(Settlement, TheWinnerGetsThePotLessTheRakeInEveryRoom) {
     EXPECT_EQ(settled.stakes[settled.loser].user, a);
     EXPECT_EQ(settled.payout, c.wincoins);
     EXPECT_EQ(settled.rake, 2 * c.bet - c.wincoins);
-    timers.RunDue();
     EXPECT_EQ(ports.wallet[a], 1000 - c.bet);
     EXPECT_EQ(ports.wallet[b], 1000 - c.bet + c.wincoins);
     EXPECT_EQ(ports.house, house + 2 * c.bet - c.wincoins);
@@ -49,6 +51,15 @@ TEST_F(Settlement, TheHouseFundsAndCollectsARobotsBet) {
   timers.RunDue();
   ASSERT_TRUE(lobby.InMatch("a"));
   EXPECT_EQ(ports.house, 100000 - 100);
+  timers.Advance(rules_.leadIn + rules_.leadInSlack);
+  // Both sides move once, so the match counts.
+  for (int step = 0; step < 40 && ports.To("a").size() < 8; ++step) {
+    if (Mover("a") == "a") {
+      lobby.Move("a", Mou(FreeCell("a"), "O"));
+    } else {
+      timers.Advance(1s);
+    }
+  }
   lobby.Leave("a");
   timers.RunDue();
   const server::Settlement& settled = ports.settlements.back();
@@ -60,6 +71,7 @@ TEST_F(Settlement, TheHouseFundsAndCollectsARobotsBet) {
 
 TEST_F(Settlement, AFailedSettlementIsCountedAndLoggedAsAnError) {
   StartMatch();
+  BothMove();
   ports.storeDown = true;
   lobby.Leave("alice");
   timers.RunDue();
@@ -74,6 +86,7 @@ TEST_F(Settlement, AFailedSettlementIsCountedAndLoggedAsAnError) {
 TEST_F(Settlement, SettlementsTheStoreCouldNotTakeGoThroughOnceItIsBack) {
   using namespace std::chrono_literals;
   StartMatch();
+  BothMove();
   ports.settlementsDown = true;
   lobby.Leave("alice");  // bob wins
   // A second pairing whose player is gone before the escrow answers: its refund also waits.

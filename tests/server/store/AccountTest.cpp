@@ -26,14 +26,29 @@ TEST(ProfileRulesTest, UserNames) {
       {"\xF0\x9F\x98\x80 smile", "\xF0\x9F\x98\x80 smile"},       // four-byte character
       {"", std::nullopt},
       {"    ", std::nullopt},
-      {"An\tn", std::nullopt},                                    // control character inside
-      {"Ann\x7F", std::nullopt},                                  // DEL
-      {"Ann\xC2\x85", std::nullopt},                              // C1 control
+      {"Ann\tLee", "Ann Lee"},                                    // white space controls become a space
+      {"Ann\nLee\r", "Ann Lee"},
+      {"Ann\x7F", "Ann"},                                         // DEL
+      {"Ann\xC2\x85", "Ann"},                                     // C1 control
+      {std::string("A\0nn", 4), "Ann"},                           // NUL
+      {"\x01\x02\x1B", std::nullopt},                             // nothing left
+      // Bidi isolates and overrides: "\u2067abc\u2069" is what the leaderboard showed as sent.
+      {"\xE2\x81\xA7" "abc\xE2\x81\xA9", "abc"},
+      {"\xE2\x80\xAE" "nnA", "nnA"},                                // right-to-left override
+      {"A\xE2\x80\xAA" "n\xE2\x80\xAC" "n", "Ann"},                // embedding and pop
+      {"\xE2\x81\xA6\xE2\x81\xA8", std::nullopt},                  // only isolates
+      {" \xE2\x81\xA7 ", std::nullopt},                             // blank once cleaned
+      // Tag characters, from the first (U+E0001) to the cancel tag (U+E007F).
+      {"Ann\xF3\xA0\x80\x81\xF3\xA0\x81\xBF", "Ann"},
+      {"\xF3\xA0\x80\x80\xF3\xA0\x81\xA1", std::nullopt},          // U+E0000, U+E0061 only
+      {"\xF3\xA0\x82\x80" "Ann", "\xF3\xA0\x82\x80" "Ann"},          // U+E0080 is past the tags
+      {"\xE2\x80\x8F" "Ann", "\xE2\x80\x8F" "Ann"},                  // a plain right-to-left mark stays
+      // The length counts what is shown.
+      {"\xE2\x81\xA7" "12345678901234567890\xE2\x81\xA9", "12345678901234567890"},
       {"Ann\xFF", std::nullopt},                                  // not UTF-8
       {"\xC0\xAF", std::nullopt},                                 // overlong
       {"\xED\xA0\x80", std::nullopt},                             // surrogate
       {"Ann\xE2\x82", std::nullopt},                              // cut short
-      {std::string("A\0n", 3), std::nullopt},                     // NUL
   };
   for (const Case& c : cases) {
     EXPECT_EQ(CleanUserName(c.raw), c.clean) << c.raw;
@@ -116,8 +131,9 @@ TEST_P(AccountTest, SignInAppliesOnlyValidNamesAndPictures) {
   const Case cases[] = {
       {"Guest", "  Bea  ", "9", "Bea", "9"},
       {"Guest", "", "10", "Bea", "10"},
-      {"Guest", "Cy\x01", "99", "Bea", "10"},
-      {"Guest", "Dee", "https://x.example/p.png", "Dee", "10"},
+      {"Guest", "Cy\x01", "99", "Cy", "10"},                                 // the control character goes
+      {"Guest", "\xE2\x81\xA7\x01 \xE2\x81\xA9", "11", "Cy", "11"},            // blank once cleaned: kept
+      {"Guest", "Dee", "https://x.example/p.png", "Dee", "11"},
       {"Guest", std::string(21, 'e'), "30", "Dee", "30"},
   };
   for (const Case& c : cases) {

@@ -46,6 +46,13 @@ class FakePorts final : public server::MatchPorts {
       }
       for (const server::Stake& stake : request.stakes) {
         if (!stake.isRobot && wallet[stake.user] < request.bet) result.shortOf.push_back(stake.user);
+        if (stake.isRobot && house < request.bet) result.houseShort = true;
+      }
+      if (result.houseShort) {
+        result.shortOf.clear();
+        result.reason = "the house cannot cover the robot's bet";
+        done(result);
+        return;
       }
       if (!result.shortOf.empty()) {
         result.reason = "balance below the bet";
@@ -67,7 +74,18 @@ class FakePorts final : public server::MatchPorts {
   void Settle(const server::Settlement& settlement,
               std::function<void(const server::SettlementResult&)> done) override {
     settlements.push_back(settlement);
-    timers_.After(server::Timers::Duration::zero(), [this, settlement, done] {
+    Answer(settlement, std::move(done));
+  }
+
+  // A slow store answers once settlementsSlow is cleared, looking again every 100 ms.
+  void Answer(const server::Settlement& settlement, std::function<void(const server::SettlementResult&)> done) {
+    using namespace std::chrono_literals;
+    timers_.After(settlementsSlow ? server::Timers::Duration(100ms) : server::Timers::Duration::zero(),
+                  [this, settlement, done] {
+      if (settlementsSlow) {
+        Answer(settlement, done);
+        return;
+      }
       server::SettlementResult result;
       if (storeDown || settlementsDown) {
         result.storeFailed = true;
@@ -99,6 +117,13 @@ class FakePorts final : public server::MatchPorts {
       done(result);
     });
   }
+
+  bool Hold(const server::Settlement& settlement) override {
+    held.push_back(settlement.matchId);
+    sentAtHold.push_back(sent.size());
+    return holdWorks;
+  }
+  void Release(const std::string& matchId) override { released.push_back(matchId); }
 
   server::MatchPlayer PickRobot(std::int64_t bet) override {
     robotBets.push_back(bet);
@@ -145,6 +170,10 @@ class FakePorts final : public server::MatchPorts {
   std::vector<std::pair<UserId, std::int64_t>> pushes;
   std::vector<server::EscrowRequest> escrows;
   std::vector<server::Settlement> settlements;
+  std::vector<std::string> held;      // match ids handed to Hold, in order
+  std::vector<std::string> released;  // match ids handed to Release
+  std::vector<std::size_t> sentAtHold;  // how many messages had been sent at each Hold
+  bool holdWorks = true;              // Hold's answer (false: the disk refused too)
   std::vector<std::int64_t> robotBets;
   std::vector<std::pair<LogLevel, std::string>> logs;
   std::map<UserId, std::int64_t> wallet;
@@ -152,6 +181,7 @@ class FakePorts final : public server::MatchPorts {
   std::int64_t escrowHeld = 0;
   bool storeDown = false;
   bool settlementsDown = false;  // the store fails settlements only (escrows still work)
+  bool settlementsSlow = false;  // settlements are answered only once this is cleared
   int matchCount = 0;
 
  private:

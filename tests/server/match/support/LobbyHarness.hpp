@@ -56,6 +56,26 @@ class LobbyTest : public testing::Test {
     ASSERT_FALSE(ports.Last(a, "TST").is_null());
   }
 
+  // Each player makes a move that scores nothing (so that the match counts); the first mover
+  // is to move again.
+  void BothMove(const std::string& watcher = "alice") {
+    ASSERT_EQ(lobby.Move(Mover(watcher), Mou("[0,0]", "O")), server::LobbyVerdict::Taken);
+    ASSERT_EQ(lobby.Move(Mover(watcher), Mou("[6,6]", "O")), server::LobbyVerdict::Taken);
+  }
+
+  // A cell no "MOUR" to `watcher` has filled yet, as "MOU" writes it.
+  std::string FreeCell(const std::string& watcher) const {
+    for (int y = 0; y < rules_.boardSide; ++y) {
+      for (int x = 0; x < rules_.boardSide; ++x) {
+        const Json cell = Json{x, y};
+        bool filled = false;
+        for (const Sent& s : ports.To(watcher)) filled = filled || (s.event == "MOUR" && s.data["cellIndex"] == cell);
+        if (!filled) return "[" + std::to_string(x) + "," + std::to_string(y) + "]";
+      }
+    }
+    return "";
+  }
+
   // Whose turn the last "TST" to `watcher` named.
   std::string Mover(const std::string& watcher = "alice") const {
     const Json tst = ports.Last(watcher, "TST");
