@@ -59,17 +59,38 @@ void CheckSent(const std::string& socketId, std::string_view event, const sio::S
   if (echo) std::printf("%s %s\n", socketId.c_str(), args[0].dump(-1, ' ', false, Json::error_handler_t::replace).c_str());
 }
 
-// The store every input starts from: the schema, the house and the robots, made once per process
-// (each input then opens its own copy in memory).
-const std::vector<unsigned char>& StartImage(const server::StoreSettings& settings) {
-  static const std::vector<unsigned char> image = [&] {
-    server::StoreWorker worker(server::SqliteStore::Open(":memory:", settings),
-                               [](std::function<void()>) {}, server::StoreWorker::Inline{});
-    server::StoreServices robots(worker, "");
-    return worker.Call<std::vector<unsigned char>>(
-        [](server::Store& store) { return static_cast<server::SqliteStore&>(store).Image(); });
-  }();
-  return image;
+// The store every input runs on: the schema, the house and the robots, made once per process and
+// marked; what an input changed is rewound after it, so each input starts from the same store.
+// One connection for the whole run keeps its statements prepared. Completions go to the
+// io_context of the input under way.
+struct Backend {
+  boost::asio::io_context* io = nullptr;
+  server::SqliteStore* sqlite = nullptr;
+  std::unique_ptr<server::StoreWorker> worker;
+
+  explicit Backend(const server::StoreSettings& settings) {
+    auto store = server::SqliteStore::Open(":memory:", settings);
+    sqlite = store.get();
+    worker = std::make_unique<server::StoreWorker>(
+        std::move(store), [this](std::function<void()> completion) { if (io) boost::asio::post(*io, std::move(completion)); },
+        server::StoreWorker::Inline{});
+    worker->SetLog([](std::string_view) {});
+    { server::StoreServices robots(*worker, ""); }
+    Run([this] { sqlite->Mark(); });
+  }
+
+  template <class F>
+  void Run(F step) {
+    worker->Call<int>([&](server::Store&) {
+      step();
+      return 0;
+    });
+  }
+};
+
+Backend& TheBackend(const server::StoreSettings& settings) {
+  static Backend backend(settings);
+  return backend;
 }
 
 // One fuzz input's whole server, fresh each time so a crash replays from its input alone.
@@ -78,7 +99,8 @@ struct World {
   server::SimulatedTimers timers;
   server::ServerConfig config;
   server::ServerLog log{[](server::LogLevel, std::string_view) {}};
-  std::unique_ptr<server::StoreWorker> worker;
+  Backend* backend = nullptr;
+  server::StoreWorker* worker = nullptr;
   std::unique_ptr<server::StoreServices> services;
   std::unique_ptr<server::GameServer> game;
   std::unique_ptr<server::LobbyDesk> lobby;
@@ -90,11 +112,9 @@ struct World {
     server::StoreSettings settings;
     settings.startCoins = config.startCoins;
     settings.bonusAmounts = config.bonusAmounts;
-    worker = std::make_unique<server::StoreWorker>(
-        server::SqliteStore::OpenImage(StartImage(settings), settings),
-        [this](std::function<void()> completion) { boost::asio::post(io, std::move(completion)); },
-        server::StoreWorker::Inline{});
-    worker->SetLog([](std::string_view) {});
+    backend = &TheBackend(settings);
+    backend->io = &io;
+    worker = backend->worker.get();
     services = std::make_unique<server::StoreServices>(*worker, config.adSecret);
     services->Cache().SetClock([this] { return timers.Now(); });
     game = std::make_unique<server::GameServer>(io, timers, config, *services, log);
@@ -112,7 +132,9 @@ struct World {
     lobby.reset();
     game.reset();
     services.reset();
-    worker.reset();
+    worker->RunPending();
+    backend->io = nullptr;
+    backend->Run([this] { backend->sqlite->Rewind(); });
   }
 
   // Until no store answer, posted call or due timer is left.

@@ -23,6 +23,11 @@ class SqliteStore final : public Store {
   static std::unique_ptr<SqliteStore> OpenImage(const std::vector<unsigned char>& image, StoreSettings settings);
   // The whole database as it stands, as bytes.
   std::vector<unsigned char> Image();
+  // Keeps a copy of every table as it stands; Rewind() brings them back to it on the same
+  // connection, whose prepared statements stay prepared (far cheaper than opening a copy): for a
+  // driver that runs many short sessions from one state (the dispatch fuzzer). Throws StoreError.
+  void Mark();
+  void Rewind();
   ~SqliteStore() override;
 
   SqliteStore(const SqliteStore&) = delete;
