@@ -36,7 +36,7 @@ void AccountCache::Leaderboard(AccountId user, std::function<void(const Leaderbo
   const LeaderboardPage* own = boards_.Fresh(user, now, settings_.accountLifetime);
   if (top && own) {
     ++shared_;
-    worker_.DeliverLater([page = Compose(*top, *own), done = std::move(done)] { done(page); });
+    worker_.PostAnswer<LeaderboardPage>(Compose(*top, *own), [done = std::move(done)](LeaderboardPage page) { done(page); });
     return;
   }
   if (!own) return ReadBoard(user, std::move(done));
@@ -75,7 +75,7 @@ void AccountCache::FindUser(AccountId id, std::function<void(const Found&)> done
   const Clock::time_point now = now_();
   if (const Found* found = users_.Fresh(id, now, settings_.accountLifetime)) {
     ++shared_;
-    worker_.DeliverLater([found = *found, done = std::move(done)] { done(found); });
+    worker_.PostAnswer<Found>(*found, [done = std::move(done)](Found answer) { done(answer); });
     return;
   }
   const auto ticket = users_.Join(id, std::move(done));

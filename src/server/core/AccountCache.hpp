@@ -28,7 +28,9 @@ struct AccountCacheSettings {
 // checks) — answered from memory where a recent answer is known, else by one store read shared
 // by everyone asking for it meanwhile. Balances are exact for the writes that pass through here:
 // Wrote() is called with each write's outcome, so a user never sees a balance older than their
-// own last write. Game thread only. Not the writes, nor the store queue (StoreWorker).
+// own last write. An answer from memory still waits its turn behind the store jobs posted before
+// it, so the answers to one socket keep the order of its requests (one that joins a read under way
+// comes with that read). Game thread only. Not the writes, nor the store queue (StoreWorker).
 class AccountCache {
  public:
   using Clock = std::chrono::steady_clock;

@@ -10,6 +10,7 @@
 #include <boost/asio/io_context.hpp>
 #include <boost/asio/post.hpp>
 
+#include "base/Escaped.hpp"
 #include "server/core/RequestTable.hpp"
 #include "server/core/VersionText.hpp"
 #include "sio/server/QueryString.hpp"
@@ -51,8 +52,11 @@ Json BlankProfile(const std::string& id) {
            {{"_id", id}, {"un", ""}, {"pp", ""}, {"coins", 0}, {"result", {{"win", 0}, {"lose", 0}, {"tie", 0}}}}}};
 }
 
-// Where a client connects from, for the budgets kept per address: the TCP peer's address.
-std::string ClientAddress(const sio::ServerSocket& socket) { return socket.RemoteAddress(); }
+// One line per this for what repeats in a flood.
+constexpr std::chrono::seconds kLogInterval{10};
+
+// What the refused new account's screen says; its countdown follows.
+constexpr const char* kNewAccountText = "Too many new accounts from your network. Try again in ";
 
 ReadBudgetSettings ReadBudgetOf(const ServerConfig& config) {
   return ReadBudgetSettings{config.userReadBurst, config.userReadsPerSecond, config.addressReadBurst,
@@ -64,12 +68,17 @@ ReadBudgetSettings ReadBudgetOf(const ServerConfig& config) {
 GameServer::GameServer(boost::asio::io_context& io, Timers& timers, ServerConfig config, AccountService& accounts,
                        const ServerLog& log)
     : io_(io),
+      timers_(timers),
       config_(std::move(config)),
       accounts_(accounts),
       log_(log),
+      web_(config_.web, SOS_DEFAULT_WEB_DIR, log),
       now_([] { return std::chrono::steady_clock::now(); }),
       readBudget_(ReadBudgetOf(config_)),
       maintenance_(timers, thisNode_, [this](bool open) { if (desk_) desk_->SetOpen(open); }, log),
+      newAccounts_(config_.newAccountsPerAddress, config_.newAccountWindow),
+      deadlineLog_(kLogInterval),
+      newAccountLog_(kLogInterval),
       self_(std::make_shared<GameServer*>(this)) {}
 
 GameServer::~GameServer() {
@@ -86,11 +95,12 @@ namespace {
 
 // Every connection is a file descriptor: the soft limit goes up to the hard one, which only the
 // operator can raise.
-void RaiseOpenFileLimit(const ServerLog& log) {
+// The soft limit after raising; 0 when unknown or unlimited.
+std::size_t RaiseOpenFileLimit(const ServerLog& log) {
   rlimit limit{};
   if (getrlimit(RLIMIT_NOFILE, &limit) != 0) {
     log.Warning(std::string("cannot read the open-file limit: ") + std::strerror(errno));
-    return;
+    return 0;
   }
   const rlim_t before = limit.rlim_cur;
   if (limit.rlim_cur < limit.rlim_max) {
@@ -101,15 +111,30 @@ void RaiseOpenFileLimit(const ServerLog& log) {
     }
   }
   const std::string now = limit.rlim_cur == RLIM_INFINITY ? "unlimited" : std::to_string(limit.rlim_cur);
-  log.Info("open-file limit " + now + (before != limit.rlim_cur ? " (raised from " + std::to_string(before) + ")" : "") +
-           ": at most about that many connections");
+  log.Info("open-file limit " + now + (before != limit.rlim_cur ? " (raised from " + std::to_string(before) + ")" : ""));
+  return limit.rlim_cur == RLIM_INFINITY ? 0 : static_cast<std::size_t>(limit.rlim_cur);
+}
+
+// Sockets the open-file limit leaves room for, keeping a margin of descriptors for GET /, the
+// admin port, the store, Redis and the I/O threads' own; 0: no cap.
+std::size_t SocketCapFor(std::size_t openFiles) {
+  if (openFiles == 0) return 0;
+  const std::size_t margin = std::clamp<std::size_t>(openFiles / 10, 64, 1024);
+  return openFiles > 2 * margin ? openFiles - margin : openFiles / 2;
 }
 
 }  // namespace
 
 void GameServer::Listen() {
-  RaiseOpenFileLimit(log_);
+  const std::size_t openFiles = RaiseOpenFileLimit(log_);
   sio::ServerOptions options;
+  options.maxConnections = config_.maxSockets != 0 ? config_.maxSockets : SocketCapFor(openFiles);
+  options.maxConnectionsPerAddress = config_.maxSocketsPerAddress;
+  // A connection that never even joins the namespace gets no longer than one that never signs in.
+  options.connectTimeout = std::min<std::chrono::milliseconds>(options.connectTimeout, config_.signIn);
+  options.trustedProxies = config_.trustedProxies;
+  log_.Info("at most " + (options.maxConnections ? std::to_string(options.maxConnections) : std::string("unlimited")) +
+            " sockets, " + std::to_string(options.maxConnectionsPerAddress) + " per client address");
   options.bindAddress = config_.bind;
   options.port = config_.port;
   // Frames somewhat over the request limit are read and refused one by one, leaving the socket
@@ -118,7 +143,10 @@ void GameServer::Listen() {
   options.sendBufferLimit = config_.sendBufferLimit;
   options.ioThreads = config_.ioThreads;
   if (!config_.tlsCert.empty()) options.tls = sio::TlsFiles{config_.tlsCert, config_.tlsKey};
-  options.log = [this](const std::string& line) { log_.Warning("socket.io: " + line); };
+  options.log = [this](const std::string& line) { LogFolded(LogLevel::Warning, "socket.io", "socket.io: " + line); };
+  options.logError = [this](const std::string& line) {
+    LogFolded(LogLevel::Error, "socket.io error", "socket.io: " + line);
+  };
   server_ = std::make_unique<sio::Server>(io_, options);
   server_->OnConnection([this](sio::ServerSocket& socket) { Connected(socket); });
   server_->OnHttpAsync([this](const sio::Server::Request& request, sio::Server::Respond respond) {
@@ -129,6 +157,11 @@ void GameServer::Listen() {
 
 void GameServer::Stop() {
   if (server_) server_->Stop();
+  // What was folded since its last line would otherwise go unsaid.
+  std::string folded;
+  for (const auto& [reason, count] : folds_.TakeFolded())
+    folded += (folded.empty() ? "" : ", ") + reason + " " + std::to_string(count);
+  if (!folded.empty()) log_.Info("log lines folded since their last report: " + folded);
 }
 
 std::uint16_t GameServer::Port() const { return server_ ? server_->Port() : 0; }
@@ -162,6 +195,12 @@ MetricsSnapshot GameServer::Snapshot() const {
   now.storeAvailable = accounts_.StoreAvailable();
   now.store = accounts_.StoreCounters();
   now.maintenance = maintenance_.Running();
+  if (server_) {
+    const auto refused = server_->RefusedAtCaps();
+    now.refusedAtSocketCap = refused.total;
+    now.refusedAtAddressCap = refused.perAddress;
+    now.refusedConnections = refused.connections;
+  }
   if (desk_) now.matchCounters = desk_->Counters();
   return now;
 }
@@ -174,6 +213,7 @@ void GameServer::Http(const sio::Server::Request& request, sio::Server::Respond 
     if (request.method != "GET" && request.method != "HEAD") return respond({405, kText, "Method Not Allowed"});
     return respond({200, kText, request.method == "HEAD" ? "" : "true"});
   }
+  if (WebFiles::Claims(request.path)) return respond(web_.Serve(request));
   if (request.path != "/adcallback") return respond({404, kText, "Not Found"});
   if (request.method != "GET") return respond({405, kText, "Method Not Allowed"});
   const auto user = sio::srv::QueryValue(request.query, "user");
@@ -204,28 +244,59 @@ void GameServer::Http(const sio::Server::Request& request, sio::Server::Respond 
 
 void GameServer::Connected(sio::ServerSocket& socket) {
   const std::string id = socket.Id();
-  sessions_.Add(socket.Ref(), RateLimiter(config_.rateBurst, config_.ratePerSecond, now_())).address =
-      ClientAddress(socket);
+  Session& added = sessions_.Add(socket.Ref(), RateLimiter(config_.rateBurst, config_.ratePerSecond, now_()));
+  added.address = socket.RemoteAddress();
+  added.signInDeadline = std::make_unique<TimerSlot>(timers_);
+  added.signInDeadline->Arm(config_.signIn, [this, id] { SignInDeadline(id); });
   socket.OnAny([this, id](const std::string& event, const sio::ServerSocket::Args& args) {
     Session* session = sessions_.Find(id);
-    if (!session) return;
-    if (session->dropping || !session->limiter.Take(now_())) {
-      metrics_.CountRefusal(event == "req" ? "" : event, Refusal::RateLimited);
-      if (session->dropping) return;
-      // Nothing more is read from it; the answers it is owed go out first, then it is dropped.
-      session->dropping = true;
-      metrics_.CountDroppedSocket("rate_limit");
-      log_.Warning("socket " + id + " dropped: over the request rate limit");
-      if (session->pending == 0) session->socket.Disconnect();
-      return;
-    }
+    if (!session || !Admit(*session, event == "req" ? "" : event)) return;
     if (event == "req") {
-      Request(id, args);
+      // A handler that throws is a fault of ours: it costs this request, never the server.
+      try {
+        Request(id, args);
+      } catch (const std::exception& e) {
+        RequestThrew(id, args, e.what());
+      }
     } else {
       Refuse(id, "", Refusal::UnknownEvent, "an event other than req");
     }
   });
+  // A packet dropped unread costs what a request costs: a flood of them ends as one of requests.
+  socket.OnDropped([this, id](const std::string& why) {
+    Session* session = sessions_.Find(id);
+    if (!session || !Admit(*session, "")) return;
+    metrics_.CountRefusal("", Refusal::Dropped);
+    LogFolded(LogLevel::Warning, "packet dropped", "socket " + id + ": packet dropped (" + base::Escaped(why) + ")");
+  });
   socket.OnDisconnect([this, id](const std::string& reason) { Disconnected(id, reason); });
+}
+
+bool GameServer::Admit(Session& session, std::string_view event) {
+  if (!session.dropping && session.limiter.Take(now_())) return true;
+  metrics_.CountRefusal(event, Refusal::RateLimited);
+  if (session.dropping) return false;
+  // Nothing more is read from it; the answers it is owed go out first, then it is dropped.
+  session.dropping = true;
+  metrics_.CountDroppedSocket("rate_limit");
+  LogFolded(LogLevel::Warning, "rate limit", "socket " + session.socket.Id() + " dropped: over the request rate limit");
+  if (session.pending == 0) session.socket.Disconnect();
+  return false;
+}
+
+void GameServer::RequestThrew(const std::string& socketId, const sio::ServerSocket::Args& args, std::string_view what) {
+  // Read again for its name: this is the rare path, the common one parses once.
+  const ParseOutcome outcome = ParseRequest(args, config_.maxPayload);
+  const auto* request = std::get_if<ParsedRequest>(&outcome);
+  const std::string event = request ? request->event : "?";
+  metrics_.CountRefusal(request ? event : "", Refusal::BadData);
+  LogFolded(LogLevel::Error, "request threw",
+            "request " + base::Escaped(event) + " on socket " + socketId + " threw: " + std::string(what) + "; dropped");
+}
+
+void GameServer::LogFolded(LogLevel level, std::string_view reason, std::string_view line) {
+  if (level == LogLevel::Debug) return log_.Debug(line);
+  if (auto admitted = folds_.Admit(reason, line, now_())) log_.Write(level, *admitted);
 }
 
 void GameServer::Disconnected(const std::string& socketId, const std::string& reason) {
@@ -236,6 +307,36 @@ void GameServer::Disconnected(const std::string& socketId, const std::string& re
     if (desk_) desk_->Disconnected(*user);
     if (remote_) remote_->Gone(*user);
   }
+}
+
+void GameServer::SignInDeadline(const std::string& socketId) {
+  Session* session = sessions_.Find(socketId);
+  if (!session || session->SignedIn()) return;
+  if (maintenance_.Running()) {
+    // The client waits on the maintenance screen by design and signs in when it ends.
+    session->signInDeadline->Arm(config_.signIn, [this, socketId] { SignInDeadline(socketId); });
+    return;
+  }
+  metrics_.CountDroppedSocket("sign_in_deadline");
+  if (const std::uint64_t count = deadlineLog_.Note(now_())) {
+    log_.Info(std::to_string(count) + " socket" + (count == 1 ? "" : "s") + " closed for not signing in within " +
+              std::to_string(std::chrono::duration_cast<std::chrono::seconds>(config_.signIn).count()) +
+              " s (latest from " + session->address + ")");
+  }
+  session->socket.Disconnect();
+}
+
+void GameServer::RefuseNewAccount(Session& session, const std::string& event) {
+  metrics_.CountRefusal(event, Refusal::NewAccountLimit);
+  if (const std::uint64_t count = newAccountLog_.Note(now_())) {
+    log_.Info(std::to_string(count) + " new account" + (count == 1 ? "" : "s") + " refused past " +
+              std::to_string(config_.newAccountsPerAddress) + " per " +
+              std::to_string(config_.newAccountWindow.count()) + " s (latest from " + session.address + ")");
+  }
+  const std::int64_t wait = std::max<std::int64_t>(1, newAccounts_.WaitFor(session.address, now_()).count());
+  // The client waits on that screen and signs in again at its end: not an idle socket.
+  session.signInDeadline.reset();
+  Reply(session, "MM", {{"remove_after", wait}, {"text", kNewAccountText}});
 }
 
 Session* GameServer::Landed(const std::string& socketId) {
@@ -256,7 +357,7 @@ Session* GameServer::Landed(const std::string& socketId) {
 
 void GameServer::Refuse(const std::string& socketId, std::string_view event, Refusal refusal, std::string_view detail) {
   metrics_.CountRefusal(event, refusal);
-  log_.Debug("socket " + socketId + ": request " + std::string(event.empty() ? "?" : event) + " refused (" +
+  log_.Debug("socket " + socketId + ": request " + (event.empty() ? "?" : base::Escaped(event)) + " refused (" +
              std::string(RefusalName(refusal)) + "): " + std::string(detail));
   Session* session = sessions_.Find(socketId);
   const RequestKind* kind = FindRequestKind(event);
@@ -369,7 +470,10 @@ void GameServer::Dispatch(const std::string& socketId, ParsedRequest request) {
     case RequestHandler::Version: metrics_.CountRequest(event); return VersionCheck(*session, request.data);
     case RequestHandler::SignIn: return SignIn(*session, event, request.data);
     case RequestHandler::Bet: return Bet(*session, request.data);
-    case RequestHandler::Home: metrics_.CountRequest(event); return;
+    case RequestHandler::Home:
+      metrics_.CountRequest(event);
+      if (desk_) desk_->Home(session->account->userId);
+      return;
     case RequestHandler::Match:
       if (event == "WR" && maintenance_.Running()) {
         return Refuse(socketId, event, Refusal::Maintenance, "no match starts during maintenance");
@@ -390,10 +494,12 @@ void GameServer::Dispatch(const std::string& socketId, ParsedRequest request) {
 bool GameServer::MatchRequest(Session& session, const ParsedRequest& request) {
   if (!desk_) return false;
   const Account& account = *session.account;
-  if (request.event == "WR") {
-    return desk_->WaitForRoom(
-        SeatedPlayer{account.userId, account.name, account.picture, session.socket.Id(), account.coins}, request.data);
-  }
+  const SeatedPlayer player{account.userId, account.name, account.picture, session.socket.Id(), account.coins};
+  if (request.event == "WR") return desk_->WaitForRoom(player, request.data);
+  if (request.event == "FT") return desk_->OpenTable(player, request.data);
+  if (request.event == "FJ") return desk_->JoinTable(player, request.data);
+  if (request.event == "FC") return desk_->CancelTable(account.userId);
+  if (request.event == "RM") return desk_->Rematch(account.userId);
   if (request.event == "MOU") {
     moveStarted_ = std::chrono::steady_clock::now();
     const bool taken = desk_->Move(account.userId, request.data);
@@ -480,22 +586,29 @@ void GameServer::SignIn(Session& session, const std::string& event, const Json& 
           me.ReplayHeld(socketId);
           return;
         }
-        ++landed->pending;
-        me.accounts_.SignIn(form, [weak, socketId, event](std::optional<SignedIn> result) {
-          auto owner = weak.lock();
-          if (owner && *owner) (*owner)->FinishSignIn(socketId, event, std::move(result));
-        });
+        me.StoreSignIn(*landed, event, form);
       });
       return;
     }
   }
   metrics_.CountRequest(event);
   session.inFlight.insert(event);
+  StoreSignIn(session, event, form);
+}
+
+void GameServer::StoreSignIn(Session& session, const std::string& event, SignInDetails form) {
+  // A new account only while the client address has some left; an existing one always.
+  const std::string address = session.address;
+  const bool reserved = newAccounts_.Reserve(address, now_());
+  form.mayCreate = reserved;
   ++session.pending;
   std::weak_ptr<GameServer*> weak = self_;
-  accounts_.SignIn(form, [weak, socketId, event](std::optional<SignedIn> result) {
+  accounts_.SignIn(form, [weak, socketId = session.socket.Id(), event, address, reserved](std::optional<SignedIn> result) {
     auto self = weak.lock();
-    if (self && *self) (*self)->FinishSignIn(socketId, event, std::move(result));
+    if (!self || !*self) return;
+    GameServer& me = **self;
+    if (reserved) me.newAccounts_.Settle(address, result && result->created, me.now_());
+    me.FinishSignIn(socketId, event, std::move(result));
   });
 }
 
@@ -511,6 +624,11 @@ void GameServer::FinishSignIn(const std::string& socketId, const std::string& ev
   Session* session = Landed(socketId);
   if (!session) return;
   session->inFlight.erase(event);
+  if (result && result->newAccountRefused) {
+    RefuseNewAccount(*session, event);
+    ReplayHeld(socketId);
+    return;
+  }
   if (!result) {
     // Debug only: a store outage is logged once by the store's worker, not once per sign-in.
     log_.Debug("sign-in failed on socket " + socketId + ": the store did not answer");
@@ -521,11 +639,14 @@ void GameServer::FinishSignIn(const std::string& socketId, const std::string& ev
   const std::string userId = result->account.userId;
   const std::string loginType = result->account.loginType;
   const std::optional<std::string> previous = sessions_.Bind(socketId, result->account);
+  session->signInDeadline.reset();
   metrics_.CountSignIn();
   if (remote_) remote_->Arrived(userId);
   log_.Info("sign-in: user " + userId + " (" + loginType + (result->created ? ", new account" : "") + ") on socket " +
             socketId + (previous ? ", moved from socket " + *previous : ""));
   Reply(*session, event == "SP" ? "SPR" : "OMR", std::move(result->record));
+  // A match whose seat was kept for this user goes on, after the record the client shows.
+  if (desk_) desk_->SignedIn(userId);
   ReplayHeld(socketId);
 }
 

@@ -10,8 +10,10 @@
 
 #include <nlohmann/json.hpp>
 
+#include "server/core/LogFolder.hpp"
 #include "server/core/Maintenance.hpp"
 #include "server/core/Metrics.hpp"
+#include "server/core/NewAccountLimit.hpp"
 #include "server/core/ReadBudget.hpp"
 #include "server/core/RemoteUsers.hpp"
 #include "server/core/RequestParser.hpp"
@@ -20,7 +22,9 @@
 #include "server/core/ServerLog.hpp"
 #include "server/core/Services.hpp"
 #include "server/core/SessionTable.hpp"
+#include "server/core/WebFiles.hpp"
 #include "server/match/Timers.hpp"
+#include "sio/server/FoldedLog.hpp"
 #include "sio/server/Server.hpp"
 
 namespace boost::asio {
@@ -96,10 +100,20 @@ class GameServer final : public Outbox {
 
  private:
   void Disconnected(const std::string& socketId, const std::string& reason);
+  // Takes one request (or dropped packet) off the socket's rate limit; false when it is over it
+  // (the socket is then dropped once its answers are out).
+  bool Admit(Session& session, std::string_view event);
+  void SignInDeadline(const std::string& socketId);
+  // Answers a sign-in refused for the new-account limit with the maintenance screen, which
+  // the client shows with its countdown and leaves by signing in again.
+  void RefuseNewAccount(Session& session, const std::string& event);
   void Request(const std::string& socketId, const sio::ServerSocket::Args& args);
   void Dispatch(const std::string& socketId, ParsedRequest request);
   // Serves the requests held while the socket's sign-in was under way.
   void ReplayHeld(const std::string& socketId);
+  void RequestThrew(const std::string& socketId, const sio::ServerSocket::Args& args, std::string_view what);
+  // A line that a peer can make the server repeat: at most one per interval for each reason.
+  void LogFolded(LogLevel level, std::string_view reason, std::string_view line);
   // The session a store answer is for, one answer fewer owed to it; null when it is gone.
   Session* Landed(const std::string& socketId);
   // Counts the refusal and sends the answer the request's kind gets when refused (RequestTable.hpp).
@@ -111,21 +125,26 @@ class GameServer final : public Outbox {
   // "CONFIG" naming the next step, with the maintenance window as it stands.
   nlohmann::ordered_json ConfigRecord(const std::string& next) const;
   void SignIn(Session& session, const std::string& event, const nlohmann::ordered_json& data);
+  // Hands a read sign-in form to the store, with or without leave to make an account.
+  void StoreSignIn(Session& session, const std::string& event, SignInDetails form);
   void FinishSignIn(const std::string& socketId, const std::string& event, std::optional<SignedIn> result);
   void Bet(Session& session, const nlohmann::ordered_json& data);
   void Answer(Session& session, const ParsedRequest& request);
   bool MatchRequest(Session& session, const ParsedRequest& request);
 
   boost::asio::io_context& io_;
+  Timers& timers_;
   ServerConfig config_;
   AccountService& accounts_;
   const ServerLog& log_;
+  WebFiles web_;
   MatchDesk* desk_ = nullptr;
   RemoteUsers* remote_ = nullptr;
   SocialVerifier* verifier_ = nullptr;
   bool trustSocial_ = false;
   SteadyNow now_;
   SessionTable sessions_;
+  LogFolder folds_;
   ReadBudget readBudget_;
   Metrics metrics_;
   // The maintenance window pushes to this node's sockets only: in a cluster every node runs the
@@ -143,6 +162,10 @@ class GameServer final : public Outbox {
   };
   ThisNode thisNode_{*this};
   Maintenance maintenance_;
+  NewAccountLimit newAccounts_;
+  // Lines for what a flood repeats: sockets closed unsigned, new accounts refused.
+  sio::srv::FoldedLog deadlineLog_;
+  sio::srv::FoldedLog newAccountLog_;
   std::function<void()> policyChanged_;
   // When the move being refereed arrived; its result's first send closes the measurement.
   std::optional<std::chrono::steady_clock::time_point> moveStarted_;

@@ -25,6 +25,8 @@ enum class Refusal {
   Maintenance,     // the lobby is closed for a maintenance window
   ShortOfCoins,    // the balance does not cover the bet
   AlreadyClaimed,  // today's daily bonus was collected before
+  Dropped,         // a packet the socket layer dropped unread (it counts against the rate limit)
+  NewAccountLimit, // a sign-in that would make an account past the client address's allowance
   OverBudget,      // a store read past the user's or the address's read budget (answered as an outage)
 };
 std::string_view RefusalName(Refusal refusal);

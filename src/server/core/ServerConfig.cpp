@@ -13,6 +13,7 @@
 
 #include "server/core/VersionText.hpp"
 #include "server/match/MatchRules.hpp"
+#include "sio/server/ClientAddress.hpp"
 
 namespace server {
 namespace {
@@ -98,6 +99,7 @@ ServerConfig ParseServerConfig(std::string_view text) {
   ReadObject(root, "",
              {
                  {"bind", [&](const Json& v, const std::string& k) { c.bind = Text(v, k); }},
+                 {"web", [&](const Json& v, const std::string& k) { c.web = Text(v, k); }},
                  {"port", [&](const Json& v, const std::string& k) { c.port = static_cast<std::uint16_t>(Integer(v, k, 0, 65535)); }},
                  {"adminPort", [&](const Json& v, const std::string& k) {
                     // null, as --print-config shows the default: none asked for.
@@ -124,6 +126,7 @@ ServerConfig ParseServerConfig(std::string_view text) {
                     if (!ParseRobotStrength(c.robotStrength)) Fail(k, "must be \"hard\", \"normal\" or \"weak\"");
                   }},
                  {"leadInSeconds", [&](const Json& v, const std::string& k) { c.leadIn = Seconds(v, k, 0, 60); }},
+                 {"rejoinSeconds", [&](const Json& v, const std::string& k) { c.rejoin = Seconds(v, k, 0, 600); }},
                  {"startCoins", [&](const Json& v, const std::string& k) { c.startCoins = Integer(v, k, 0, kMaxBet); }},
                  {"bonusAmounts", [&](const Json& v, const std::string& k) { c.bonusAmounts = Amounts(v, k, 31, kMaxBet); }},
                  {"dayOffsetSeconds", [&](const Json& v, const std::string& k) { c.dayOffset = std::chrono::seconds(Integer(v, k, -86399, 86399)); }},
@@ -164,6 +167,21 @@ ServerConfig ParseServerConfig(std::string_view text) {
                  // ---- end store ----
                  {"sendBufferLimitBytes", [&](const Json& v, const std::string& k) { c.sendBufferLimit = static_cast<std::size_t>(Integer(v, k, 16 * 1024, 1 << 30)); }},
                  {"ioThreads", [&](const Json& v, const std::string& k) { c.ioThreads = static_cast<std::size_t>(Integer(v, k, 0, 256)); }},
+                 {"signInSeconds", [&](const Json& v, const std::string& k) { c.signIn = Seconds(v, k, 1, 3600); }},
+                 {"maxSocketsPerAddress", [&](const Json& v, const std::string& k) { c.maxSocketsPerAddress = static_cast<std::size_t>(Integer(v, k, 1, 10'000'000)); }},
+                 {"maxSockets", [&](const Json& v, const std::string& k) { c.maxSockets = static_cast<std::size_t>(Integer(v, k, 0, 10'000'000)); }},
+                 {"trustedProxies",
+                  [&](const Json& v, const std::string& k) {
+                    if (!v.is_array()) Fail(k, "must be a list of IP addresses");
+                    c.trustedProxies.clear();
+                    for (const Json& item : v) {
+                      const std::string address = sio::srv::CanonicalAddress(Text(item, k));
+                      if (address.empty()) Fail(k, "\"" + item.get<std::string>() + "\" is not an IP address");
+                      c.trustedProxies.push_back(address);
+                    }
+                  }},
+                 {"newAccountsPerAddress", [&](const Json& v, const std::string& k) { c.newAccountsPerAddress = static_cast<std::size_t>(Integer(v, k, 0, 1'000'000'000)); }},
+                 {"newAccountWindowSeconds", [&](const Json& v, const std::string& k) { c.newAccountWindow = std::chrono::seconds(Integer(v, k, 1, 30 * 86400)); }},
              });
   if (c.robotPauseMin > c.robotPauseMax) Fail("robotPauseSeconds", "the shortest pause is longer than the longest");
   if (!ParseVersion(c.version.latest)) Fail("version.latest", "must be a dotted version such as \"1.0\"");
@@ -188,6 +206,7 @@ nlohmann::ordered_json ServerConfigJson(const ServerConfig& c) {
   auto seconds = [](std::chrono::milliseconds d) { return static_cast<double>(d.count()) / 1000.0; };
   Json out;
   out["bind"] = c.bind;
+  out["web"] = c.web;
   out["port"] = c.port;
   out["adminPort"] = c.adminPort ? Json(*c.adminPort) : Json(nullptr);
   out["rooms"] = c.rooms;
@@ -198,6 +217,7 @@ nlohmann::ordered_json ServerConfigJson(const ServerConfig& c) {
   out["robotPauseSeconds"] = Json::array({seconds(c.robotPauseMin), seconds(c.robotPauseMax)});
   out["robotStrength"] = c.robotStrength;
   out["leadInSeconds"] = seconds(c.leadIn);
+  out["rejoinSeconds"] = seconds(c.rejoin);
   out["startCoins"] = c.startCoins;
   out["bonusAmounts"] = c.bonusAmounts;
   out["dayOffsetSeconds"] = c.dayOffset.count();
@@ -222,6 +242,12 @@ nlohmann::ordered_json ServerConfigJson(const ServerConfig& c) {
   out["addressReadBurst"] = c.addressReadBurst;
   out["addressReadsPerSecond"] = c.addressReadsPerSecond;
   out["ioThreads"] = c.ioThreads;
+  out["signInSeconds"] = seconds(c.signIn);
+  out["maxSocketsPerAddress"] = c.maxSocketsPerAddress;
+  out["maxSockets"] = c.maxSockets;
+  out["trustedProxies"] = c.trustedProxies;
+  out["newAccountsPerAddress"] = c.newAccountsPerAddress;
+  out["newAccountWindowSeconds"] = c.newAccountWindow.count();
   // ---- cluster ----
   // A password in the address is never shown.
   out["redis"] = MaskRedisUrl(c.redis);

@@ -39,6 +39,8 @@ inline constexpr std::uint16_t kDefaultAdminPort = 3051;
 
 struct ServerConfig {
   std::string bind = "127.0.0.1";
+  // The built web client served at /play/; empty: the source tree's build-web/play when it exists.
+  std::string web;
   std::uint16_t port = 3050;
   // None asked for: 3051 when it is free, else any free port (the data folder's admin.port says which).
   std::optional<std::uint16_t> adminPort;
@@ -53,6 +55,8 @@ struct ServerConfig {
   std::chrono::milliseconds robotPauseMax{4'000};
   std::string robotStrength = "hard";  // "hard", "normal" or "weak"
   std::chrono::milliseconds leadIn{5'500};
+  // A dropped player's seat is kept this long for a sign-in again; 0: a drop loses the match.
+  std::chrono::milliseconds rejoin{0};
 
   // Wallet and rewards.
   std::int64_t startCoins = 5000;
@@ -83,6 +87,17 @@ struct ServerConfig {
   int rateBurst = 40;
   double ratePerSecond = 20;
   std::size_t sendBufferLimit = 1024 * 1024;
+  // A socket that has not signed in by then is closed.
+  std::chrono::milliseconds signIn{30'000};
+  // WebSocket sessions per client address, and all told (0: the open-file limit less a margin
+  // kept for GET /, the admin port and the store).
+  std::size_t maxSocketsPerAddress = 200;
+  std::size_t maxSockets = 0;
+  // Load balancers whose X-Forwarded-For names the client; none: the TCP peer is the client.
+  std::vector<std::string> trustedProxies;
+  // New accounts one client address may make per window.
+  std::size_t newAccountsPerAddress = 5;
+  std::chrono::seconds newAccountWindow{std::chrono::hours(1)};
 
   // ---- store ----
   // Where accounts, coins and matches live: empty for the SQLite file in the data folder, or a

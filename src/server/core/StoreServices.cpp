@@ -74,8 +74,13 @@ std::function<void(AccountId, std::optional<std::int64_t>)> StoreServices::Refre
 
 void StoreServices::SignIn(const SignInDetails& details, std::function<void(std::optional<SignedIn>)> done) {
   SignInForm form{details.loginType, details.loginKey, details.name, details.picture};
-  worker_.Post<SignInResult>([form](Store& store) { return store.SignIn(form); },
+  worker_.Post<SignInResult>([form, mayCreate = details.mayCreate](Store& store) { return store.SignIn(form, mayCreate); },
                              [done = std::move(done), refresh = Refresh()](SignInResult result) {
+                               if (result.status == SignInStatus::NewAccountRefused) {
+                                 SignedIn refused;
+                                 refused.newAccountRefused = true;
+                                 return done(std::move(refused));
+                               }
                                if (result.status != SignInStatus::Ok) return done(std::nullopt);
                                refresh(result.user.id, result.user.coins);
                                SignedIn signedIn;

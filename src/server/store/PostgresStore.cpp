@@ -101,8 +101,8 @@ StoreRetries PostgresStore::Retries() const {
                       impl_->exhausted.load()};
 }
 
-SignInResult PostgresStore::SignIn(const SignInForm& form) {
-  return impl_->Retry([&] { return impl_->core.SignIn(form); });
+SignInResult PostgresStore::SignIn(const SignInForm& form, bool mayCreate) {
+  return impl_->Retry([&] { return impl_->core.SignIn(form, mayCreate); });
 }
 std::optional<User> PostgresStore::FindUser(AccountId id) {
   return impl_->Retry([&] { return impl_->core.FindUser(id); });

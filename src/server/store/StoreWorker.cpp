@@ -131,10 +131,7 @@ std::function<void(Store&)> StoreWorker::TakeNext() {
   return task;
 }
 
-void StoreWorker::RunJob(std::function<void(Store&)>& task) {
-  task(*store_);
-  jobsRun_.fetch_add(1);
-}
+void StoreWorker::RunJob(std::function<void(Store&)>& task) { task(*store_); }
 
 std::size_t StoreWorker::RunPending() {
   std::size_t ran = 0;

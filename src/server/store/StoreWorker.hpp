@@ -90,6 +90,19 @@ class StoreWorker {
   // answer known at once that must still come later than the call.
   void DeliverLater(std::function<void()> completion) { deliver_(std::move(completion)); }
 
+  // An answer known without the store (a read served from memory), handed to `done` in its turn:
+  // after the completions of every job posted before it, so it never overtakes the answer of an
+  // earlier request. It waits in the read lane (no store work, not counted as a job) and, like a
+  // read, gets R{} when that lane is full.
+  template <class R>
+  void PostAnswer(R value, std::function<void(R)> done) {
+    auto task = [this, value = std::move(value), done](Store&) mutable {
+      deliver_([done = std::move(done), value = std::move(value)]() mutable { done(std::move(value)); });
+    };
+    if (Enqueue(std::move(task), true)) return;
+    deliver_([done = std::move(done)]() mutable { done(R{}); });
+  }
+
   // Runs a job on the worker and waits for it: for start-up and shutdown, never the game loop.
   // A job that throws rethrows here.
   template <class R>
@@ -99,6 +112,7 @@ class StoreWorker {
     const bool inlined = !thread_.joinable();
     Enqueue(
         [this, job = std::move(job), promise](Store& store) {
+          jobsRun_.fetch_add(1);
           try {
             promise->set_value(job(store));
             Worked();
@@ -134,6 +148,7 @@ class StoreWorker {
   template <class R>
   std::function<void(Store&)> Wrap(std::function<R(Store&)> job, std::function<void(R)> done) {
     return [this, job = std::move(job), done = std::move(done)](Store& store) mutable {
+      jobsRun_.fetch_add(1);
       std::optional<R> result = RunGuarded<R>(job, store);
       if (result && done) {
         deliver_([done = std::move(done), value = std::move(*result)]() mutable { done(std::move(value)); });

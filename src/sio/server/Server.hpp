@@ -42,9 +42,14 @@ class Server {
     std::string_view Header(std::string_view name) const;
   };
   struct Response {
+    Response() = default;
+    Response(unsigned code, std::string type, std::string text)
+        : status(code), contentType(std::move(type)), body(std::move(text)) {}
     unsigned status = 200;
     std::string contentType = "text/plain; charset=utf-8";
     std::string body;
+    // Further header fields, sent as they stand.
+    std::vector<std::pair<std::string, std::string>> headers;
   };
   using ConnectionHandler = std::function<void(ServerSocket& socket)>;
   using HttpHandler = std::function<Response(const Request& request)>;
@@ -84,6 +89,14 @@ class Server {
   void Disconnect(std::string_view socketId);
   SocketRef Find(std::string_view socketId) const;
   std::size_t SocketCount() const;
+  // WebSocket upgrades refused with 503 at ServerOptions' caps since start; any thread.
+  struct CapRefusals {
+    std::uint64_t total = 0;
+    std::uint64_t perAddress = 0;
+    // TCP connections closed at accept: the peer held its session cap and the plain allowance.
+    std::uint64_t connections = 0;
+  };
+  CapRefusals RefusedAtCaps() const;
 
  private:
   struct Impl;

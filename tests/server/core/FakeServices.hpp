@@ -28,11 +28,16 @@ class FakeAccounts final : public AccountService {
 
   void SignIn(const SignInDetails& form, std::function<void(std::optional<SignedIn>)> done) override {
     signIns.push_back(form);
+    if (!form.mayCreate && !ids.count(form.loginType + "/" + form.loginKey)) {
+      SignedIn refused;
+      refused.newAccountRefused = true;
+      return Later<std::optional<SignedIn>>(std::move(done), refused);
+    }
     auto [it, created] = ids.emplace(form.loginType + "/" + form.loginKey, std::to_string(ids.size() + 1));
     const std::string id = it->second;
     coins.emplace(id, 5000);
     SignedIn result{Account{id, form.loginType, form.name, form.picture, coins[id]}, created,
-                    Json{{"UserId", id}, {"coins", coins[id]}}};
+                    Json{{"UserId", id}, {"coins", coins[id]}}, false};
     if (holdSignIns) {
       heldSignIns.push_back([this, done = std::move(done), result] { Later<std::optional<SignedIn>>(done, result); });
       return;
@@ -115,7 +120,9 @@ class FakeDesk final : public MatchDesk {
     calls.push_back("wait " + player.userId);
     return !refuseWaits;
   }
-  bool Move(const std::string& userId, const nlohmann::ordered_json&) override {
+  bool Move(const std::string& userId, const nlohmann::ordered_json& data) override {
+    // What careless desk code does with a peer's value: reads it as the type it expected.
+    if (throwOnMove) (void)data.at("cellIndex").get<int>();
     calls.push_back("move " + userId);
     return true;
   }
@@ -135,6 +142,7 @@ class FakeDesk final : public MatchDesk {
   std::vector<std::string> calls;
   bool refuseWaits = false;           // every "WR" is refused
   std::set<std::string> engaged;      // users already waiting or playing
+  bool throwOnMove = false;
 };
 
 }  // namespace server::test

@@ -236,7 +236,9 @@ TEST_F(GameServerTest, StoreReadsPastTheUsersOrTheAddressesBudgetAreRefusedCount
   auto bob = Connect();
   const std::string annId = SignIn(*ann, "dev-ann");
   SignIn(*bob, "dev-bob");
+  // Ann's first: the two sockets' requests would otherwise reach the server in either order.
   for (int i = 0; i < 5; ++i) ann->Send("LB", Json::array({""}));
+  Settle(*ann);
   for (int i = 0; i < 3; ++i) bob->Send("DUP", {{"UserId", annId}});
   ASSERT_TRUE(Wait([&] { return ann->Of("LBR").size() == 3 && bob->Of("DUPR").size() == 3; }));
   Settle(*ann);

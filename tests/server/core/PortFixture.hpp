@@ -60,6 +60,10 @@ struct PortFixture : ::testing::Test {
     config.version.latest = "1.2";
     config.version.minimum = "1.0";
     config.version.downloadUrl = "https://example.org/sos";
+    // Every client here is 127.0.0.1, and simulated time jumps by minutes: the tests of the
+    // new-account limit and of the sign-in deadline set their own.
+    config.newAccountsPerAddress = 1000;
+    config.signIn = std::chrono::hours(1);
   }
 
   void Start() {
@@ -114,8 +118,20 @@ struct PortFixture : ::testing::Test {
   ServerConfig config;
   FakeAccounts accounts{io};
   FakeDesk desk;
+  // The lines of one level.
+  std::vector<std::string> LinesAt(LogLevel level) const {
+    std::vector<std::string> out;
+    for (std::size_t i = 0; i < logLines.size(); ++i)
+      if (logLevels[i] == level) out.push_back(logLines[i]);
+    return out;
+  }
+
   std::vector<std::string> logLines;
-  ServerLog log{[this](LogLevel, std::string_view line) { logLines.emplace_back(line); }};
+  std::vector<LogLevel> logLevels;  // of each of logLines
+  ServerLog log{[this](LogLevel level, std::string_view line) {
+    logLines.emplace_back(line);
+    logLevels.push_back(level);
+  }};
   std::unique_ptr<GameServer> game;
 };
 

@@ -20,6 +20,7 @@ TEST(ServerConfig, AnEmptyObjectGivesTheDefaults) {
   EXPECT_EQ(c.robotPauseMin, 1500ms);
   EXPECT_EQ(c.robotPauseMax, 4000ms);
   EXPECT_EQ(c.leadIn, 5500ms);
+  EXPECT_EQ(c.rejoin, 0ms) << "a dropped connection loses the match, as it always did";
   EXPECT_EQ(c.startCoins, 5000);
   EXPECT_EQ(c.bonusAmounts, (std::vector<std::int64_t>{100, 150, 200, 250, 300, 400, 500}));
   EXPECT_EQ(c.videosPerWindow, 5);
@@ -30,21 +31,37 @@ TEST(ServerConfig, AnEmptyObjectGivesTheDefaults) {
   EXPECT_EQ(c.ratePerSecond, 20);
   EXPECT_EQ(c.ioThreads, DefaultIoThreads());
   EXPECT_GE(c.ioThreads, 1u);
+  EXPECT_EQ(c.signIn, 30s);
+  EXPECT_EQ(c.maxSocketsPerAddress, 200u);
+  EXPECT_EQ(c.maxSockets, 0u);
+  EXPECT_TRUE(c.trustedProxies.empty());
+  EXPECT_EQ(c.newAccountsPerAddress, 5u);
+  EXPECT_EQ(c.newAccountWindow, 1h);
 }
 
 TEST(ServerConfig, ReadsEveryKey) {
   const ServerConfig c = ParseServerConfig(R"({
     "bind": "0.0.0.0", "port": 4000, "adminPort": 4001, "rooms": [50, 5000], "rakePercent": 5,
     "turnSeconds": 15, "timeOutsToLose": 3, "robotWaitSeconds": 2, "robotPauseSeconds": [0.1, 0.25],
-    "robotStrength": "weak", "leadInSeconds": 1, "startCoins": 800,
+    "robotStrength": "weak", "leadInSeconds": 1, "rejoinSeconds": 30, "startCoins": 800,
     "bonusAmounts": [10, 20], "dayOffsetSeconds": -3600, "videosPerWindow": 2,
     "videoWindowSeconds": 600, "videoCoins": 25,
     "version": {"latest": "1.2", "minimum": "1.1", "downloadUrl": "https://example.org/get"},
     "adSecret": "s3cret", "socialVerifierUrl": "http://127.0.0.1:9000/verify",
     "maxPayloadBytes": 8192, "rateBurst": 10, "ratePerSecond": 2.5, "sendBufferLimitBytes": 65536,
-    "ioThreads": 0, "storeReadQueue": 50, "leaderboardCacheSeconds": 0.5, "accountCacheSeconds": 3,
+    "ioThreads": 0, "signInSeconds": 12.5, "maxSocketsPerAddress": 50, "maxSockets": 9000,
+    "trustedProxies": ["10.0.0.1", "::ffff:10.0.0.2", "2001:DB8::1"], "newAccountsPerAddress": 3,
+    "newAccountWindowSeconds": 600,
+    "storeReadQueue": 50, "leaderboardCacheSeconds": 0.5, "accountCacheSeconds": 3,
     "userReadBurst": 5, "userReadsPerSecond": 0.5, "addressReadBurst": 60, "addressReadsPerSecond": 30
   })");
+  EXPECT_EQ(c.signIn, 12500ms);
+  EXPECT_EQ(c.maxSocketsPerAddress, 50u);
+  EXPECT_EQ(c.maxSockets, 9000u);
+  // Kept in one spelling, the one a connection's address is compared in.
+  EXPECT_EQ(c.trustedProxies, (std::vector<std::string>{"10.0.0.1", "10.0.0.2", "2001:db8::1"}));
+  EXPECT_EQ(c.newAccountsPerAddress, 3u);
+  EXPECT_EQ(c.newAccountWindow, 600s);
   EXPECT_EQ(c.bind, "0.0.0.0");
   EXPECT_EQ(c.port, 4000);
   EXPECT_EQ(c.rooms, (std::vector<std::int64_t>{50, 5000}));
@@ -52,6 +69,7 @@ TEST(ServerConfig, ReadsEveryKey) {
   EXPECT_EQ(c.robotPauseMin, 100ms);
   EXPECT_EQ(c.robotPauseMax, 250ms);
   EXPECT_EQ(c.robotStrength, "weak");
+  EXPECT_EQ(c.rejoin, 30s);
   EXPECT_EQ(c.dayOffset, -1h);
   EXPECT_EQ(c.version.minimum, "1.1");
   EXPECT_EQ(c.version.downloadUrl, "https://example.org/get");
@@ -81,6 +99,7 @@ TEST(ServerConfig, RefusesBadFilesWithTheKeyNamed) {
       {R"({"rooms": [100, -5]})", "\"rooms\": must be between 1"},
       {R"({"turnSeconds": "10"})", "\"turnSeconds\": must be a number"},
       {R"({"robotPauseSeconds": [1]})", "must be a list [shortest, longest]"},
+      {R"({"rejoinSeconds": 601})", "\"rejoinSeconds\": must be between"},
       {R"({"robotStrength": "godlike"})", "must be \"hard\", \"normal\" or \"weak\""},
       {R"({"robotPauseSeconds": [5, 1]})", "shortest pause is longer than the longest"},
       {R"({"version": {"latest": "one"}})", "\"version.latest\": must be a dotted version"},
@@ -88,6 +107,11 @@ TEST(ServerConfig, RefusesBadFilesWithTheKeyNamed) {
       {R"({"adSecret": 5})", "\"adSecret\": must be a string"},
       {R"({"ratePerSecond": 0})", "\"ratePerSecond\": must be between"},
       {R"({"ioThreads": -1})", "\"ioThreads\": must be between 0 and 256"},
+      {R"({"trustedProxies": "10.0.0.1"})", "\"trustedProxies\": must be a list of IP addresses"},
+      {R"({"trustedProxies": ["10.0.0.0/8"]})", "\"10.0.0.0/8\" is not an IP address"},
+      {R"({"trustedProxies": [1]})", "\"trustedProxies\": must be a string"},
+      {R"({"maxSocketsPerAddress": 0})", "\"maxSocketsPerAddress\": must be between 1"},
+      {R"({"signInSeconds": 0})", "\"signInSeconds\": must be between 1"},
       {R"({"storeReadQueue": 0})", "\"storeReadQueue\": must be between 1"},
       {R"({"userReadsPerSecond": 0})", "\"userReadsPerSecond\": must be between"},
   };

@@ -24,7 +24,7 @@ class FaultyStore final : public Store {
               std::shared_ptr<Reads> reads = std::make_shared<Reads>())
       : inner_(std::move(inner)), down_(std::move(down)), reads_(std::move(reads)) {}
 
-  SignInResult SignIn(const SignInForm& form) override { return Guard().SignIn(form); }
+  SignInResult SignIn(const SignInForm& form, bool mayCreate = true) override { return Guard().SignIn(form, mayCreate); }
   std::optional<User> FindUser(AccountId id) override {
     ++reads_->users;
     return Guard().FindUser(id);
