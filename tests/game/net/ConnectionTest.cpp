@@ -169,7 +169,8 @@ namespace {
 
 using gametest::NetWorld;
 
-// Step 0 picks the address once at start: the live one, the development one, or --server's.
+// The network manager picks its address once, when it is created: the live one, the development
+// one, or --server's.
 TEST(NetworkManagerStartTest, TheAddressIsChosenOnceWhenTheManagerStarts) {
   struct Case {
     bool live;
