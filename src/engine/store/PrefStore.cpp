@@ -13,6 +13,7 @@
 #include <nlohmann/json.hpp>
 
 #include "base/Quoted.hpp"
+#include "base/WriteAll.hpp"
 #include "base/Result.hpp"
 #include "engine/core/Log.hpp"
 
@@ -123,27 +124,13 @@ std::string Encode(const std::map<std::string, PrefStore::Value, std::less<>>& v
   return root.dump(1, '\t', false, Json::error_handler_t::replace) + "\n";
 }
 
-bool WriteAll(int fd, const std::string& data) {
-  const char* p = data.data();
-  std::size_t left = data.size();
-  while (left > 0) {
-    const ssize_t n = ::write(fd, p, left);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return false;
-    }
-    p += n;
-    left -= static_cast<std::size_t>(n);
-  }
-  return true;
-}
 
 // Writes data to path durably: when this succeeds the bytes are on the disk, not in a cache.
 base::Status<std::string> WriteDurably(const std::string& path, const std::string& data) {
   const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
   if (fd < 0) return base::Fail("cannot create " + Quoted(path) + ": " + ErrnoText());
   std::string why;
-  if (!WriteAll(fd, data))
+  if (!base::WriteAll(fd, data))
     why = "cannot write " + Quoted(path) + ": " + ErrnoText();
   else if (::fsync(fd) != 0)
     why = "cannot sync " + Quoted(path) + ": " + ErrnoText();

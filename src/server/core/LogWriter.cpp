@@ -1,12 +1,11 @@
 #include "server/core/LogWriter.hpp"
 
-#include <cerrno>
 #include <condition_variable>
 #include <ctime>
 #include <deque>
 #include <mutex>
 
-#include <unistd.h>
+#include "base/WriteAll.hpp"
 
 namespace server {
 namespace {
@@ -26,19 +25,6 @@ void Append(std::string& out, LogLevel level, std::chrono::system_clock::time_po
   out.append(stamp, length).append(1, ' ').append(LogLevelName(level)).append(1, ' ').append(text).append(1, '\n');
 }
 
-// All of `bytes`, or false when the descriptor refuses them (closed, or an error other than an
-// interruption): those lines are lost either way.
-bool WriteAll(int fd, std::string_view bytes) {
-  while (!bytes.empty()) {
-    const ssize_t written = ::write(fd, bytes.data(), bytes.size());
-    if (written < 0) {
-      if (errno == EINTR) continue;
-      return false;
-    }
-    bytes.remove_prefix(static_cast<std::size_t>(written));
-  }
-  return true;
-}
 
 }  // namespace
 
@@ -77,7 +63,8 @@ struct LogWriter::Shared {
         Append(out, LogLevel::Warning, std::chrono::system_clock::now(),
                std::to_string(lost) + " log lines dropped: the log was written slower than it was made");
       }
-      WriteAll(fd, out);
+      // Lines the descriptor refuses are lost either way.
+      base::WriteAll(fd, out);
       lock.lock();
       written = upTo;
       done.notify_all();

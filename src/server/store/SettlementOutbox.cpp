@@ -10,6 +10,7 @@
 #include <sstream>
 #include <utility>
 
+#include "base/WriteAll.hpp"
 #include "server/store/StoreError.hpp"
 
 namespace server {
@@ -31,17 +32,6 @@ std::string Line(const MatchSettlement& settlement) {
   return line;
 }
 
-bool WriteAll(int fd, std::string_view text) {
-  while (!text.empty()) {
-    const ssize_t written = ::write(fd, text.data(), text.size());
-    if (written < 0) {
-      if (errno == EINTR) continue;
-      return false;
-    }
-    text.remove_prefix(static_cast<std::size_t>(written));
-  }
-  return true;
-}
 
 // True when the file holds something that does not end in a newline (a record torn by a crash).
 bool EndsTorn(int fd) {
@@ -63,7 +53,7 @@ base::Status<std::string> SettlementOutbox::Append(const MatchSettlement& settle
   std::string text = Line(settlement);
   // A torn record ends on its own line, so the new one stays readable.
   if (EndsTorn(fd)) text.insert(text.begin(), '\n');
-  if (!WriteAll(fd, text) || ::fsync(fd) != 0) {
+  if (!base::WriteAll(fd, text) || ::fsync(fd) != 0) {
     const std::string error = "cannot write " + file_.string() + ": " + std::strerror(errno);
     ::close(fd);
     return base::Fail(error);
