@@ -348,9 +348,14 @@ void Relay::Message(const Json& message) {
       if (mover && *mover == *user) movesLeft_[*user] = kMovesPerTurn;
     } else if (*event == "RST") {
       movesLeft_.erase(*user);
-      // The result may be answered with "RM" before the match's end reaches this node.
+      // The match is over for the player from its result on: a room or a table asked for at once
+      // is this node's to serve, not refused as busy until the referee's "end" arrives. The result
+      // may be answered with "RM", which goes to the referee's node.
       const auto referee = refereeOf_.find(*user);
-      if (referee != refereeOf_.end()) lastReferee_[*user] = referee->second;
+      if (referee != refereeOf_.end()) {
+        lastReferee_[*user] = referee->second;
+        refereeOf_.erase(referee);
+      }
     }
     game_.SendToLocalUser(*user, *event, *data);
   } else if (*type == "back") {
