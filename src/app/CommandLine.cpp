@@ -95,14 +95,14 @@ CommandLine CommandLine::Parse(const std::vector<std::string>& arguments) {
       line.after = seconds;
     } else if (argument == "--drive-file") {
       if (!value(line.driveFile)) return line;
-    } else if (argument == "--server") {
-      if (!value(line.server)) return line;
-      const std::string_view url = line.server;
+    } else if (argument == "--server" || argument == "--ad-network") {
+      std::string& url = argument == "--server" ? line.server : line.adNetwork;
+      if (!value(url)) return line;
       const bool http = url.rfind("http://", 0) == 0 && url.size() > 7;
       const bool https = url.rfind("https://", 0) == 0 && url.size() > 8;
-      if ((!http && !https) || url.find_first_of(" \t\r\n") != std::string_view::npos) {
-        line.error = "--server needs an http:// or https:// address, such as http://127.0.0.1:3050/, not \"" +
-                     line.server + "\"";
+      if ((!http && !https) || url.find_first_of(" \t\r\n") != std::string::npos) {
+        line.error = argument + " needs an http:// or https:// address, such as " +
+                     (argument == "--server" ? "http://127.0.0.1:3050/" : "http://127.0.0.1:3052/") + ", not \"" + url + "\"";
         return line;
       }
     } else if (argument == "--renderer") {
@@ -123,7 +123,7 @@ CommandLine CommandLine::Parse(const std::vector<std::string>& arguments) {
 const char* CommandLine::Usage() {
   return "usage: sos [--headless] [--drive] [--data-dir DIR] [--assets DIR] [--seed N] [--verbose]\n"
          "           [--window WxH] [--safe-area X,Y,W,H] [--drive-file FILE] [--screenshot FILE [--after SECONDS]]\n"
-         "           [--server URL] [--renderer auto|gpu|software]\n"
+         "           [--server URL] [--ad-network URL] [--renderer auto|gpu|software]\n"
          "  (no option)      play in a window\n"
          "  --headless       run the game with no window\n"
          "  --drive          read one command per line on standard input, answer each with one JSON line\n"
@@ -137,6 +137,8 @@ const char* CommandLine::Usage() {
          "  --safe-area X,Y,W,H  pretend only this part of the window is free of notches (pixels, from the lower left)\n"
          "  --drive-file FILE    run the driver commands of FILE first (answers on standard output)\n"
          "  --server URL     the game server's base address (default http://127.0.0.1:3050/)\n"
+         "  --ad-network URL the ad network the video stand-in tells of a finished rewarded video (the\n"
+         "                   local simulator, tools/adsim --serve); default none: views earn nothing\n"
          "  --renderer auto|gpu|software  how the window draws (default auto: the GPU, or SDL's software\n"
          "                   renderer where the only GL is a software one)\n"
          "  --screenshot FILE    step the game in fixed 1/60 s frames, save the window as PNG after\n"

@@ -27,6 +27,7 @@ struct CommandLine {
   double after = 0.0;
   std::string driveFile;               // driver commands run first, answers on standard output
   std::string server;                  // the game server's base address; empty: the built-in one
+  std::string adNetwork;               // the ad network's address for finished videos; empty: none
   std::string renderer = "auto";       // the window's drawing: auto, gpu or software
   std::string error;                  // set when the arguments make no sense
 

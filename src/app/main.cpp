@@ -25,6 +25,7 @@
 #include "game/GameRandom.hpp"
 #include "game/GameRegistration.hpp"
 #include "game/net/NetworkManager.hpp"
+#include "platform/ads/ViewReport.hpp"
 #include "platform/headless/HeadlessDevice.hpp"
 #include "platform/headless/HeadlessRunner.hpp"
 #include "platform/sdl/SdlDevice.hpp"
@@ -171,6 +172,7 @@ int main(int argc, char** argv) {
   if (line.seed) game::GameRandom::Seed(*line.seed);
   // Before the scene loads: the network manager picks its address when it starts.
   game::NetworkManager::serverOverride = line.server;
+  platform::ads::ViewReport::SetNetworkUrl(line.adNetwork);
   std::signal(SIGINT, RequestStop);
   std::signal(SIGTERM, RequestStop);
 

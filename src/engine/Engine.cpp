@@ -22,6 +22,9 @@ Engine* Engine::Current() { return gCurrent; }
 Engine::Engine(EngineOptions options) : device_(std::move(options.device)) {
   RegisterEngineComponents(components);
   resources_ = std::make_unique<Resources>(options.assetsDir, components, bindings);
+  // The installation's id is settled before anything is written to its data folder: a folder that
+  // already holds files is taken for one used before the id was kept there.
+  device_->DeviceUniqueIdentifier();
   std::string dataDir = options.dataDir.empty() ? device_->PersistentDataPath() : options.dataDir;
   std::string prefsFile;
   if (!dataDir.empty()) {

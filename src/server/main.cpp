@@ -8,6 +8,7 @@
 #include <fstream>
 #include <iostream>
 #include <string>
+#include <system_error>
 #include <vector>
 
 #include <boost/asio/io_context.hpp>
@@ -57,12 +58,21 @@ int Serve(const server::CommandLine& line) {
   if (!line.store.empty()) config.store = line.store;
   if (!line.redis.empty()) config.redis = line.redis;
   if (!line.nodeId.empty()) config.nodeId = line.nodeId;
+  if (!line.tlsCert.empty()) config.tlsCert = line.tlsCert;
+  if (!line.tlsKey.empty()) config.tlsKey = line.tlsKey;
+  if (config.tlsCert.empty() != config.tlsKey.empty()) {
+    std::cerr << "sos-server: TLS needs both a certificate (--tls-cert, \"tlsCert\") and its key (--tls-key, \"tlsKey\")\n";
+    return 2;
+  }
+  const std::filesystem::path data = line.dataFolder.empty() ? server::DefaultDataFolder() : std::filesystem::path(line.dataFolder);
   if (line.printConfig) {
-    std::cout << server::ServerConfigJson(config).dump(2) << std::endl;
+    Json printed = server::ServerConfigJson(config);
+    // Where the secret comes from, never its value.
+    if (config.adSecret.empty()) printed["adSecret"] = "(from " + (data / "ad.secret").string() + ")";
+    std::cout << printed.dump(2) << std::endl;
     return 0;
   }
 
-  const std::filesystem::path data = line.dataFolder.empty() ? server::DefaultDataFolder() : std::filesystem::path(line.dataFolder);
   std::string adminToken;
   try {
     server::EnsureDataFolder(data);
@@ -190,13 +200,26 @@ int Serve(const server::CommandLine& line) {
   const std::filesystem::path policyFile = data / "policy.json";
   server::RestorePolicy(policyFile, game, config.version, std::chrono::system_clock::now(), log);
   game.OnPolicyChanged([&] { server::SavePolicy(policyFile, game, config.version, std::chrono::system_clock::now()); });
-  server::AdminServer admin(config.adminPort, adminToken, server::MakeAdminApi(io, game, *services, desk),
+  server::AdminServer admin(config.adminPort.value_or(server::kDefaultAdminPort), adminToken,
+                            server::MakeAdminApi(io, game, *services, desk),
                             [&log](const std::string& what) { log.Warning("admin request refused (bad token): " + what); });
+  // Each port's error names the port and what moves it.
   try {
     game.Listen();
-    admin.Start();
+  } catch (const std::system_error& e) {
+    log.Error("cannot listen on the game port " + std::to_string(config.port) +
+              " (--port N, or \"port\" in the config, moves it; 0 takes any free port): " + e.what());
+    return 1;
   } catch (const std::exception& e) {
-    log.Error(std::string("cannot listen: ") + e.what());
+    log.Error(std::string("cannot start the game port: ") + e.what());
+    return 1;
+  }
+  if (!config.tlsCert.empty()) log.Info("TLS on the game port (https, wss), certificate " + config.tlsCert);
+  try {
+    admin.Start(config.adminPort ? server::AdminServer::IfTaken::Fail : server::AdminServer::IfTaken::AnyFreePort);
+  } catch (const std::exception& e) {
+    log.Error("cannot listen on the admin port " + std::to_string(config.adminPort.value_or(server::kDefaultAdminPort)) +
+              " (--admin-port N, or \"adminPort\" in the config, moves it; 0 takes any free port): " + e.what());
     return 1;
   }
   if (relay) {
@@ -258,7 +281,7 @@ int main(int argc, char** argv) {
       std::cerr << "sos-server admin: " << e.what() << " (is the server's data folder right?)\n";
       return 3;
     }
-    std::uint16_t port = 3051;
+    std::uint16_t port = server::kDefaultAdminPort;
     if (line->adminPort) {
       port = *line->adminPort;
     } else if (std::ifstream saved(data / "admin.port"); saved) {

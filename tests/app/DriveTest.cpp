@@ -203,11 +203,13 @@ TEST_F(DriveTest, TheServerOptionChoosesTheServerTheGameSignsInWith) {
   EXPECT_EQ(game.Finish(), 0);
 }
 
-TEST(SosProgramTest, AServerAddressThatIsNotHttpIsRefusedWithTwo) {
-  for (const char* address : {"ftp://127.0.0.1/", "127.0.0.1:3050", "http://"}) {
-    const auto out = RunForErrorOutput(std::string(SOS_BINARY) + " --headless --server '" + address + "'");
-    EXPECT_EQ(out.exitCode, 2) << address;
-    EXPECT_NE(out.text.find("--server"), std::string::npos) << out.text;
+TEST(SosProgramTest, AServerOrAdNetworkAddressThatIsNotHttpIsRefusedWithTwo) {
+  for (const char* flag : {"--server", "--ad-network"}) {
+    for (const char* address : {"ftp://127.0.0.1/", "127.0.0.1:3050", "http://"}) {
+      const auto out = RunForErrorOutput(std::string(SOS_BINARY) + " --headless " + flag + " '" + address + "'");
+      EXPECT_EQ(out.exitCode, 2) << flag << " " << address;
+      EXPECT_NE(out.text.find(std::string(flag) + " needs an http://"), std::string::npos) << out.text;
+    }
   }
 }
 

@@ -13,9 +13,12 @@ using Json = nlohmann::json;
 // Far beyond any answer: only a hung game runs into it. A `wait` answers within its own limit.
 constexpr std::chrono::milliseconds kAnswerDeadline{40000};
 
-std::vector<std::string> Args(const std::string& serverUrl, const std::filesystem::path& dataDir, int seed) {
-  return {SOS_BINARY, "--headless", "--drive", "--server", serverUrl,
-          "--data-dir", dataDir.string(), "--seed", std::to_string(seed)};
+std::vector<std::string> Args(const std::string& serverUrl, const std::filesystem::path& dataDir, int seed,
+                              const std::vector<std::string>& extra) {
+  std::vector<std::string> args = {SOS_BINARY, "--headless", "--drive", "--server", serverUrl,
+                                   "--data-dir", dataDir.string(), "--seed", std::to_string(seed)};
+  args.insert(args.end(), extra.begin(), extra.end());
+  return args;
 }
 
 std::string Seconds(double seconds) {
@@ -26,8 +29,9 @@ std::string Seconds(double seconds) {
 
 }  // namespace
 
-DriveClient::DriveClient(const std::string& serverUrl, const std::filesystem::path& dataDir, int seed)
-    : process_(Args(serverUrl, dataDir, seed), sos::test::ChildProcess::Stderr::kDiscarded) {
+DriveClient::DriveClient(const std::string& serverUrl, const std::filesystem::path& dataDir, int seed,
+                         const std::vector<std::string>& extraArgs)
+    : process_(Args(serverUrl, dataDir, seed, extraArgs), sos::test::ChildProcess::Stderr::kDiscarded) {
   EXPECT_TRUE(process_.Started()) << process_.Error();
 }
 

@@ -18,7 +18,9 @@ namespace e2e {
 // Its standard error (the game's log) is dropped. Killed on destruction if still running.
 class DriveClient {
  public:
-  DriveClient(const std::string& serverUrl, const std::filesystem::path& dataDir, int seed);
+  // `extraArgs` go to the game after the others.
+  DriveClient(const std::string& serverUrl, const std::filesystem::path& dataDir, int seed,
+              const std::vector<std::string>& extraArgs = {});
   DriveClient(const DriveClient&) = delete;
   DriveClient& operator=(const DriveClient&) = delete;
 

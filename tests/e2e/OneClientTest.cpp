@@ -110,27 +110,33 @@ TEST_F(OneClientTest, TheDailyBonusIsPaidOnceADay) {
   ExpectLedgerConsistent();
 }
 
-TEST_F(OneClientTest, ARewardVideoConfirmedByTheAdNetworkPaysOnScreen) {
-  auto client = NewClient("a");
+TEST_F(OneClientTest, ARewardVideoWatchedToTheEndIsPaidThroughTheAdNetworkOnScreen) {
+  // The ad network, simulated as local play runs it: it holds the secret, the game only its address.
+  sos::test::ChildProcess network({"node", SOS_ADSIM, "--serve", "--port", "0", "--url", Url(), "--secret", "e2e-ad-secret"},
+                                  sos::test::ChildProcess::Stderr::kDiscarded);
+  const auto listening = network.ReadLine(std::chrono::seconds(20));
+  ASSERT_TRUE(listening && listening->starts_with("ad network on 127.0.0.1:")) << listening.value_or("no line");
+  const std::string networkUrl = "http://" + listening->substr(listening->rfind(' ') + 1) + "/";
+  auto client = NewClient("a", {"--ad-network", networkUrl});
   ASSERT_EQ(SignInAsGuest(*client), kFirstBonus);
   const std::string me = userIds_.at(0);
   ASSERT_TRUE(client->TapWhenShown(kHome + "RewardVideo", 10));
-  // The video stand-in plays on the game clock; then the ad network calls the server back.
-  client->Send("advance 40");
-  const auto [code, out] = server::contract::RunToEnd(
-      {"node", SOS_ADSIM, "--user", me, "--url", Url(), "--secret", "e2e-ad-secret", "--event", "e2e-view-1"},
-      std::chrono::seconds(20));
-  ASSERT_EQ(code, 0) << out;
-  ASSERT_TRUE(client->Wait("MainCanvas/RewardAdPanel", 10)) << "no reward panel after \"SVDR\"";
+  // The video stand-in plays on the game clock; at its end it tells the network, which calls the
+  // server back; the server pays and says so ("SVDR").
+  client->Send("advance 6");
+  ASSERT_TRUE(client->Wait("MainCanvas/RewardAdPanel", 15)) << "no reward panel after \"SVDR\"";
   EXPECT_EQ(client->Text("MainCanvas/RewardAdPanel/Bg/RewardAmt"), std::to_string(HouseRules::kVideoCoins) + " WINGS");
   const std::string paid = std::to_string(HouseRules::kStartCoins + kFirstBonus + HouseRules::kVideoCoins);
   // The panel shows the balance the game holds when it opens: the paid one.
   EXPECT_EQ(client->Text("MainCanvas/RewardAdPanel/Bg/Coins"), paid);
   EXPECT_EQ(LedgerCoins(me), HouseRules::kStartCoins + kFirstBonus + HouseRules::kVideoCoins);
+  const auto view = network.ReadLine(std::chrono::seconds(5));
+  ASSERT_TRUE(view && view->starts_with("view ") && view->ends_with("user " + me + ": status 200")) << view.value_or("");
+  const std::string event = view->substr(5, view->find(' ', 5) - 5);
 
-  // The network repeating its callback pays nothing more.
+  // The network repeating that view's callback pays nothing more.
   const auto [again, againOut] = server::contract::RunToEnd(
-      {"node", SOS_ADSIM, "--user", me, "--url", Url(), "--secret", "e2e-ad-secret", "--event", "e2e-view-1"},
+      {"node", SOS_ADSIM, "--user", me, "--url", Url(), "--secret", "e2e-ad-secret", "--event", event},
       std::chrono::seconds(20));
   EXPECT_EQ(LedgerCoins(me), HouseRules::kStartCoins + kFirstBonus + HouseRules::kVideoCoins) << againOut;
   client->Ok("tap MainCanvas/RewardAdPanel/Bg/CloseButton");

@@ -43,8 +43,8 @@ void OnlineE2eWorld::KillServer() {
   server_->Wait(5s);
 }
 
-std::unique_ptr<DriveClient> OnlineE2eWorld::NewClient(const std::string& name) {
-  return std::make_unique<DriveClient>(Url(), root_.Path() / ("client-" + name), nextSeed_++);
+std::unique_ptr<DriveClient> OnlineE2eWorld::NewClient(const std::string& name, const std::vector<std::string>& extraArgs) {
+  return std::make_unique<DriveClient>(Url(), root_.Path() / ("client-" + name), nextSeed_++, extraArgs);
 }
 
 std::int64_t OnlineE2eWorld::SignInAsGuest(DriveClient& client) {

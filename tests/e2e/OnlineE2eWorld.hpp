@@ -49,7 +49,7 @@ class OnlineE2eWorld : public ::testing::Test {
 
   // A new player's game; `name` picks its data folder (a second call with the same name is the
   // same installation).
-  std::unique_ptr<DriveClient> NewClient(const std::string& name);
+  std::unique_ptr<DriveClient> NewClient(const std::string& name, const std::vector<std::string>& extraArgs = {});
 
   // A fresh guest's first start, to the home screen: the guest button, the daily bonus taken (the
   // bonus it showed, or -1), the share or rating offer closed. Leaves the client at home.

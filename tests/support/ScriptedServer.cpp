@@ -31,6 +31,7 @@ struct ScriptedServer::Impl {
   unsigned status = 200;
   std::string body = "true";
   int httpGets = 0;
+  std::vector<std::string> httpTargets;
   std::map<std::string, Responder> script;
   std::vector<Request> requests;
   std::map<std::string, sio::SocketRef> sockets;  // server thread only
@@ -53,15 +54,16 @@ struct ScriptedServer::Impl {
     options.port = port;
     options.log = [](const std::string&) {};
     server = std::make_unique<sio::Server>(io, options);
-    server->OnHttp([this](const sio::Server::Request&) { return Answer(); });
+    server->OnHttp([this](const sio::Server::Request& request) { return Answer(request.target); });
     server->OnConnection([this](sio::ServerSocket& socket) { Attach(socket); });
     server->Listen();
     port = server->Port();
   }
 
-  sio::Server::Response Answer() {
+  sio::Server::Response Answer(const std::string& target) {
     std::unique_lock lock(mutex);
     ++httpGets;
+    httpTargets.push_back(target);
     // A hang holds the thread, with a bound so a forgotten hang cannot stall a test run.
     hangChanged.wait_for(lock, std::chrono::seconds(60), [this] { return !hanging || stopping; });
     sio::Server::Response response;
@@ -176,6 +178,11 @@ void ScriptedServer::Accept() {
 int ScriptedServer::HttpGets() const {
   std::lock_guard lock(impl_->mutex);
   return impl_->httpGets;
+}
+
+std::vector<std::string> ScriptedServer::HttpTargets() const {
+  std::lock_guard lock(impl_->mutex);
+  return impl_->httpTargets;
 }
 
 void ScriptedServer::Script(std::string en, std::vector<Json> replies) {

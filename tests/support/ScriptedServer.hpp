@@ -50,6 +50,7 @@ class ScriptedServer {
   void Refuse();
   void Accept();
   int HttpGets() const;
+  std::vector<std::string> HttpTargets() const;  // path and query of every GET, in arrival order
 
   // ---- Socket.IO ----
   // Each time a "req" with this "en" arrives, push these messages ({"en":..,"data":..} objects),

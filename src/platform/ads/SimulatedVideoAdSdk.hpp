@@ -12,13 +12,15 @@
 #include "engine/ui/Image.hpp"
 #include "engine/ui/Text.hpp"
 #include "platform/ads/FakeVideoAdSdk.hpp"
+#include "platform/ads/ViewReport.hpp"
 
 namespace platform::ads {
 
 // The video ad SDK the game runs with on machines without one. Initialising makes the placements
 // "rewardedVideo" and "video" ready kFillSeconds of game time later; a shown video plays for
 // kVideoSeconds of game time and then finishes (Finished), and its placement fills again
-// kFillSeconds after that. While it plays, a full-screen "video" lies over the game: a dark
+// kFillSeconds after that. A rewarded video watched to the end is reported to the ad network, if
+// one is set (ViewReport), which has the game server pay for it. While it plays, a full-screen "video" lies over the game: a dark
 // backdrop, a title, the seconds left and a close button that ends it early (Skipped). In the
 // window that is what the player sees; headless it is only objects in the scene, and the clock
 // ends the video. It follows the running engine's clock and joins that engine's per-frame polling
@@ -28,7 +30,8 @@ class SimulatedVideoAdSdk final : public FakeVideoAdSdk {
   static constexpr double kFillSeconds = 1.0;
   static constexpr double kVideoSeconds = 5.0;
   static constexpr const char* kOverlayName = "VideoAdOverlay";
-  static constexpr const char* kPlacements[] = {"rewardedVideo", "video"};
+  static constexpr const char* kRewardedPlacement = "rewardedVideo";
+  static constexpr const char* kPlacements[] = {kRewardedPlacement, "video"};
 
   void Initialize(const std::string& gameId, bool testMode) override {
     FakeVideoAdSdk::Initialize(gameId, testMode);
@@ -42,6 +45,7 @@ class SimulatedVideoAdSdk final : public FakeVideoAdSdk {
     FakeVideoAdSdk::Show(placementId, options);
     if (!wasReady) return;
     ready_.erase(placementId);
+    viewer_ = options.gamerSid;
     endAt_ = Now() + kVideoSeconds;
     BuildOverlay();
   }
@@ -77,6 +81,8 @@ class SimulatedVideoAdSdk final : public FakeVideoAdSdk {
     if (auto* engine = engine::Engine::Current(); engine && overlay_) engine->GetScene().Destroy(overlay_.Get());
     overlay_ = nullptr;
     fillAt_ = Now() + kFillSeconds;
+    // Only a rewarded video watched to the end earns anything, as with a real network.
+    if (result == ShowResult::Finished && current_ == kRewardedPlacement) ViewReport::Send(viewer_);
     Finish(result);
   }
 
@@ -136,6 +142,7 @@ class SimulatedVideoAdSdk final : public FakeVideoAdSdk {
 
   double fillAt_ = -1;
   double endAt_ = 0;
+  std::string viewer_;  // the showing video's viewer id
   engine::Ref<engine::GameObject> overlay_;
   const engine::Engine* attachedEngine_ = nullptr;
   std::shared_ptr<bool> aliveToken_ = std::make_shared<bool>(true);

@@ -10,6 +10,8 @@
 #include <boost/beast/http.hpp>
 #include <nlohmann/json.hpp>
 
+#include "base/UrlQuery.hpp"
+
 namespace server {
 namespace {
 
@@ -20,21 +22,6 @@ using Json = nlohmann::ordered_json;
 bool WholeNumber(const std::string& text, std::int64_t& out) {
   auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), out);
   return ec == std::errc() && end == text.data() + text.size() && !text.empty();
-}
-
-std::string UrlEncoded(const std::string& text) {
-  static const char kHex[] = "0123456789ABCDEF";
-  std::string out;
-  for (unsigned char c : text) {
-    if (std::isalnum(c) || c == '-' || c == '_' || c == '.' || c == '~') {
-      out += static_cast<char>(c);
-    } else {
-      out += '%';
-      out += kHex[c >> 4];
-      out += kHex[c & 15];
-    }
-  }
-  return out;
 }
 
 }  // namespace
@@ -57,6 +44,11 @@ std::optional<AdminReply> CallAdmin(std::uint16_t port, const std::string& token
   stream.expires_after(timeout);
   const boost::asio::ip::tcp::endpoint endpoint(boost::asio::ip::make_address("127.0.0.1"), port);
   stream.async_connect(endpoint, [&](beast::error_code ec) {
+    if (ec == boost::asio::error::connection_refused) {
+      error = "no server is running: nothing listens on the admin port " + std::to_string(port) +
+              " (start one with sos-server, or give the running one's --data DIR or --admin-port N)";
+      return;
+    }
     if (ec) {
       error = "cannot reach the admin port " + std::to_string(port) + ": " + ec.message();
       return;
@@ -143,7 +135,7 @@ int RunAdminCommand(const std::vector<std::string>& args, std::uint16_t port, co
     if (args.size() == 5) body["reference"] = args[4];
   } else if (command == "user") {
     if (args.size() != 2) return usage("user USER_ID");
-    target = "/user?id=" + UrlEncoded(args[1]);
+    target = "/user?id=" + base::QueryValue(args[1]);
   } else if (command == "matches" || command == "check" || command == "metrics") {
     if (args.size() != 1) return usage("this command takes no arguments");
     target = "/" + command;

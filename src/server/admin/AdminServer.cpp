@@ -1,8 +1,10 @@
 #include "server/admin/AdminServer.hpp"
 
 #include <atomic>
+#include <system_error>
 #include <thread>
 
+#include <boost/asio/error.hpp>
 #include <boost/asio/executor_work_guard.hpp>
 #include <boost/asio/io_context.hpp>
 #include <boost/asio/post.hpp>
@@ -43,12 +45,27 @@ bool AdminServer::Authorized(std::string_view header, std::string_view token) {
   return diff == 0;
 }
 
-void AdminServer::Start() {
+void AdminServer::Start(IfTaken ifTaken) {
   sio::ServerOptions options;
   options.bindAddress = "127.0.0.1";
   options.port = impl_->port;
   // Nothing speaks Socket.IO here: a path nobody asks for, and a connection is dropped at once.
   options.path = "/.no-socket-io/";
+  try {
+    Listen(options);
+  } catch (const std::system_error& e) {
+    if (ifTaken == IfTaken::Fail || e.code() != std::errc::address_in_use) throw;
+    options.port = 0;
+    Listen(options);
+  }
+  impl_->bound = impl_->server->Port();
+  impl_->thread = std::thread([impl = impl_.get()] {
+    auto work = boost::asio::make_work_guard(impl->io);
+    impl->io.run();
+  });
+}
+
+void AdminServer::Listen(const sio::ServerOptions& options) {
   impl_->server = std::make_unique<sio::Server>(impl_->io, options);
   impl_->server->OnConnection([](sio::ServerSocket& socket) { socket.Disconnect(); });
   impl_->server->OnHttp([impl = impl_.get()](const sio::Server::Request& request) {
@@ -59,11 +76,6 @@ void AdminServer::Start() {
     return impl->handler(request, impl->stopping);
   });
   impl_->server->Listen();
-  impl_->bound = impl_->server->Port();
-  impl_->thread = std::thread([impl = impl_.get()] {
-    auto work = boost::asio::make_work_guard(impl->io);
-    impl->io.run();
-  });
 }
 
 void AdminServer::Stop() {

@@ -28,8 +28,10 @@ class AdminServer {
   AdminServer(const AdminServer&) = delete;
   AdminServer& operator=(const AdminServer&) = delete;
 
+  // What Start does when its port is taken.
+  enum class IfTaken { Fail, AnyFreePort };
   // Binds (throws std::system_error when it cannot) and starts the thread.
-  void Start();
+  void Start(IfTaken ifTaken = IfTaken::Fail);
   // Stops accepting and joins the thread.
   void Stop();
   std::uint16_t Port() const;
@@ -38,6 +40,8 @@ class AdminServer {
   static bool Authorized(std::string_view header, std::string_view token);
 
  private:
+  void Listen(const sio::ServerOptions& options);
+
   struct Impl;
   std::unique_ptr<Impl> impl_;
 };

@@ -19,7 +19,7 @@ std::optional<std::uint16_t> Port(const std::string& text) {
 const char* CommandLineUsage() {
   return "usage: sos-server [--port N] [--data DIR] [--config FILE] [--admin-port N] [--trust-social]\n"
          "                  [--store postgres://...] [--redis redis://HOST:PORT[/DB]] [--node-id ID]\n"
-         "                  [--print-config] [--verbose]\n"
+         "                  [--tls-cert FILE --tls-key FILE] [--print-config] [--verbose]\n"
          "       sos-server admin [--data DIR] [--admin-port N] COMMAND ...\n"
          "commands:\n"
          "  maintenance START_IN_SECONDS LENGTH_SECONDS [NOTICE_SECONDS] [TEXT]\n"
@@ -90,6 +90,10 @@ std::optional<CommandLine> ParseCommandLine(const std::vector<std::string>& args
       const std::string* v = value();
       if (!v) return std::nullopt;
       line.nodeId = *v;
+    } else if (!admin && (flag == "--tls-cert" || flag == "--tls-key")) {
+      const std::string* v = value();
+      if (!v) return std::nullopt;
+      (flag == "--tls-cert" ? line.tlsCert : line.tlsKey) = *v;
     } else if (!admin && flag == "--trust-social") {
       line.trustSocial = true;
     } else if (!admin && flag == "--print-config") {

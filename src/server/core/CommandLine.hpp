@@ -18,6 +18,8 @@ struct CommandLine {
   std::string configFile;
   std::string redis;   // empty: the config's
   std::string nodeId;  // empty: the config's
+  std::string tlsCert;  // empty: the config's
+  std::string tlsKey;   // empty: the config's
   bool trustSocial = false;
   bool printConfig = false;
   bool verbose = false;

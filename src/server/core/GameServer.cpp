@@ -108,6 +108,7 @@ void GameServer::Listen() {
   options.maxPayload = 4 * config_.maxPayload;
   options.sendBufferLimit = config_.sendBufferLimit;
   options.ioThreads = config_.ioThreads;
+  if (!config_.tlsCert.empty()) options.tls = sio::TlsFiles{config_.tlsCert, config_.tlsKey};
   options.log = [this](const std::string& line) { log_.Warning("socket.io: " + line); };
   server_ = std::make_unique<sio::Server>(io_, options);
   server_->OnConnection([this](sio::ServerSocket& socket) { Connected(socket); });

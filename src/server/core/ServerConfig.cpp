@@ -99,7 +99,14 @@ ServerConfig ParseServerConfig(std::string_view text) {
              {
                  {"bind", [&](const Json& v, const std::string& k) { c.bind = Text(v, k); }},
                  {"port", [&](const Json& v, const std::string& k) { c.port = static_cast<std::uint16_t>(Integer(v, k, 0, 65535)); }},
-                 {"adminPort", [&](const Json& v, const std::string& k) { c.adminPort = static_cast<std::uint16_t>(Integer(v, k, 0, 65535)); }},
+                 {"adminPort", [&](const Json& v, const std::string& k) {
+                    // null, as --print-config shows the default: none asked for.
+                    if (v.is_null()) {
+                      c.adminPort.reset();
+                    } else {
+                      c.adminPort = static_cast<std::uint16_t>(Integer(v, k, 0, 65535));
+                    }
+                  }},
                  {"rooms", [&](const Json& v, const std::string& k) { c.rooms = Amounts(v, k, 16, kMaxBet); }},
                  {"rakePercent", [&](const Json& v, const std::string& k) { c.rakePercent = static_cast<int>(Integer(v, k, 0, 100)); }},
                  {"turnSeconds", [&](const Json& v, const std::string& k) { c.turn = Seconds(v, k, 0.1, 600); }},
@@ -134,6 +141,8 @@ ServerConfig ParseServerConfig(std::string_view text) {
                   }},
                  {"adSecret", [&](const Json& v, const std::string& k) { c.adSecret = Text(v, k); }},
                  {"socialVerifierUrl", [&](const Json& v, const std::string& k) { c.socialVerifierUrl = Text(v, k); }},
+                 {"tlsCert", [&](const Json& v, const std::string& k) { c.tlsCert = Text(v, k); }},
+                 {"tlsKey", [&](const Json& v, const std::string& k) { c.tlsKey = Text(v, k); }},
                  {"redis", [&](const Json& v, const std::string& k) { c.redis = Text(v, k); }},
                  {"nodeId", [&](const Json& v, const std::string& k) { c.nodeId = Text(v, k); }},
                  {"maxPayloadBytes", [&](const Json& v, const std::string& k) { c.maxPayload = static_cast<std::size_t>(Integer(v, k, 1024, 1 << 20)); }},
@@ -173,7 +182,7 @@ nlohmann::ordered_json ServerConfigJson(const ServerConfig& c) {
   Json out;
   out["bind"] = c.bind;
   out["port"] = c.port;
-  out["adminPort"] = c.adminPort;
+  out["adminPort"] = c.adminPort ? Json(*c.adminPort) : Json(nullptr);
   out["rooms"] = c.rooms;
   out["rakePercent"] = c.rakePercent;
   out["turnSeconds"] = seconds(c.turn);
@@ -191,6 +200,8 @@ nlohmann::ordered_json ServerConfigJson(const ServerConfig& c) {
   out["version"] = {{"latest", c.version.latest}, {"minimum", c.version.minimum}, {"downloadUrl", c.version.downloadUrl}};
   out["adSecret"] = Mask(c.adSecret);
   out["socialVerifierUrl"] = c.socialVerifierUrl;
+  out["tlsCert"] = c.tlsCert;
+  out["tlsKey"] = c.tlsKey;  // the file's name, never its content
   out["maxPayloadBytes"] = c.maxPayload;
   out["rateBurst"] = c.rateBurst;
   out["ratePerSecond"] = c.ratePerSecond;

@@ -3,6 +3,7 @@
 #include <chrono>
 #include <cstdint>
 #include <stdexcept>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -33,10 +34,14 @@ std::size_t DefaultIoThreads();
 // The effective settings of one sos-server: every member has the default the server runs with
 // when the config file (JSON, every key optional) says nothing. The command line overrides the
 // ports. Not the match rules or the store settings themselves: the program maps these onto them.
+// The admin port a server takes when none is asked for and it is free.
+inline constexpr std::uint16_t kDefaultAdminPort = 3051;
+
 struct ServerConfig {
   std::string bind = "127.0.0.1";
   std::uint16_t port = 3050;
-  std::uint16_t adminPort = 3051;
+  // None asked for: 3051 when it is free, else any free port (the data folder's admin.port says which).
+  std::optional<std::uint16_t> adminPort;
 
   // Rooms and matches.
   std::vector<std::int64_t> rooms{100, 500, 1000};
@@ -63,6 +68,10 @@ struct ServerConfig {
   std::string adSecret;
   // Social sign-in: the access-token verifier endpoint; empty: social sign-ins are refused.
   std::string socialVerifierUrl;
+  // TLS on the game port (https and wss): a PEM certificate chain and its private key, both or
+  // neither; empty: plain HTTP, for a server behind a TLS proxy or on a trusted network.
+  std::string tlsCert;
+  std::string tlsKey;
 
   // Cluster membership: the shared Redis ("redis://host:port[/db]"); empty: a single server.
   std::string redis;

@@ -18,10 +18,12 @@ namespace sio {
 struct ManagerOptions {
   std::string path = "/socket.io/";
   // Reconnect after a lost or failed connection (never after Close(), a server-side disconnect or
-  // a refused namespace). The delay doubles per attempt up to reconnectionDelayMax.
+  // a refused namespace). The delay doubles per attempt, moves randomly by up to
+  // randomizationFactor of itself (0: not at all) and is capped at reconnectionDelayMax.
   bool reconnection = false;
   std::chrono::milliseconds reconnectionDelay{1000};
   std::chrono::milliseconds reconnectionDelayMax{5000};
+  double randomizationFactor = 0.5;
   int reconnectionAttempts = 0;  // 0: no limit
   std::chrono::milliseconds connectTimeout{20000};    // resolve, TCP connect: each
   std::chrono::milliseconds handshakeTimeout{20000};  // TLS, WebSocket, open packet, namespace answer: each

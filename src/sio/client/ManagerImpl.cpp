@@ -210,9 +210,9 @@ void Manager::Impl::Drop(const std::string& reason, const std::string& detail, b
 }
 
 void Manager::Impl::ScheduleReconnect() {
-  auto delay = options_.reconnectionDelay;
-  for (int i = 0; i < attempts_ && delay < options_.reconnectionDelayMax; ++i) delay *= 2;
-  delay = std::min(delay, std::max(options_.reconnectionDelayMax, options_.reconnectionDelay));
+  const auto delay = ReconnectDelay(options_.reconnectionDelay,
+                                    std::max(options_.reconnectionDelayMax, options_.reconnectionDelay),
+                                    options_.randomizationFactor, attempts_, std::uniform_real_distribution<double>()(random_));
   ++attempts_;
   reconnectTimer_.expires_after(delay);
   reconnectTimer_.async_wait([self = shared_from_this(), generation = generation_](error_code ec) {

@@ -4,6 +4,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <random>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -14,6 +15,7 @@
 #include <boost/asio/steady_timer.hpp>
 #include <nlohmann/json.hpp>
 
+#include "sio/client/Backoff.hpp"
 #include "sio/client/Link.hpp"
 #include "sio/client/Manager.hpp"
 #include "sio/client/Url.hpp"
@@ -153,6 +155,7 @@ class Manager::Impl final : public LinkListener, public std::enable_shared_from_
   std::vector<std::string> pending_;  // event payloads emitted before the namespace connect
   std::map<std::string, Handler, std::less<>> handlers_;
   int attempts_ = 0;
+  std::minstd_rand random_{std::random_device{}()};  // the reconnection jitter only
   int skipBinary_ = 0;  // attachment frames of a refused binary packet still to come
 };
 

@@ -19,10 +19,10 @@ class ShapeSax {
 
   bool null() { return Value(JsonShape::Kind::Other); }
   bool boolean(bool) { return Value(JsonShape::Kind::Other); }
-  bool number_integer(nlohmann::json::number_integer_t) { return Value(JsonShape::Kind::Other, nullptr, true); }
-  bool number_unsigned(nlohmann::json::number_unsigned_t) { return Value(JsonShape::Kind::Other, nullptr, true); }
+  bool number_integer(nlohmann::json::number_integer_t) { return Value(JsonShape::Kind::Other); }
+  bool number_unsigned(nlohmann::json::number_unsigned_t) { return Value(JsonShape::Kind::Other); }
   bool number_float(nlohmann::json::number_float_t, const std::string&) {
-    return Value(JsonShape::Kind::Other, nullptr, true);
+    return Value(JsonShape::Kind::Other);
   }
   bool string(std::string& s) { return Value(JsonShape::Kind::String, &s); }
   bool binary(nlohmann::json::binary_t&) { return Value(JsonShape::Kind::Other); }
@@ -41,12 +41,11 @@ class ShapeSax {
   bool Overflow() const { return overflow_; }
 
  private:
-  bool Value(JsonShape::Kind kind, std::string* text = nullptr, bool number = false) {
+  bool Value(JsonShape::Kind kind, std::string* text = nullptr) {
     if (depth_ == 0) {
       out_.kind = kind;
     } else if (depth_ == 1 && out_.kind == JsonShape::Kind::Array) {
       if (out_.elements == 0) {
-        out_.firstIsNumber = number;
         if (text) {
           out_.firstIsString = true;
           out_.first = std::move(*text);
@@ -89,11 +88,12 @@ JsonShape InspectJson(std::string_view text, int maxDepth) {
     shape.error = e.what();
   }
   if (!ok) {
-    if (sax.Overflow()) return JsonShape{JsonShape::Kind::Unsupported, 0, false, false, {}, shape.error};
+    if (sax.Overflow()) return JsonShape{JsonShape::Kind::Overflow, 0, false, {}, shape.error};
     if (shape.error.empty()) shape.error = "invalid JSON";
-    return JsonShape{JsonShape::Kind::Invalid, 0, false, false, {}, shape.error};
+    return JsonShape{JsonShape::Kind::Invalid, 0, false, {}, shape.error};
   }
-  if (sax.TooDeep()) return JsonShape{JsonShape::Kind::Unsupported, 0, false, false, {}, "JSON nested too deeply"};
+  if (sax.TooDeep())
+    return JsonShape{JsonShape::Kind::TooDeep, 0, false, {}, "JSON nested deeper than " + std::to_string(maxDepth) + " levels"};
   return shape;
 }
 

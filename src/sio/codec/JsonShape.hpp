@@ -11,15 +11,14 @@ namespace sio {
 // element when it is a string. Internal to the codec; consumers parse the payload themselves.
 // Lone surrogate escapes are accepted, as JavaScript's JSON.parse accepts them.
 struct JsonShape {
-  // Unsupported: well-formed JSON we do not take (nested deeper than the limit, or a number out of
-  // the double range); a JavaScript peer reads it, so it is no sign of a broken peer.
-  enum class Kind { Invalid, Unsupported, Object, Array, String, Other };
+  // TooDeep: well-formed but nested deeper than the limit. Overflow: well-formed but holding a
+  // number beyond the double range, which nlohmann refuses and JavaScript reads as Infinity.
+  enum class Kind { Invalid, TooDeep, Overflow, Object, Array, String, Other };
   Kind kind = Kind::Invalid;
   std::size_t elements = 0;  // top-level array only
   bool firstIsString = false;
-  bool firstIsNumber = false;
   std::string first;         // the first array element when it is a string (lone surrogates as WTF-8)
-  std::string error;         // set when kind is Invalid or Unsupported
+  std::string error;         // set when kind is Invalid, TooDeep or Overflow
 };
 
 JsonShape InspectJson(std::string_view text, int maxDepth);

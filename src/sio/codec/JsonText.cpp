@@ -1,9 +1,14 @@
 #include "sio/codec/JsonText.hpp"
 
+#include <algorithm>
 #include <charconv>
+#include <cmath>
+#include <cstdint>
 #include <vector>
 
 #include <nlohmann/json.hpp>
+
+#include "sio/codec/JsNumber.hpp"
 
 namespace sio {
 namespace {
@@ -134,21 +139,51 @@ void WriteNumber(Number number, std::string& out) {
   out.append(digits, end);
 }
 
+// An array index as JavaScript defines it ("0" to "4294967294" in canonical form): objects list
+// such keys first, in ascending order, before the others in insertion order.
+std::optional<std::uint32_t> ArrayIndex(std::string_view key) {
+  if (key.empty() || key.size() > 10 || (key.size() > 1 && key[0] == '0')) return std::nullopt;
+  std::uint64_t index = 0;
+  for (char c : key) {
+    if (c < '0' || c > '9') return std::nullopt;
+    index = index * 10 + static_cast<std::uint64_t>(c - '0');
+  }
+  if (index > 4294967294u) return std::nullopt;
+  return static_cast<std::uint32_t>(index);
+}
+
+void Write(const Json& value, std::string& out);
+
+void WriteMember(const std::string& key, const Json& value, bool& first, std::string& out) {
+  if (!first) out.push_back(',');
+  first = false;
+  WriteString(key, out);
+  out.push_back(':');
+  Write(value, out);
+}
+
+void WriteObject(const Json& value, std::string& out) {
+  out.push_back('{');
+  bool first = true;
+  std::vector<std::pair<std::uint32_t, Json::const_iterator>> indexed;
+  for (auto it = value.begin(); it != value.end(); ++it)
+    if (auto index = ArrayIndex(it.key())) indexed.emplace_back(*index, it);
+  if (indexed.empty()) {
+    for (auto it = value.begin(); it != value.end(); ++it) WriteMember(it.key(), it.value(), first, out);
+  } else {
+    std::sort(indexed.begin(), indexed.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    for (const auto& [index, it] : indexed) WriteMember(it.key(), it.value(), first, out);
+    for (auto it = value.begin(); it != value.end(); ++it)
+      if (!ArrayIndex(it.key())) WriteMember(it.key(), it.value(), first, out);
+  }
+  out.push_back('}');
+}
+
 void Write(const Json& value, std::string& out) {
   switch (value.type()) {
-    case Json::value_t::object: {
-      out.push_back('{');
-      bool first = true;
-      for (auto it = value.begin(); it != value.end(); ++it) {
-        if (!first) out.push_back(',');
-        first = false;
-        WriteString(it.key(), out);
-        out.push_back(':');
-        Write(it.value(), out);
-      }
-      out.push_back('}');
+    case Json::value_t::object:
+      WriteObject(value, out);
       return;
-    }
     case Json::value_t::array: {
       out.push_back('[');
       bool first = true;
@@ -175,7 +210,12 @@ void Write(const Json& value, std::string& out) {
     case Json::value_t::null:
       out += "null";
       return;
-    default:  // floats, binary, discarded: nlohmann's own form
+    case Json::value_t::number_float: {
+      const double number = value.get<double>();
+      out += std::isfinite(number) ? JsNumberText(number) : "null";
+      return;
+    }
+    default:  // binary, discarded: nlohmann's own form
       out += value.dump(-1, ' ', false, Json::error_handler_t::replace);
       return;
   }

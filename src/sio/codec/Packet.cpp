@@ -5,6 +5,7 @@
 #include <nlohmann/json.hpp>
 
 #include "base/Ascii.hpp"
+#include "sio/codec/JsNumber.hpp"
 #include "sio/codec/JsonShape.hpp"
 #include "sio/codec/JsonText.hpp"
 
@@ -15,14 +16,30 @@ constexpr std::array<std::string_view, 6> kReservedEvents = {
     "connect", "connect_error", "disconnect", "disconnecting", "newListener", "removeListener"};
 
 CodecError Fail(std::string message) { return CodecError{std::move(message), false, 0}; }
-CodecError Drop(std::string message) { return CodecError{std::move(message), true, 0}; }
 
 using base::IsDigit;
 
 bool IsBinaryType(SocketType type) { return type == SocketType::BinaryEvent || type == SocketType::BinaryAck; }
 
-// Checks the payload against what its packet type allows; an empty payload means "none".
-std::optional<CodecError> CheckPayload(SocketType type, std::string_view payload) {
+// The official parser takes a number as an event's name, and the official server hands it on as
+// its text (an emitter's event names are property keys): `[1.5,...]` becomes `["1.5",...]`.
+void NameNumberAsText(std::string& payload) {
+  std::size_t at = 0;
+  while (at < payload.size() && (payload[at] == ' ' || payload[at] == '\t' || payload[at] == '\n' || payload[at] == '\r')) ++at;
+  if (at >= payload.size() || payload[at] != '[') return;
+  ++at;
+  while (at < payload.size() && (payload[at] == ' ' || payload[at] == '\t' || payload[at] == '\n' || payload[at] == '\r')) ++at;
+  const std::size_t length = JsonNumberLength(std::string_view(payload).substr(at));
+  if (length == 0) return;
+  std::string name;
+  DumpJsonString(JsNumberText(JsonNumberValue(std::string_view(payload).substr(at, length))), name);
+  payload.replace(at, length, name);
+}
+
+// Checks the payload against what its packet type allows; an empty payload means "none". Where
+// the official parser reads what nlohmann does not, the payload becomes what a JavaScript peer
+// holds after reading it: a number beyond the double range null, a number as event name its text.
+std::optional<CodecError> CheckPayload(SocketType type, std::string& payload) {
   const bool absent = payload.empty();
   switch (type) {
     case SocketType::Disconnect:
@@ -35,9 +52,17 @@ std::optional<CodecError> CheckPayload(SocketType type, std::string_view payload
       if (absent) return Fail("missing payload");
       break;
   }
+  if (type == SocketType::Event || type == SocketType::BinaryEvent) NameNumberAsText(payload);
   JsonShape shape = InspectJson(payload, kMaxJsonDepth);
-  if (shape.kind == JsonShape::Kind::Invalid) return Fail("payload is not JSON: " + shape.error);
-  if (shape.kind == JsonShape::Kind::Unsupported) return Drop("payload not taken: " + shape.error);
+  if (shape.kind == JsonShape::Kind::Overflow) {
+    if (auto nulled = NullOverflowingNumbers(payload)) {
+      payload = std::move(*nulled);
+      shape = InspectJson(payload, kMaxJsonDepth);
+    }
+  }
+  if (shape.kind == JsonShape::Kind::Invalid || shape.kind == JsonShape::Kind::Overflow)
+    return Fail("payload is not JSON: " + shape.error);
+  if (shape.kind == JsonShape::Kind::TooDeep) return Fail("payload refused: " + shape.error);
   switch (type) {
     case SocketType::Connect:
       if (shape.kind != JsonShape::Kind::Object) return Fail("CONNECT payload must be an object");
@@ -49,9 +74,7 @@ std::optional<CodecError> CheckPayload(SocketType type, std::string_view payload
     case SocketType::Event:
     case SocketType::BinaryEvent:
       if (shape.kind != JsonShape::Kind::Array || shape.elements == 0) return Fail("EVENT payload must be a non-empty array");
-      // The official peers take a number for a name; we have no use for one.
-      if (shape.firstIsNumber) return Drop("event name is a number");
-      if (!shape.firstIsString) return Fail("event name must be a string");
+      if (!shape.firstIsString) return Fail("event name must be a string or a number");
       if (IsReservedEvent(shape.first)) return Fail("reserved event name: " + shape.first);
       break;
     case SocketType::Ack:
@@ -180,12 +203,11 @@ Decoded<SocketPacket> DecodeSocket(std::string_view text) {
   if (acked && !packet.ackId) return Fail("ACK without ack id");
   if (!mayCarryId && packet.ackId) return Fail("ack id on a packet that takes none");
 
-  std::string_view payload = text.substr(i);
-  if (auto error = CheckPayload(packet.type, payload)) {
+  packet.payload = std::string(text.substr(i));
+  if (auto error = CheckPayload(packet.type, packet.payload)) {
     if (error->dropPacket) error->attachments = packet.attachments;
     return *error;
   }
-  packet.payload = std::string(payload);
   return packet;
 }
 
@@ -201,8 +223,9 @@ void AppendEventPayload(std::string_view name, const std::vector<nlohmann::order
 
 std::optional<CodecError> CheckJson(std::string_view text) {
   JsonShape shape = InspectJson(text, kMaxJsonDepth);
-  if (shape.kind == JsonShape::Kind::Invalid) return Fail(shape.error);
-  if (shape.kind == JsonShape::Kind::Unsupported) return Drop(shape.error);
+  if (shape.kind == JsonShape::Kind::Invalid || shape.kind == JsonShape::Kind::TooDeep ||
+      shape.kind == JsonShape::Kind::Overflow)
+    return Fail(shape.error);
   return std::nullopt;
 }
 

@@ -29,8 +29,11 @@ enum class SocketType : char {
   Connect = '0', Disconnect = '1', Event = '2', Ack = '3', ConnectError = '4', BinaryEvent = '5', BinaryAck = '6'
 };
 
-// One Socket.IO packet. `payload` is the JSON text exactly as on the wire (may be empty);
-// decoding checks that it is well-formed JSON of the shape its type requires.
+// One Socket.IO packet. `payload` is the JSON text as on the wire (may be empty); decoding checks
+// that it is well-formed JSON of the shape its type requires, and rewrites the two things the
+// official parser reads and nlohmann does not: a number beyond the double range becomes null
+// (JavaScript's Infinity, which it sends on as null) and a number as an event's name becomes its
+// text ("1.5"), as the official server delivers it.
 struct SocketPacket {
   SocketType type = SocketType::Event;
   std::string nsp = "/";
@@ -40,10 +43,10 @@ struct SocketPacket {
   friend bool operator==(const SocketPacket&, const SocketPacket&) = default;
 };
 
-// A decoding failure: never an exception, never undefined behaviour. Most mean a broken peer and
-// end its session. `dropPacket` marks a packet a JavaScript peer may well send and read (JSON
-// nested deeper than kMaxJsonDepth, a number beyond the double range, a number as the event name)
-// but which we do not take: that one packet is dropped and the session goes on.
+// A decoding failure: never an exception, never undefined behaviour. A failure means a broken
+// peer, or JSON nested deeper than kMaxJsonDepth, and ends the session. `dropPacket` marks a packet
+// a JavaScript peer may well send and read but which we do not take: that one packet would be
+// dropped and the session go on. Every such packet is taken today, so no decoding sets it.
 struct CodecError {
   std::string message;
   bool dropPacket = false;
@@ -58,8 +61,12 @@ using Decoded = base::Result<T, CodecError>;
 inline constexpr std::uint64_t kMaxAckId = (std::uint64_t{1} << 53) - 1;
 // The official parser refuses more attachments than this by default.
 inline constexpr int kMaxAttachments = 10;
-// Deeper JSON is refused (the packet dropped): it keeps recursive consumers safe.
-inline constexpr int kMaxJsonDepth = 64;
+// Deeper JSON ends the session. The official parser reads any depth (and its JSON.stringify writes
+// up to about 4,170 levels in node's default stack); real payloads are a few levels deep. The
+// limit keeps what consumers do with a document safe: nlohmann's copy, comparison and dump recurse,
+// and a copy of 2000 levels takes about 3.5 MB of stack in the sanitizer build (far less in
+// Release), within the 8 MB of a thread.
+inline constexpr int kMaxJsonDepth = 2000;
 
 // Event names with a meaning of their own on either side; never carried by an EVENT packet.
 bool IsReservedEvent(std::string_view name);

@@ -47,6 +47,12 @@ void SocketClient::OnMessage(std::string_view text) {
   if (!packet) {
     const auto& error = std::get<CodecError>(decoded);
     if (!error.dropPacket) {
+      // A peer still waiting for its namespace is told why, as a refused connect (the official
+      // client reports it and does not retry); then the session ends either way.
+      if (!socket_ && text.starts_with("0{")) {
+        engine_.SendMessage(EncodeSocket({SocketType::ConnectError, "/", std::nullopt,
+                                          Dump(nlohmann::ordered_json{{"message", error.message}}), 0}));
+      }
       engine_.Close(reason::kParseError);
       return;
     }

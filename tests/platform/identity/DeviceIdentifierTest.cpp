@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 #include <set>
 #include <string>
 
@@ -68,6 +69,57 @@ TEST(DeviceIdentifierTest, ThisMachineGivesTwoFoldersTwoIds) {
   }
 }
 
+// The installation's id as another user of the machine would compute it from what they can read.
+std::string Computable(const std::string& machine, const std::filesystem::path& folder) {
+  return DeviceIdentifier::Derive(machine, "com.quorvel.sos", DeviceIdentifier::FolderKey(folder.string()));
+}
+
+TEST(DeviceIdentifierTest, ANewInstallationsIdCannotBeComputedAndIsKeptOwnerOnly) {
+  enginetest::TempFolder temp;
+  const std::string machine = "0123456789abcdef0123456789abcdef";
+  for (const auto& folder : {temp.Path() / "not-made-yet", temp.Path() / "made-empty"}) {
+    SCOPED_TRACE(folder.string());
+    if (folder.filename() == "made-empty") std::filesystem::create_directories(folder);
+    const std::string id = DeviceIdentifier::ForInstallation(machine, "com.quorvel.sos", folder.string());
+    EXPECT_TRUE(IsHexDigest(id));
+    EXPECT_NE(id, Computable(machine, folder));
+    // Kept: every later start, and files written since, give the same id.
+    std::ofstream(folder / "prefs.json") << "{}";
+    EXPECT_EQ(DeviceIdentifier::ForInstallation(machine, "com.quorvel.sos", folder.string()), id);
+    EXPECT_EQ(DeviceIdentifier::ForInstallation(machine, "com.quorvel.sos", (folder / ".").string()), id);
+    const auto file = folder / DeviceIdentifier::kFileName;
+    EXPECT_EQ(std::filesystem::status(file).permissions() & std::filesystem::perms::all,
+              std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+    std::ifstream in(file);
+    std::string kept;
+    in >> kept;
+    EXPECT_EQ(kept, id);
+    // Nothing but the id file is left behind.
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder), std::filesystem::directory_iterator()), 2);
+  }
+  // Two new folders are two random ids.
+  EXPECT_NE(DeviceIdentifier::ForInstallation(machine, "com.quorvel.sos", (temp.Path() / "a").string()),
+            DeviceIdentifier::ForInstallation(machine, "com.quorvel.sos", (temp.Path() / "b").string()));
+}
+
+TEST(DeviceIdentifierTest, AFolderUsedBeforeKeepsTheIdItSignedInWith) {
+  enginetest::TempFolder temp;
+  const std::string machine = "0123456789abcdef0123456789abcdef";
+  const auto used = temp.Path() / "used";
+  std::filesystem::create_directories(used);
+  std::ofstream(used / "prefs.json") << "{}";
+  const std::string id = DeviceIdentifier::ForInstallation(machine, "com.quorvel.sos", used.string());
+  EXPECT_EQ(id, Computable(machine, used));
+  // Stored at that first use: it stays when the machine's id changes.
+  EXPECT_EQ(DeviceIdentifier::ForInstallation("another-machine", "com.quorvel.sos", used.string()), id);
+  // A damaged id file in a used folder is mended with the same id.
+  std::ofstream(used / DeviceIdentifier::kFileName) << "not an id\n";
+  EXPECT_EQ(DeviceIdentifier::ForInstallation(machine, "com.quorvel.sos", used.string()), id);
+  EXPECT_EQ(DeviceIdentifier::ForInstallation("another-machine", "com.quorvel.sos", used.string()), id);
+  // No folder: the machine-and-application form, as before.
+  EXPECT_EQ(DeviceIdentifier::ForInstallation(machine, "app", ""), DeviceIdentifier::Derive(machine, "app"));
+}
+
 TEST(HeadlessDeviceIdentityTest, FixedInMemoryOneHashPerDataFolderAndASetIdWins) {
   enginetest::TempFolder temp;
   HeadlessDevice inMemory;
@@ -83,6 +135,8 @@ TEST(HeadlessDeviceIdentityTest, FixedInMemoryOneHashPerDataFolderAndASetIdWins)
   EXPECT_EQ(first.DeviceUniqueIdentifier(), firstAgain.DeviceUniqueIdentifier());
   EXPECT_NE(first.DeviceUniqueIdentifier(), second.DeviceUniqueIdentifier());
   EXPECT_EQ(first.DeviceUniqueIdentifier(), DeviceIdentifier::ForThisMachine(first.applicationId, first.dataPath));
+  EXPECT_NE(first.DeviceUniqueIdentifier(),
+            Computable(DeviceIdentifier::ReadMachineId(DeviceIdentifier::DefaultSources()), first.dataPath));
 
   first.deviceId = "dev-42";
   EXPECT_EQ(first.DeviceUniqueIdentifier(), "dev-42");

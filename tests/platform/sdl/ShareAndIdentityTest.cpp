@@ -122,18 +122,30 @@ TEST(SdlDeviceTest, EachDataFolderIsAnInstallationOfItsOwn) {
   EXPECT_NE(SdlDevice(one).DeviceUniqueIdentifier(), SdlDevice(two).DeviceUniqueIdentifier());
   EXPECT_EQ(SdlDevice(one).DeviceUniqueIdentifier(),
             platform::DeviceIdentifier::ForThisMachine(one.applicationId, one.dataDir));
-  // Without a folder of its own the window is the installation of the default folder.
+  // Without a folder of its own the window is the installation of the default folder (here under
+  // a temporary XDG_DATA_HOME: the id is kept in the folder).
+  const char* oldXdg = std::getenv("XDG_DATA_HOME");
+  const std::string savedXdg = oldXdg ? oldXdg : "";
+  setenv("XDG_DATA_HOME", folder.Path().string().c_str(), 1);
   EXPECT_EQ(SdlDevice({}).DeviceUniqueIdentifier(),
             platform::DeviceIdentifier::ForThisMachine(SdlDevice::Options{}.applicationId, SdlDevice::DefaultDataFolder()));
+  if (oldXdg) {
+    setenv("XDG_DATA_HOME", savedXdg.c_str(), 1);
+  } else {
+    unsetenv("XDG_DATA_HOME");
+  }
 }
 
 TEST(SdlDeviceTest, AnswersAsADesktop) {
-  SdlDevice device({});
+  TempFolder folder;
+  SdlDevice::Options options;
+  options.dataDir = (folder.Path() / "data").string();  // the id is kept in the folder
+  SdlDevice device(options);
   EXPECT_EQ(device.PlatformName(), "LinuxPlayer");
   EXPECT_EQ(device.InternetReachability(), engine::Reachability::ViaLocalArea);
   EXPECT_FALSE(device.DeviceModel().empty());
   EXPECT_EQ(device.DeviceUniqueIdentifier().size(), 64u);
-  EXPECT_EQ(device.DeviceUniqueIdentifier(), SdlDevice({}).DeviceUniqueIdentifier());
+  EXPECT_EQ(device.DeviceUniqueIdentifier(), SdlDevice(options).DeviceUniqueIdentifier());
   EXPECT_FALSE(device.QuitRequested());
   device.Quit();
   EXPECT_TRUE(device.QuitRequested());

@@ -11,7 +11,7 @@ using namespace std::chrono_literals;
 TEST(ServerConfig, AnEmptyObjectGivesTheDefaults) {
   const ServerConfig c = ParseServerConfig("{}");
   EXPECT_EQ(c.port, 3050);
-  EXPECT_EQ(c.adminPort, 3051);
+  EXPECT_EQ(c.adminPort, std::nullopt);  // 3051 when free, else any free port
   EXPECT_EQ(c.rooms, (std::vector<std::int64_t>{100, 500, 1000}));
   EXPECT_EQ(c.rakePercent, 10);
   EXPECT_EQ(c.turn, 10s);

@@ -1,7 +1,10 @@
 // Our client receiving from the official server what a JavaScript client reads without complaint:
-// a lone surrogate is taken and given back unchanged; JSON nested past our limit, a number beyond
-// the double range and a number as the event name drop only their packet, and the link stays.
+// each is taken as the official client holds it (a lone surrogate unchanged, deep JSON, a number
+// beyond the double range as null, a number as the event name as its text) and the link stays;
+// only nesting past our limit ends it.
 #include "ClientFixture.hpp"
+#include "sio/codec/JsonText.hpp"
+#include "sio/codec/Packet.hpp"
 
 namespace sio::test {
 namespace {
@@ -19,39 +22,40 @@ std::string Nested(int depth) { return std::string(depth, '[') + std::string(dep
 struct ServerPacket {
   const char* name;
   std::string packet;  // the Socket.IO packet the server sends as it stands
-  bool delivered;
+  std::string event;   // the event we deliver, as the official client names it
+  std::string args;    // and its arguments as the official client holds them (written by DumpJson)
 };
 
-TEST_F(PeerInput, OddButWellFormedPacketsAreTakenOrDroppedAndTheLinkStays) {
+TEST_F(PeerInput, WellFormedPacketsAreTakenAsTheOfficialClientTakesThemAndTheLinkStays) {
   const std::vector<ServerPacket> cases = {
-      {"lone high surrogate", R"(2["echo","a\ud800b"])", true},
-      {"lone low surrogate in a key", R"(2["echo",{"\uDFFFk":1}])", true},
-      {"nested 64 levels", "2[\"echo\"," + Nested(64) + "]", false},
-      {"number as the event name", "2[1,2]", false},
-      {"number beyond the double range", R"(2["echo",1E400])", false},
+      {"lone high surrogate", R"(2["echo","a\ud800b"])", "echo", R"(["a\ud800b"])"},
+      {"lone low surrogate in a key", R"(2["echo",{"\uDFFFk":1}])", "echo", R"([{"\udfffk":1}])"},
+      {"nested to the limit", "2[\"echo\"," + Nested(kMaxJsonDepth - 1) + "]", "echo", "[" + Nested(kMaxJsonDepth - 1) + "]"},
+      {"number as the event name", "2[1,2]", "1", "[2]"},
+      {"number beyond the double range", R"(2["echo",1E400])", "echo", "[null]"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    const std::size_t errors = rec_.errors.size();
-    const int echoes = rec_.Count("echo");
+    const std::size_t events = rec_.events.size();
     ASSERT_TRUE(client_->Emit("raw", Manager::Args{Json(c.packet)}));
     // The marker's echo comes after the case's packet, on the same link.
-    const auto* after = Ask("echo", {Json(std::string("after ") + c.name)}, "echo");
-    ASSERT_NE(after, nullptr);
-    if (c.delivered) {
-      ASSERT_TRUE(Until([&] { return rec_.Count("echo") >= echoes + 2; }));
-    }
+    ASSERT_TRUE(client_->Emit("echo", Manager::Args{Json(std::string("after ") + c.name)}));
+    ASSERT_TRUE(Until([&] { return rec_.events.size() >= events + 2 || !rec_.disconnects.empty(); }));
+    ASSERT_EQ(rec_.events.size(), events + 2);
+    EXPECT_EQ(rec_.events[events].name, c.event);
+    EXPECT_EQ(DumpJson(Json(rec_.events[events].args)), c.args);
     EXPECT_EQ(rec_.Last("echo")->args.at(0), std::string("after ") + c.name);
-    EXPECT_EQ(rec_.Count("echo"), echoes + (c.delivered ? 2 : 1));
-    EXPECT_EQ(rec_.errors.size(), errors + (c.delivered ? 0 : 1));
-    if (!c.delivered && rec_.errors.size() > errors) {
-      EXPECT_EQ(rec_.errors.back().rfind("packet dropped", 0), 0u) << rec_.errors.back();
-    }
+    EXPECT_TRUE(rec_.errors.empty()) << rec_.errors.front();
     EXPECT_TRUE(rec_.disconnects.empty());
     EXPECT_EQ(client_->State(), ConnectionState::Open);
   }
-  EXPECT_EQ(rec_.events.at(0).args.at(0), "a\xED\xA0\x80" "b");
-  EXPECT_EQ(rec_.events.at(2).args.at(0).begin().key(), "\xED\xBF\xBFk");
+}
+
+TEST_F(PeerInput, NestingPastTheLimitEndsTheLinkAsAParseError) {
+  ASSERT_TRUE(client_->Emit("raw", Manager::Args{Json("2[\"echo\"," + Nested(kMaxJsonDepth) + "]")}));
+  ASSERT_TRUE(Until([&] { return !rec_.disconnects.empty(); }));
+  EXPECT_EQ(rec_.disconnects.front(), "parse error");
+  EXPECT_EQ(rec_.Count("echo"), 0);
 }
 
 TEST_F(PeerInput, ALoneSurrogateWeEmitReachesTheServerAsOneAndComesBackUnchanged) {

@@ -1,9 +1,14 @@
-// JSON as the JavaScript peers write it: lone surrogates make the round trip as WTF-8, and the
-// packets a JavaScript peer takes but we do not are dropped alone, not taken for a broken peer.
+// JSON as the JavaScript peers write it: lone surrogates make the round trip as WTF-8, numbers are
+// written as JSON.stringify writes them, and the packets a JavaScript peer takes are taken as it
+// holds them (not taken for a broken peer); only nesting past the limit ends a session.
 #include <gtest/gtest.h>
 
 #include <nlohmann/json.hpp>
 
+#include <cmath>
+#include <limits>
+
+#include "sio/codec/JsNumber.hpp"
 #include "sio/codec/JsonText.hpp"
 #include "sio/codec/Packet.hpp"
 
@@ -74,31 +79,79 @@ TEST(JsonText, BrokenJsonIsStillRefused) {
   }
 }
 
+TEST(JsonText, NumbersAndKeysComeOutAsJsonStringifyWritesThem) {
+  struct NumberCase {
+    double value;
+    const char* text;  // String(value) in JavaScript
+  };
+  const std::vector<NumberCase> numbers = {
+      {1500.0, "1500"}, {0.1, "0.1"}, {-2.5, "-2.5"}, {-0.0, "0"}, {1e21, "1e+21"}, {1e20, "100000000000000000000"},
+      {123456789012345680000.0, "123456789012345680000"}, {1.5e-7, "1.5e-7"}, {0.000001, "0.000001"},
+      {1e-7, "1e-7"}, {5e-324, "5e-324"}, {1.7976931348623157e308, "1.7976931348623157e+308"},
+      {0.1 + 0.2, "0.30000000000000004"}, {100000.0, "100000"}, {12.5e5, "1250000"},
+  };
+  for (const auto& c : numbers) {
+    EXPECT_EQ(JsNumberText(c.value), c.text);
+    EXPECT_EQ(DumpJson(Json(c.value)), c.text);
+  }
+  EXPECT_EQ(JsNumberText(std::numeric_limits<double>::infinity()), "Infinity");
+  EXPECT_EQ(DumpJson(Json(std::numeric_limits<double>::infinity())), "null");
+  EXPECT_EQ(DumpJson(Json(std::nan(""))), "null");
+  // JavaScript lists array-index keys first, ascending; everything else keeps its order.
+  Json object = Json::object();
+  for (const char* key : {"b", "10", "2", "a", "02", "-1", "4294967295", "4294967294", "0"}) object[key] = 1;
+  EXPECT_EQ(DumpJson(object), R"({"0":1,"2":1,"10":1,"4294967294":1,"b":1,"a":1,"02":1,"-1":1,"4294967295":1})");
+}
+
+TEST(JsonText, OverflowingNumbersBecomeNullOutsideStringsOnly) {
+  EXPECT_EQ(NullOverflowingNumbers(R"([1,2.5,"1e999"])"), std::nullopt);
+  EXPECT_EQ(NullOverflowingNumbers(R"({"1e999":1e999,"s":"a\"1e999","n":[-1E+400,2]})"),
+            R"({"1e999":null,"s":"a\"1e999","n":[null,2]})");
+  EXPECT_EQ(JsonNumberLength("-0.5e+3,"), 7u);
+  for (const char* bad : {"-", "01", "1.", "1e", ".5", "x"}) EXPECT_EQ(JsonNumberLength(bad), 0u) << bad;
+}
+
 std::string Nested(int depth) { return std::string(depth, '[') + std::string(depth, ']'); }
 
-struct PacketCase {
+struct TakenCase {
   const char* name;
   std::string packet;
-  int attachments;  // for a dropped binary packet: its frames to skip
+  std::string payload;  // what the application is handed: what a JavaScript peer holds after reading it
 };
 
-TEST(DecodeSocket, PacketsAJavaScriptPeerTakesButWeDoNotAreDroppedAlone) {
-  const std::vector<PacketCase> cases = {
-      {"number as the event name", "2[1,2]", 0},
-      {"negative fraction as the name, with an ack id", "27[-1.5]", 0},
-      {"number beyond the double range", R"(2["x",1E400])", 0},
-      {"negative overflow in an ack", "31[-1e999]", 0},
-      {"nested past the limit", "2[\"x\"," + Nested(kMaxJsonDepth) + "]", 0},
-      {"binary event with a number name", R"(52-[3,{"_placeholder":true,"num":0},{"_placeholder":true,"num":1}])", 2},
-      {"auth nested past the limit", "0{\"a\":" + Nested(kMaxJsonDepth) + "}", 0},
+TEST(DecodeSocket, PacketsAJavaScriptPeerTakesAreTakenAsItHoldsThem) {
+  const std::vector<TakenCase> cases = {
+      {"number as the event name", "2[1,2]", R"(["1",2])"},
+      {"negative fraction as the name, with an ack id", "27[ -1.5 ]", R"([ "-1.5" ])"},
+      {"name in exponent form", "2[1e21,1E2]", R"(["1e+21",1E2])"},
+      {"name beyond the double range", "2[1E400]", R"(["Infinity"])"},
+      {"number beyond the double range", R"(2["x",1E400])", R"(["x",null])"},
+      {"overflow beside a string that looks like one", R"(2["x","1E400",{"k":-1e999}])", R"(["x","1E400",{"k":null}])"},
+      {"an integer of 400 digits", "2[\"x\",1" + std::string(400, '0') + "]", R"(["x",null])"},
+      {"underflow stays a number (0 in JavaScript)", R"(2["x",1e-400])", R"(["x",1e-400])"},
+      {"negative overflow in an ack", "31[-1e999]", "[null]"},
+      {"overflow in auth", R"(0{"n":1E400})", R"({"n":null})"},
+      {"binary event with a number name", R"(52-[3,{"_placeholder":true,"num":0},{"_placeholder":true,"num":1}])",
+       R"(["3",{"_placeholder":true,"num":0},{"_placeholder":true,"num":1}])"},
+      {"nested to the limit", "2[\"x\"," + Nested(kMaxJsonDepth - 1) + "]", "[\"x\"," + Nested(kMaxJsonDepth - 1) + "]"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     auto decoded = DecodeSocket(c.packet);
+    auto* packet = std::get_if<SocketPacket>(&decoded);
+    ASSERT_NE(packet, nullptr) << std::get<CodecError>(decoded).message;
+    EXPECT_EQ(packet->payload, c.payload);
+  }
+}
+
+TEST(DecodeSocket, NestingPastTheLimitEndsTheSessionWithAClearReason) {
+  for (const std::string& packet : {"2[\"x\"," + Nested(kMaxJsonDepth) + "]", "0{\"a\":" + Nested(kMaxJsonDepth) + "}",
+                                    "2[\"x\"," + Nested(1000000) + "]"}) {
+    auto decoded = DecodeSocket(packet);
     auto* error = std::get_if<CodecError>(&decoded);
     ASSERT_NE(error, nullptr);
-    EXPECT_TRUE(error->dropPacket) << error->message;
-    EXPECT_EQ(error->attachments, c.attachments);
+    EXPECT_FALSE(error->dropPacket);
+    EXPECT_EQ(error->message, "payload refused: JSON nested deeper than " + std::to_string(kMaxJsonDepth) + " levels");
   }
 }
 

@@ -1,11 +1,15 @@
 // Inputs the official client can send that a JavaScript server reads without complaint: a lone
-// surrogate in a string, JSON nested past our limit, a number beyond the double range, a number as
-// the event name. The first is taken and given back unchanged; the others drop only their packet.
-// And a frame over the limit ends with a 1009 close frame, every time.
+// surrogate in a string, deep JSON, a number beyond the double range, a number as the event name.
+// Each is taken as the official server holds it (the surrogate given back unchanged, the number
+// as null, the name as its text), acked events are acknowledged, and only nesting past our limit
+// ends the session, with its reason. And a frame over the limit ends with a 1009 close frame.
 
 #include <gtest/gtest.h>
 
+#include "RawClient.hpp"
 #include "ServerHarness.hpp"
+#include "sio/codec/JsonText.hpp"
+#include "sio/codec/Packet.hpp"
 
 namespace sio::test {
 namespace {
@@ -26,22 +30,31 @@ std::size_t EventLines(const NodePeer& peer) {
 
 std::string Nested(int depth) { return std::string(depth, '[') + std::string(depth, ']'); }
 
+std::string Hex(const std::vector<std::uint8_t>& bytes) {
+  static constexpr char kDigits[] = "0123456789abcdef";
+  std::string hex;
+  for (std::uint8_t b : bytes) hex += {kDigits[b >> 4], kDigits[b & 15]};
+  return hex;
+}
+
 struct PeerInput {
   const char* name;
   std::string frame;  // the Engine.IO frame on the wire; the official client sends it as it stands
-  bool delivered;
+  std::string event;  // the event the application gets, as the official server names it
+  std::string args;   // and its arguments, as the official server holds them (written by DumpJson)
 };
 
-TEST(ServerPeerInput, OddButWellFormedPacketsAreTakenOrDroppedAndTheSessionGoesOn) {
+TEST(ServerPeerInput, WellFormedPacketsAreTakenAsTheOfficialServerTakesThemAndTheSessionGoesOn) {
   const std::vector<PeerInput> cases = {
-      {"lone high surrogate", R"(42["echo","a\ud800b"])", true},
-      {"lone low surrogate, upper case", R"(42["echo","\uDC00z"])", true},
-      {"nested 64 levels in an argument", "42[\"echo\"," + Nested(64) + "]", false},
-      {"nested 500 levels", "42[\"echo\"," + Nested(500) + "]", false},
-      {"number as the event name", "42[1,2]", false},
-      {"number as the event name, with an ack id", "427[1.5]", false},
-      {"number beyond the double range", R"(42["echo",1E400])", false},
-      {"binary event with a number as its name", R"(451-[7,{"_placeholder":true,"num":0}])", false},
+      {"lone high surrogate", R"(42["echo","a\ud800b"])", "echo", R"(["a\ud800b"])"},
+      {"lone low surrogate, upper case", R"(42["echo","\uDC00z"])", "echo", R"(["\udc00z"])"},
+      {"nested 64 levels in an argument", "42[\"echo\"," + Nested(64) + "]", "echo", "[" + Nested(64) + "]"},
+      // To the limit: the argument is one level below the event's array.
+      {"nested to the limit", "42[\"echo\"," + Nested(kMaxJsonDepth - 1) + "]", "echo", "[" + Nested(kMaxJsonDepth - 1) + "]"},
+      {"number as the event name", "42[1,2]", "1", "[2]"},
+      {"number as the event name, with an ack id", "427[1.5]", "1.5", "[]"},
+      {"number beyond the double range", R"(42["echo",1E400,{"n":-1e999}])", "echo", R"([null,{"n":null}])"},
+      {"binary event with a number as its name", R"(451-[7,{"_placeholder":true,"num":0}])", "7", R"([{"$binary":"0102"}])"},
   };
   ServerHarness h;
   auto peer = h.ConnectNode();
@@ -55,22 +68,85 @@ TEST(ServerPeerInput, OddButWellFormedPacketsAreTakenOrDroppedAndTheSessionGoesO
     if (c.frame.starts_with("451-")) peer->Command({{"op", "sendRaw"}, {"hex", "0102"}});  // its attachment
     // A marker after each case: once it is back, the case has been handled one way or the other.
     peer->Emit("echo", {std::string("after ") + c.name});
-    echoes += c.delivered ? 2 : 1;
+    echoes += c.event == "echo" ? 2 : 1;
     ASSERT_TRUE(h.RunUntil([&] { return EventLines(*peer) >= echoes || peer->Find("disconnect"); }))
         << Joined(peer->Lines());
     ASSERT_FALSE(peer->Find("disconnect")) << Joined(peer->Lines()) << seen->disconnectReason.value_or("");
-    EXPECT_EQ(seen->events.size(), events + (c.delivered ? 2 : 1));
+    ASSERT_EQ(seen->events.size(), events + 2);
+    EXPECT_EQ(seen->events[events].first, c.event);
+    nlohmann::ordered_json args = nlohmann::ordered_json::array();
+    for (const auto& arg : seen->events[events].second)
+      args.push_back(arg.is_binary() ? nlohmann::ordered_json{{"$binary", Hex(arg.get_binary())}} : arg);
+    EXPECT_EQ(DumpJson(args), c.args);
     EXPECT_EQ(seen->events.back().second.at(0), std::string("after ") + c.name);
   }
-  // What the application got, and what the official client read back.
-  EXPECT_EQ(seen->events.at(0).second.at(0).get<std::string>(), "a\xED\xA0\x80" "b");
-  EXPECT_EQ(seen->events.at(2).second.at(0).get<std::string>(), "\xED\xB0\x80z");
+  // What the official client read back.
   std::vector<std::string> surrogateEchoes;
   for (const auto& line : peer->Lines())
     if (line.find("\\ud") != std::string::npos) surrogateEchoes.push_back(line);
   ASSERT_EQ(surrogateEchoes.size(), 2u) << Joined(peer->Lines());
   EXPECT_EQ(surrogateEchoes[0], R"({"ev":"event","name":"echo","args":["a\ud800b"]})");
   EXPECT_EQ(surrogateEchoes[1], R"({"ev":"event","name":"echo","args":["\udc00z"]})");
+  EXPECT_TRUE(peer->Find("event")) << Joined(peer->Lines());
+  bool nullsEchoed = false;
+  for (const auto& report : peer->Reports())
+    nullsEchoed = nullsEchoed || report.value("args", nlohmann::ordered_json()).dump() == R"([null,{"n":null}])";
+  EXPECT_TRUE(nullsEchoed) << Joined(peer->Lines());
+}
+
+TEST(ServerPeerInput, AnAckedEventTheOfficialServerTakesIsAcknowledged) {
+  ServerHarness h;
+  auto peer = h.ConnectNode();
+  ASSERT_TRUE(peer->Find("connect")) << Joined(peer->Lines());
+  // Deep (far past what we used to take): the official client's ack callback runs with the value back.
+  peer->Command({{"op", "emitAck"}, {"event", "ask"}, {"args", nlohmann::ordered_json::parse(Nested(1500))}});
+  ASSERT_TRUE(h.RunUntil([&] { return peer->Find("ack") || peer->Find("disconnect"); })) << Joined(peer->Lines());
+  ASSERT_NE(peer->Find("ack"), nullptr) << Joined(peer->Lines());
+  EXPECT_EQ(DumpJson(peer->Find("ack")->at("args")), "[" + Nested(1499) + "]");
+  // A number JavaScript reads as Infinity, which no official client can write: on the raw wire.
+  RawClient raw(h.io);
+  raw.Connect(h.Port());
+  ASSERT_TRUE(h.RunUntil([&] { return raw.Frames().size() >= 1; }));
+  raw.Send("40");
+  raw.Send(R"(427["ask",1E400,"x"])");
+  ASSERT_TRUE(h.RunUntil([&] { return raw.Count(R"(437[null,"x"])") == 1 || raw.Closed(); }));
+  EXPECT_FALSE(raw.Closed());
+}
+
+TEST(ServerPeerInput, AuthTheOfficialServerTakesConnectsAndDeeperThanTheLimitIsToldWhy) {
+  ServerHarness h;
+  // What the official client can write: its auth reaches the application as it holds it.
+  const auto deep = nlohmann::ordered_json::parse(Nested(kMaxJsonDepth - 1));
+  auto peer = h.ConnectNode({{"auth", {{"deep", deep}}}});
+  ASSERT_TRUE(peer->Find("connect")) << Joined(peer->Lines());
+  EXPECT_EQ(DumpJson(h.Last()->auth), R"({"deep":)" + Nested(kMaxJsonDepth - 1) + "}");
+  // Past the limit (only a raw peer gets there): a refused connect naming the reason, then the end.
+  struct AuthCase {
+    std::string frame;
+    std::string answer;
+  };
+  const std::vector<AuthCase> cases = {
+      {R"(40{"n":1E400})", ""},
+      {"40{\"a\":" + Nested(kMaxJsonDepth) + "}",
+       R"(44{"message":"payload refused: JSON nested deeper than )" + std::to_string(kMaxJsonDepth) + R"( levels"})"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.frame.substr(0, 20));
+    const std::size_t before = h.sockets.size();
+    RawClient raw(h.io);
+    raw.Connect(h.Port());
+    ASSERT_TRUE(h.RunUntil([&] { return raw.Frames().size() >= 1; }));
+    raw.Send(c.frame);
+    if (c.answer.empty()) {
+      ASSERT_TRUE(h.RunUntil([&] { return h.sockets.size() > before || raw.Closed(); }));
+      ASSERT_FALSE(raw.Closed());
+      EXPECT_EQ(DumpJson(h.Last()->auth), R"({"n":null})");
+    } else {
+      ASSERT_TRUE(h.RunUntil([&] { return raw.Closed(); }));
+      EXPECT_EQ(raw.Count(c.answer), 1u);
+      EXPECT_EQ(h.sockets.size(), before);
+    }
+  }
 }
 
 TEST(ServerPeerInput, ALoneSurrogateEmittedByTheOfficialClientComesBackUnchanged) {
