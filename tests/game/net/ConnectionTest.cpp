@@ -169,7 +169,8 @@ namespace {
 
 using gametest::NetWorld;
 
-// Step 0 picks the address once at start: the live one, the development one, or --server's.
+// The manager picks its address once, as it starts: the live one, the development one, or the one
+// --server gives.
 TEST(NetworkManagerStartTest, TheAddressIsChosenOnceWhenTheManagerStarts) {
   struct Case {
     bool live;
