@@ -115,7 +115,7 @@ class RelayTest : public ::testing::Test {
   }
   // The referee's "TST" for `user`: the turn is `mover`'s.
   void Turn(const std::string& user, const std::string& mover) {
-    FromReferee(Json{{"t", "send"}, {"u", user}, {"en", "TST"}, {"d", {{"tos", mover}, {"turn", 1}}}});
+    FromReferee(Json{{"t", "send"}, {"u", user}, {"en", "TST"}, {"d", {{"tos", mover}, {"timer", 10}}}});
   }
   static Json Cell(int index) { return Json{{"cellIndex", "[0," + std::to_string(index) + "]"}, {"cellType", "S"}}; }
 
@@ -218,8 +218,8 @@ TEST_F(RelayTest, WhatEndsATurnOrAMatchTakesTheMovesLeft) {
   };
   const Case cases[] = {
       {"the opponent's turn", [&] { Turn(kPlayer, kOpponent); }, {}},
-      {"the round's end (RST)",
-       [&] { FromReferee(Json{{"t", "send"}, {"u", kPlayer}, {"en", "RST"}, {"d", {{"round", 2}}}}); }, {}},
+      {"the match's result (RST)",
+       [&] { FromReferee(Json{{"t", "send"}, {"u", kPlayer}, {"en", "RST"}, {"d", Json::object()}}); }, {}},
       {"the referee closing the match", [&] { FromReferee(Json{{"t", "end"}, {"u", kPlayer}}); }, {}},
       {"the player leaving (BL)", [&] { EXPECT_TRUE(relay_->Leave(kPlayer)); }, {"7 BL"}},
       {"the player's socket closing", [&] { relay_->Disconnected(kPlayer); }, {"7 DC"}},
