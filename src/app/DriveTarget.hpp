@@ -27,6 +27,7 @@ class DriveTarget {
   virtual void TapScreen(engine::Vec2 screenPoint) = 0;
   virtual void BackKey() = 0;
   virtual void Type(const std::string& text) = 0;
+  virtual void Backspace(int count) = 0;
 };
 
 }  // namespace app

@@ -170,10 +170,27 @@ std::string Driver::TapScreen(const Request& request) {
 
 std::string Driver::Key(const Request& request) {
   const std::string_view rest = request.rest;
-  if (rest != "back") return Fail("unknown key \"" + std::string(rest) + "\"; the only key is back");
-  target_.BackKey();
-  target_.Step();
-  return Ok();
+  if (rest == "back") {
+    target_.BackKey();
+    target_.Step();
+    return Ok();
+  }
+  // "backspace" or "backspace COUNT": that many presses, in one frame.
+  constexpr std::string_view kBackspace = "backspace";
+  constexpr double kMostBackspaces = 1000;
+  const bool backspace = rest.starts_with(kBackspace) && (rest.size() == kBackspace.size() ||
+                                                          kBlanks.find(rest[kBackspace.size()]) != std::string_view::npos);
+  if (backspace) {
+    const std::string_view count = Trim(rest.substr(kBackspace.size()));
+    double presses = 1;
+    if (!count.empty() && (!ParseNumber(count, presses) || presses < 1 || presses > kMostBackspaces ||
+                           presses != std::floor(presses)))
+      return Fail("backspace takes a whole count from 1 to 1000, not \"" + std::string(count) + "\"");
+    target_.Backspace(static_cast<int>(presses));
+    target_.Step();
+    return Ok();
+  }
+  return Fail("unknown key \"" + std::string(rest) + "\"; the keys are back and backspace [COUNT]");
 }
 
 std::string Driver::Type(const Request& request) {

@@ -49,7 +49,7 @@ Json Components(const engine::GameObject& object) {
     } else if (auto* button = dynamic_cast<const engine::Button*>(component.get())) {
       components[type] = {{"interactable", button->interactable}};
     } else if (auto* field = dynamic_cast<const engine::InputField*>(component.get())) {
-      components[type] = {{"text", field->Text()}, {"focused", field->IsFocused()}};
+      components[type] = {{"text", field->Text()}, {"focused", field->IsFocused()}, {"caret", field->CaretPosition()}};
     }
   }
   return components;

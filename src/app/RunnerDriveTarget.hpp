@@ -21,6 +21,7 @@ class RunnerDriveTarget final : public DriveTarget {
   void TapScreen(engine::Vec2 point) override { runner_.TapScreen(point); }
   void BackKey() override { runner_.BackKey(); }
   void Type(const std::string& text) override { runner_.Type(text); }
+  void Backspace(int count) override { runner_.Backspace(count); }
 
  private:
   Runner& runner_;

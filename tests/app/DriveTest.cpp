@@ -120,6 +120,7 @@ TEST_F(DriveTest, AWholeLocalMatchIsPlayedThroughTheDriver) {
 TEST_F(DriveTest, BadCommandsAreAnsweredAndTheDriverGoesOn) {
   Game game(dataDir, WithServer());
   for (const char* command : {"fly away", "advance soon", "advance -1", "tap", "tap Nowhere/At/All", "key home",
+                              "key backspace 0", "key backspace two", "key backspace 1.5", "key backspaces",
                               "call GameController.NoSuchThing", "get", "tap-screen 1", "prefs now", "wait",
                               "wait LaunchCanvas -3"}) {
     const Json answer = game.Send(command);
@@ -266,6 +267,26 @@ TEST_F(DriveTest, ATapOnACellUnderAPanelFailsNamingThePanel) {
   EXPECT_NE(covered["error"].get<std::string>().find("Canvas/"), std::string::npos) << "names the panel: " << covered.dump();
   game.Ok("advance 0.5");
   EXPECT_EQ(game.Ok("get Cell[2,2]")["tag"], "EmptyCell") << "the cell under the panel was not written";
+  game.Ok("quit");
+  EXPECT_EQ(game.Finish(), 0);
+}
+
+// The name field reports its caret while it is edited, and backspaces erase from its end.
+TEST_F(DriveTest, TheNameFieldShowsItsCaretAndBackspacesErase) {
+  Game game(dataDir, WithServer());
+  game.Ok("advance 3.2");
+  game.Ok("tap LoginCanvas/LoginPanel/GuestButton");
+  const std::string field = "get LoginCanvas/ProfileEditPanel/SafeArea/UsernameInputField";
+  const Json before = game.Ok(field)["components"]["InputField"];
+  EXPECT_EQ(before["caret"], -1) << "not being edited";
+  const std::string name = before["text"];
+  game.Ok("tap LoginCanvas/ProfileEditPanel/SafeArea/UsernameInputField");
+  EXPECT_EQ(game.Ok(field)["components"]["InputField"]["caret"], name.size());
+  game.Ok("key backspace 3");
+  game.Ok("key backspace");
+  const Json edited = game.Ok(field)["components"]["InputField"];
+  EXPECT_EQ(edited["text"], name.substr(0, name.size() - 4));
+  EXPECT_EQ(edited["caret"], name.size() - 4);
   game.Ok("quit");
   EXPECT_EQ(game.Finish(), 0);
 }

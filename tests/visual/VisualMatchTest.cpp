@@ -223,6 +223,41 @@ TEST_F(VisualTest, AMatchAgainstTheComputerShowsTheBoardTheLettersAndTheSeats) {
   }
 }
 
+// The name field being edited shows a caret: the same field, same name, has more ink focused than
+// not, and the extra ink stands where the typed text ends, not over the name.
+TEST_F(VisualTest, TheNameFieldShowsACaretWhileItIsEdited) {
+  const std::string field = "LoginCanvas/ProfileEditPanel/SafeArea/UsernameInputField";
+  std::vector<int> ink;
+  std::vector<Screenshot> shots;
+  Box box;
+  for (const bool focused : {false, true}) {
+    // A first start each time: the same guest (the seed is fixed) on its login screen.
+    temp.emplace("sos-visual");
+    folder = temp->Path();
+    std::vector<std::string> commands = {"advance 3.2", "tap LoginCanvas/LoginPanel/GuestButton", "advance 1"};
+    if (focused) commands.push_back("tap " + field);
+    commands.push_back("get " + field);
+    const auto answers = Run(commands);
+    ASSERT_EQ(answers.size(), commands.size());
+    box = RectOf(answers.back());
+    shots.push_back(Shot());
+    ink.push_back(InkIn(shots.back(), box));
+  }
+  EXPECT_GT(ink[1], ink[0] + 20) << "a caret of a few pixels' width and most of the text's height";
+  // Where the two differ: a narrow column to the right of the name's start.
+  float leftmost = box.x + box.width;
+  float rightmost = box.x;
+  for (int y = static_cast<int>(box.y); y < static_cast<int>(box.y + box.height); ++y)
+    for (int x = static_cast<int>(box.x); x < static_cast<int>(box.x + box.width); ++x)
+      if (Distance(shots[0].AtScreen(x, y), shots[1].AtScreen(x, y)) > 80) {
+        leftmost = std::min(leftmost, static_cast<float>(x));
+        rightmost = std::max(rightmost, static_cast<float>(x));
+      }
+  ASSERT_LE(leftmost, rightmost) << "the two pictures differ inside the field";
+  EXPECT_LT(rightmost - leftmost, 12.f) << "only the caret differs";
+  EXPECT_GT(leftmost, box.x + box.width * 0.2f) << "after the name, not in front of it";
+}
+
 TEST_F(VisualTest, AWideWindowKeepsTheInterfaceCentredBetweenEqualBars) {
   const auto answers = Run({"advance 3.2", "get LoginCanvas/LoginPanel/GuestButton"}, {"--window", "600x720"});
   ASSERT_EQ(answers.size(), 2u);

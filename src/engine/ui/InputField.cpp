@@ -51,6 +51,10 @@ void InputField::NotifyValueChanged() {
   Tell(Ref<InputField>(this), onValueChanged, text);
 }
 
+int InputField::CaretPosition() const {
+  return focused_ ? static_cast<int>(utf8::CodePointCount(text_)) : -1;
+}
+
 bool InputField::Focus() {
   if (!IsInteractable()) {
     Log::Debug("input field \"" + Owner().Name() + "\" not focused: not interactable or not active");

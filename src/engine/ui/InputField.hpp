@@ -16,7 +16,9 @@ class Input;
 // frame's typed text and backspaces in its Update, and the enter key or a release anywhere else
 // ends the edit. Lengths count code points, so a limit of 3 holds three letters of any script.
 // Control characters (line breaks, tabs) are dropped: the field is one line.
-// It keeps the text only; the caret, selection and on-screen keyboard are the platform's business.
+// Typing adds and removes at the end only, so a focused field's caret stands after its text
+// (CaretPosition); drawing it is the platform's. Selection and the on-screen keyboard are the
+// platform's business too.
 class InputField final : public ComponentOf<InputField, Selectable> {
  public:
   static constexpr std::string_view kTypeName = "InputField";
@@ -36,6 +38,9 @@ class InputField final : public ComponentOf<InputField, Selectable> {
   void SetTextWithoutNotify(std::string_view text);
 
   bool IsFocused() const { return focused_; }
+  // Where the caret stands while the field is focused, in code points from the start; -1 when it
+  // is not focused (no caret shows).
+  int CaretPosition() const;
   // Starts an edit when interactable; false when refused.
   bool Focus();
   // Ends the edit of a focused field and tells onEndEdit; nothing when not focused.

@@ -16,7 +16,8 @@ struct NetSettings {
   // Seconds of game time a reachability check may take before it counts as a time-out.
   static constexpr double kCheckTimeout = 5.0;
   static constexpr int kCheckAttempts = 3;
-  // The connectivity watch: its pause between checks, and the deadline of one check.
+  // The connectivity watch, and the asking behind the connection-lost panel: the pause between
+  // checks, and the deadline of one check.
   static constexpr double kWatchPause = 5.0;
   static constexpr double kWatchTimeout = 10.0;
   // How long ConnectPlayer waits after each opening of the connection.

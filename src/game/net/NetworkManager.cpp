@@ -1,4 +1,5 @@
 #include "game/net/NetworkManager.hpp"
+#include "game/net/NetworkManagerParts.hpp"
 
 #include <cctype>
 #include <chrono>
@@ -66,9 +67,15 @@ std::string RemoveFB(std::string_view ne) {
 bool IsSocialTag(std::string_view ne) { return ne == "SPFB" || ne == "OMFB" || ne == "LBFB"; }
 bool IsConnectTag(std::string_view ne) { return ne == "SP" || ne == "OM" || ne == "LB" || IsSocialTag(ne); }
 
-// Runs a shell operation that another area of the game provides, through the binding table, so the
-// network manager needs no knowledge of where it lives. A missing one is dropped with a log line.
-void CallShell(std::string_view operation, std::string_view argument = {}) {
+bool ReadsTrue(const nlohmann::ordered_json& value) {
+  if (value.is_boolean()) return value.get<bool>();
+  if (!value.is_string()) return false;
+  return base::LowerAscii(value.get<std::string>()) == "true";
+}
+
+}  // namespace
+
+void CallShell(std::string_view operation, std::string_view argument) {
   GameController* shell = GameController::gcInstance.Get();
   engine::Engine* engine = engine::Engine::Current();
   const std::string name = "GameController." + std::string(operation);
@@ -80,60 +87,32 @@ void CallShell(std::string_view operation, std::string_view argument = {}) {
   (*bound)(shell->Owner(), argument);
 }
 
-bool ReadsTrue(const nlohmann::ordered_json& value) {
-  if (value.is_boolean()) return value.get<bool>();
-  if (!value.is_string()) return false;
-  return base::LowerAscii(value.get<std::string>()) == "true";
+std::shared_ptr<ReachCheck> ReachCheck::Start(double seconds) {
+  auto check = std::make_shared<ReachCheck>();
+  check->busy.emplace();
+  check->due = Now() + engine::Clock::FromSeconds(seconds);
+  std::weak_ptr<ReachCheck> weak = check;
+  const auto backstop = std::chrono::milliseconds(static_cast<long long>((seconds + 5.0) * 1000.0));
+  check->request = http::Get(platform::NetLoop::Io(), NetworkManager::finalURL, backstop, [weak](http::Response r) {
+    if (auto self = weak.lock()) {
+      self->result.Complete(std::move(r));
+      self->busy.reset();
+    }
+  });
+  return check;
 }
 
-}  // namespace
+bool ReachCheck::Done() const { return result.Ready() || Now() >= due; }
 
-// One reachability check: an HTTP GET of finalURL with a deadline in game time (so the simulated
-// clock of a test decides when it times out). The HTTP client's own deadline is a backstop a little
-// later. The check paces the headless clock while it is in flight.
-struct ReachCheck {
-  engine::Pending<http::Response> result;
-  http::Request request;
-  std::optional<platform::NetLoop::Busy> busy;
-  engine::Clock::Micros due = 0;
-
-  static std::shared_ptr<ReachCheck> Start(double seconds) {
-    auto check = std::make_shared<ReachCheck>();
-    check->busy.emplace();
-    check->due = Now() + engine::Clock::FromSeconds(seconds);
-    std::weak_ptr<ReachCheck> weak = check;
-    const auto backstop = std::chrono::milliseconds(static_cast<long long>((seconds + 5.0) * 1000.0));
-    check->request = http::Get(platform::NetLoop::Io(), NetworkManager::finalURL, backstop, [weak](http::Response r) {
-      if (auto self = weak.lock()) {
-        self->result.Complete(std::move(r));
-        self->busy.reset();
-      }
-    });
-    return check;
-  }
-  bool Done() const { return result.Ready() || Now() >= due; }
-  http::Response Take() {
-    busy.reset();
-    if (result.Ready()) return result.Take();
-    request.Cancel();
-    http::Response timedOut;
-    timedOut.outcome = http::Outcome::Timeout;
-    timedOut.error = "no answer in time";
-    return timedOut;
-  }
-  ~ReachCheck() { request.Cancel(); }
-};
-
-struct NetworkManager::State {
-  std::unique_ptr<sio::Manager> manager;
-  engine::RoutineRef watch;
-  std::uint64_t watchGeneration = 0;
-  // Pacing of a sent request until the next server message, or until answerDue.
-  std::optional<platform::NetLoop::Busy> awaitingAnswer;
-  engine::Clock::Micros answerDue = 0;
-  // A social user's step to take after the server's "CONFIG" (which takes only a guest's).
-  std::string socialStep;
-};
+http::Response ReachCheck::Take() {
+  busy.reset();
+  if (result.Ready()) return result.Take();
+  request.Cancel();
+  http::Response timedOut;
+  timedOut.outcome = http::Outcome::Timeout;
+  timedOut.error = "no answer in time";
+  return timedOut;
+}
 
 NetworkManager::NetworkManager() : state_(std::make_unique<State>()) {}
 NetworkManager::NetworkManager(const NetworkManager& other)
@@ -201,18 +180,13 @@ bool NetworkManager::SocketOpen() const {
 
 void NetworkManager::Update() {
   if (state_->awaitingAnswer && Now() >= state_->answerDue) state_->awaitingAnswer.reset();
+  if (std::exchange(state_->unsentLoss, false) && !LostPanelShowing()) LoseConnection("a request could not be sent");
 }
 
 // ---- Connection ----
 
 void NetworkManager::CheckSocketConnected(std::string_view ne) {
-  GameController* shell = GameController::gcInstance.Get();
-  if (shell && shell->isFUTrue && ne != "SP" && ne != "SPFB") {
-    engine::Log::Debug("network: \"" + std::string(ne) + "\" held back: an update is forced");
-    OpenForcedUpdate();
-    CallShell("CloseLeaderboard");
-    return;
-  }
+  if (HoldForUpdate(ne)) return;
   if (!IsUsable()) {
     StartCheckICOnce(ne);
     return;
@@ -235,8 +209,13 @@ void NetworkManager::TakeStep(const std::string& step) {
   }
 }
 
-void NetworkManager::OpenForcedUpdate() {
-  if (GameController* shell = GameController::gcInstance.Get()) shell->VersionCanvasOpen(true, true);
+bool NetworkManager::HoldForUpdate(std::string_view ne) {
+  GameController* shell = GameController::gcInstance.Get();
+  if (!shell || !shell->isFUTrue || ne == "SP" || ne == "SPFB") return false;
+  engine::Log::Debug("network: \"" + std::string(ne) + "\" held back: an update is forced");
+  shell->VersionCanvasOpen(true, true);
+  CallShell("CloseLeaderboard");
+  return true;
 }
 
 void NetworkManager::StartCheckICOnce(std::string_view ne) { StartCoroutine(CheckICOnce(std::string(ne))); }
@@ -260,7 +239,7 @@ engine::Routine NetworkManager::CheckICOnce(std::string ne) {
                                                                               ? "HTTP " + std::to_string(response.status)
                                                                               : response.error));
     CloseConnection();
-    if (auto* panel = spInternetConPanel.Get()) panel->SetActive(true);
+    ShowSignInPanel();
     co_return;
   }
   if (IsConnectTag(ne)) StartConnectPlayer(ne);
@@ -278,10 +257,7 @@ engine::Routine NetworkManager::ConnectPlayer(std::string ne) {
       engine::Log::Debug("network: connect stopped, server not reachable: " +
                          SafeLogText(response.error.empty() ? "HTTP " + std::to_string(response.status)
                                                             : response.error));
-      if (auto* panel = internetConnectionPanel.Get()) panel->SetActive(true);
-      ResetDataOnDisConnect();
-      CloseConnection();
-      isInternetAvailable = false;
+      LoseConnection("the server is not reachable");
       co_return;
     }
   }
@@ -316,18 +292,17 @@ void NetworkManager::AttachHandlers() {
   // On replaces a handler of the same name, so racing connect routines still dispatch each message once.
   m.On("res", [this](const sio::Manager::Args& args) { Onres(args); });
   m.OnError = [](const std::string& message) { engine::Log::Error("Error: " + SafeLogText(message)); };
-  m.OnConnect = [] {};
+  m.OnConnect = [this] { state_->everUsable = true; };
+  // A drop from the far side (the server gone or restarted, a proxy or middlebox ending the socket)
+  // is a lost connection like a failed watch; closing it here is not.
+  m.OnDisconnect = [this](const std::string& reason) {
+    if (reason != kOwnDisconnect) LoseConnection("the socket was dropped (" + SafeLogText(reason) + ")");
+  };
 }
 
 void NetworkManager::CloseConnection() {
   state_->awaitingAnswer.reset();
   if (state_->manager) state_->manager->Close();
-}
-
-void NetworkManager::OfferReConnect() {
-  engine::GameObject* panel = internetConnectionPanel.Get();
-  if (!panel || !panel->ActiveSelf()) return;
-  if (engine::GameObject* button = panel->Find("Bg/ReConnect")) button->SetActive(true);
 }
 
 // ---- Requests ----
@@ -346,11 +321,15 @@ void NetworkManager::SendRequest(std::string_view eventName, const nlohmann::ord
   envelope["en"] = eventName;
   envelope["data"] = jsondataObj;
   if (!state_->manager || state_->manager->State() == sio::ConnectionState::Closed) {
-    engine::Log::Debug("network: \"" + std::string(eventName) + "\" dropped: not connected");
+    // The user would miss it: the connection-lost panel says so and offers the way back. Not from
+    // here: the sender (a tap on the board, a button) goes on after this call, and the reaction
+    // clears the screens it works on.
+    engine::Log::Warning("network: \"" + std::string(eventName) + "\" not sent: not connected");
+    if (state_->everUsable) state_->unsentLoss = true;
     return;
   }
   if (!state_->manager->Emit("req", envelope.dump())) {
-    engine::Log::Debug("network: \"" + std::string(eventName) + "\" refused by the connection");
+    engine::Log::Warning("network: \"" + std::string(eventName) + "\" refused by the connection");
     return;
   }
   if (!state_->awaitingAnswer) state_->awaitingAnswer.emplace();
@@ -425,78 +404,8 @@ void NetworkManager::Onres(const std::vector<nlohmann::ordered_json>& args) {
     // is under maintenance.
     const std::string step = std::exchange(state_->socialStep, {});
     const bool maintenance = payload && payload->contains("MM") && ReadsTrue((*payload)["MM"]);
-    if ((completed || !known) && !maintenance && PlayerData::ultType == "FB") TakeStep(step);
+    if ((completed || !known) && !maintenance && PlayerData::ultType == "FB" && !HoldForUpdate(step)) TakeStep(step);
   }
-}
-
-// ---- Connectivity watch ----
-
-void NetworkManager::StartCheckInternetConnection() {
-  StopCheckInternetConnection();
-  state_->watch = StartCoroutine(CheckInternetConnection(++state_->watchGeneration));
-}
-
-void NetworkManager::StopCheckInternetConnection() {
-  if (state_->watch.Running()) StopCoroutine(state_->watch);
-  state_->watch = {};
-  ++state_->watchGeneration;
-}
-
-bool NetworkManager::IsWatching() const { return state_->watch.Running(); }
-
-engine::Routine NetworkManager::CheckInternetConnection(std::uint64_t generation) {
-  std::shared_ptr<ReachCheck> check;
-  http::Response response;
-  for (;;) {
-    check = ReachCheck::Start(NetSettings::kWatchTimeout);
-    engine::Until done{[check] { return check->Done(); }};
-    co_await std::move(done);
-    response = check->Take();
-    check.reset();
-    if (generation != state_->watchGeneration) co_return;
-    if (response.Ok() && response.body == "true") {
-      isInternetAvailable = true;
-      OfferReConnect();
-      co_await engine::Wait{NetSettings::kWatchPause};
-      continue;
-    }
-    engine::Log::Debug("network: connection lost: the server's reachability answer was not \"true\"");
-    if (auto* panel = internetConnectionPanel.Get()) panel->SetActive(true);
-    ResetDataOnDisConnect();
-    CloseConnection();
-    isInternetAvailable = false;
-    co_return;
-  }
-}
-
-// ---- Buttons and resets ----
-
-void NetworkManager::ReConnectGame() {
-  StartConnectPlayer("SP");
-  if (auto* panel = internetConnectionPanel.Get()) {
-    if (engine::GameObject* button = panel->Find("Bg/ReConnect")) button->SetActive(false);
-    panel->SetActive(false);
-  }
-  CallShell("TwoPlayerOnline");
-  CallShell("CloseLeaderboard");
-}
-
-void NetworkManager::CloseSPInternetPanel() {
-  if (auto* panel = spInternetConPanel.Get()) panel->SetActive(false);
-  if (GameController* shell = GameController::gcInstance.Get()) shell->CloseConnectingPanel();
-  CallShell("CloseLeaderboard");
-}
-
-void NetworkManager::ResetDataOnDisConnect() {
-  GameController* shell = GameController::gcInstance.Get();
-  if (!shell) {
-    engine::Log::Debug("network: screens not reset after the connection loss: no shell");
-    return;
-  }
-  GameController::Hide(shell->multiplayerPlayingScreen);
-  GameController::Show(shell->homePanel);
-  shell->ResetToHome();
-  shell->ResetBoardColorSelectionMenu();
 }
 
 // ---- Registration ----

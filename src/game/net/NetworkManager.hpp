@@ -63,6 +63,9 @@ class NetworkManager final : public engine::BehaviourOf<NetworkManager> {
   // ---- Connection ----
   // Takes the next step now when the connection is usable, else starts the one-shot check.
   void CheckSocketConnected(std::string_view ne);
+  // While an update is forced only the sign-in steps go on: any other step opens the update
+  // prompt instead (true: held back).
+  bool HoldForUpdate(std::string_view ne);
   // The connection is open and the server gave this client's socket an id.
   bool IsUsable() const;
   // Starts the connect routine (reachability check, open, "VC") with this next-event tag.
@@ -87,12 +90,16 @@ class NetworkManager final : public engine::BehaviourOf<NetworkManager> {
   // One "res" event's arguments: the first is the envelope object.
   void Onres(const std::vector<nlohmann::ordered_json>& args);
 
-  // ---- Connectivity watch ----
+  // ---- Connectivity watch (NetworkManagerWatch.cpp) ----
   // Starts the watch; a running one is stopped first, so at most one runs.
   void StartCheckInternetConnection();
   engine::Routine CheckInternetConnection(std::uint64_t generation);
   void StopCheckInternetConnection();
   bool IsWatching() const;
+  // While the connection-lost panel shows: a check every few seconds until the server answers,
+  // which offers "ReConnect".
+  engine::Routine WatchForServerBack();
+  bool IsWatchingForServerBack() const;
 
   // ---- Buttons and resets ----
   void ReConnectGame();
@@ -111,10 +118,16 @@ class NetworkManager final : public engine::BehaviourOf<NetworkManager> {
  private:
   struct State;
   bool SocketOpen() const;
-  void TakeStep(const std::string& step);  // step 4 of CheckSocketConnected, on a tag without "FB"
-  void OpenForcedUpdate();
+  void TakeStep(const std::string& step);  // the step of CheckSocketConnected, on a tag without "FB"
   void AttachHandlers();
   void CloseConnection();
+  // The one reaction to a lost connection, whoever noticed it (the watch, a failed connect check,
+  // the socket's drop, a request that could not go out): the connection-lost panel, home, the
+  // connection closed, and the wait for the server to answer again.
+  void LoseConnection(std::string_view why);
+  bool LostPanelShowing() const;
+  // The sign-in path's no-internet panel, unless the connection-lost panel already says so.
+  void ShowSignInPanel();
   void OfferReConnect();  // shows "Bg/ReConnect" when the connection-lost panel is showing
 
   std::unique_ptr<State> state_;

@@ -14,6 +14,8 @@ void TakeNextStep(std::string_view ne) {
   const bool guest = PlayerData::ultType == PrefKeys::kLoginGuest;
   NetworkManager* network = NetworkManager::instance.Get();
   GameController* shell = GameController::gcInstance.Get();
+  // While an update is forced, the configuration's step is held back like any other.
+  if (network && network->HoldForUpdate(ne)) return;
   if (ne == "SP" && guest && network) {
     network->SetSPData();
   } else if (ne == "OM" && guest && shell) {

@@ -21,6 +21,7 @@ using Json = nlohmann::ordered_json;
 const bool kRegistered = engine::ProcessState::Register("game.UserData", [] {
   UserData::Clear();
   OMUserData::Clear();
+  LatestUserRecord::coins.clear();
 });
 
 // The holder's value, or the profile's when no record has carried this field yet: an empty login
@@ -43,6 +44,7 @@ void ReadUserRecord(const Json* data) {
       Holder::pp = ReadText(data, key);
     } else if (key == "coins") {
       Holder::coins = ReadText(data, key);
+      LatestUserRecord::coins = Holder::coins;
     } else if (key == "fId") {
       Holder::fId = ReadText(data, key);
     } else if (key == "dab") {

@@ -35,10 +35,16 @@ struct UserRecordHolder {
   }
 };
 
-// The signed-in user's record ("SPR"). Its `coins` is also the balance the room panel opens with.
+// The signed-in user's record ("SPR").
 struct UserData : UserRecordHolder<UserData> {};
 // The same record as received on entering online play ("OMR").
 struct OMUserData : UserRecordHolder<OMUserData> {};
+
+// The balance of the latest user record of either kind: what the room panel opens with. Not a coin
+// update ("UC"): the room panel shows the server's last record.
+struct LatestUserRecord {
+  static inline std::string coins;
+};
 
 // Read a user record into its holder (keys in arrival order; keys of other names skipped), then copy
 // the id into the profile and save login type, name, picture and coins, then the follow-up screens:

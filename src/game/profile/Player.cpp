@@ -11,6 +11,7 @@
 #include "engine/ui/InputField.hpp"
 #include "engine/ui/Text.hpp"
 #include "game/GameRandom.hpp"
+#include "game/profile/BlankName.hpp"
 #include "game/profile/PlayerData.hpp"
 #include "game/profile/PrefKeys.hpp"
 #include "game/profile/ProfileImage.hpp"
@@ -27,6 +28,17 @@ const bool kRegistered = engine::ProcessState::Register("game.Player", [] { Play
 constexpr std::string_view kGuestCoins = "5000";
 constexpr int kGuestNumberMin = 10000;
 constexpr int kGuestNumberEnd = 100000;  // exclusive: names run up to Guest-99999
+
+// Below the name field: why a save kept the previous name.
+constexpr std::string_view kNameHint = "NameHint";
+constexpr std::string_view kBlankNameText = "A name cannot be blank";
+
+void ShowNameHint(const std::string& text) {
+  auto* object = ProfileWidgets::Find(ProfileWidgets::kProfileEditPanel, kNameHint);
+  if (!object) return;
+  if (auto* label = object->GetComponent<engine::Text>()) label->text = text;
+  object->SetActive(!text.empty());
+}
 
 void SetLabel(std::string_view panel, std::string_view widget, const std::string& value) {
   auto* object = ProfileWidgets::Find(panel, widget);
@@ -86,6 +98,20 @@ void Player::EnteredUserName() {
     return;
   }
   userName = usernameInputField->Text();
+  if (!IsBlankName(userName)) ShowNameHint({});
+}
+
+bool Player::RefuseBlankName() {
+  auto* engine = engine::Engine::Current();
+  if (engine && engine->GetPrefs().GetString(PrefKeys::kUserLoginType) == PrefKeys::kLoginSocial) return false;
+  if (!IsBlankName(userName)) return false;
+  engine::Log::Debug("profile: a blank name is not saved; the name stays \"" + PlayerData::userName + "\"");
+  // The field shows the name that stays, so a second save keeps it with the picture chosen.
+  if (usernameInputField) usernameInputField->SetText(PlayerData::userName);
+  userName = PlayerData::userName;
+  ShowNameHint(PlayerData::userName.empty() ? std::string(kBlankNameText)
+                                            : std::string(kBlankNameText) + ": it stays " + PlayerData::userName);
+  return true;
 }
 
 void Player::CreateGuestProfile() {
@@ -108,13 +134,16 @@ void Player::SetEnteredUserData() {
   ult = PlayerData::ultType;
   myCoins = PlayerData::myCoins;
   ppId = PlayerData::ppID;
-  StoreDataPrefs::SavePlayerData(ult, userName, ppId, myCoins);
+  // Never a name that shows as nothing: home would show no name while the server keeps the old one.
+  const std::string& name = IsBlankName(userName) ? PlayerData::userName : userName;
+  StoreDataPrefs::SavePlayerData(ult, name, ppId, myCoins);
 }
 
 void Player::SetUDOnLogin() {
   auto* object = ProfileWidgets::Find(ProfileWidgets::kProfileEditPanel, "UsernameInputField");
   if (auto* field = object ? object->GetComponent<engine::InputField>() : nullptr) field->SetText(PlayerData::userName);
   ShowOwnPicture(ProfileWidgets::kProfileEditPanel);
+  ShowNameHint({});
   GetObjectVar();
   EnteredUserName();
 }

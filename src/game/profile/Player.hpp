@@ -20,7 +20,8 @@ namespace game {
 // Scene: put it on one long-lived object (type "Player"); it reads no properties. The first Player
 // registers as playerInstance; a later one destroys its own object.
 // Widgets it fills (each found below its panel, at any depth, when the operation runs):
-//   "ProfileEditPanel": "UsernameInputField" (InputField) and "UserImage" › "Image" (ProfileImage);
+//   "ProfileEditPanel": "UsernameInputField" (InputField), "NameHint" (Text) and "UserImage" ›
+//   "Image" (ProfileImage);
 //   "HomePanel": "UseName" (Text), "UserCoins" (Text) and "UserImage" › "Image" (ProfileImage).
 // A missing widget makes the operation skip that widget with a debug line.
 // Bindings: "Player.EnteredUserName" (for the name field's edit events) and the other operations
@@ -48,8 +49,12 @@ class Player final : public engine::BehaviourOf<Player> {
   void EnteredUserName();
   // "Guest-" + 10000..99999, a random avatar, "5000" coins, stored; then SetUDOnHome.
   void CreateGuestProfile();
-  // Saves the typed name with PlayerData's login type, picture and balance.
+  // Saves the typed name with PlayerData's login type, picture and balance; a blank name (empty or
+  // only spaces) is not saved, the previous one stays.
   void SetEnteredUserData();
+  // Before a save: a blank typed name puts the previous one back in the field and says why on the
+  // panel ("NameHint"); true when it did. A social user's name is not edited here: false.
+  bool RefuseBlankName();
   // Fills the profile-edit panel from PlayerData.
   void SetUDOnLogin();
   // Fills the home screen from PlayerData.

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -141,6 +142,11 @@ class GameController final : public engine::BehaviourOf<GameController>, public 
   void OpenProfileEditPanel();
   void SaveProfileChange();
   void ResetToHome();
+  // ResetToHome without its sign-in: the screens, the board and the home values (and a maintenance
+  // screen kept back during an online match).
+  void ReturnHome();
+  // The sign-in of a return home: "SP" or "SPFB" by the login type.
+  void SignInAgain();
   void ResetPlaying();
   void SetUserName();
   void SetProfileImg();
@@ -189,16 +195,21 @@ class GameController final : public engine::BehaviourOf<GameController>, public 
   void ShareiOSLink();
   void OpenStorePage();  // the game's page in the platform's store (rating, updates)
 
-  // ---- Version, maintenance and connectivity screens (GameControllerVersion.cpp) ----
+  // ---- Version and connectivity screens (GameControllerVersion.cpp), maintenance screens
+  // (GameControllerMaintenance.cpp) ----
   void VersionCanvasOpen(bool fu, bool upv);  // the update prompt; `fu` also sets isFUTrue
   void UpdateGameNow();                       // "UpdateNow": the game's store page
   void UpdateGameLatter();                    // "UpdateLatter": hides the prompt
+  // Both wait while an online match runs (from "PD" to the return home), and show then.
   void DisplayMMMessage(int timeLeft, std::string_view msgText);  // maintenance notice + countdown
-  void MMScreenOpen(int timeLeft, std::string_view msgText);      // maintenance screen + countdown
+  // Also takes the user out of the lobby, which the server has closed. The screen closes and the
+  // game signs in again when its countdown ends.
+  void MMScreenOpen(int timeLeft, std::string_view msgText);
   void CloseInternetPanel();                  // hides the no-internet panel, stops the watch
   void StopInternetCheck();                   // stops the watch only
   void CloseMMMessage();                      // the notice's own button: hides the maintenance notice
-  // The two countdowns: `mObj` shows `msg` followed by the remaining time, once a second.
+  // The two countdowns: `mObj` shows `msg` followed by the remaining time, once a second. The
+  // maintenance screen's ends the screen.
   engine::Routine DMMNTimer(int t, std::string msg, engine::Ref<engine::Text> mObj);
   engine::Routine MaintanceMScreenOpen(int t, std::string msg, engine::Ref<engine::Text> mObj);
 
@@ -285,6 +296,16 @@ class GameController final : public engine::BehaviourOf<GameController>, public 
   void DropMiddleBanner();
   void EnterOfflineMatch(bool computer);
   void BuildOfflineBoard();
+  void EndMaintenanceScreen();
+  void OpenDeferredMaintenance();
+  // Home from the lobby's panels, when any shows; nothing is sent.
+  void LeaveLobby();
+
+  // A maintenance message kept back while an online match runs: when it is due and its text.
+  struct DeferredMaintenance {
+    engine::Clock::Micros due = 0;
+    std::string text;
+  };
 
   // Scene paths of the references set with the scene, as the scene file names them.
   std::string selectionBoxPath_;
@@ -293,6 +314,11 @@ class GameController final : public engine::BehaviourOf<GameController>, public 
   bool registered_ = false;  // this one is gcInstance (a duplicate destroys itself)
   // Online: the lead-ins started by "GST" and not yet over (a second "GST" starts a second one).
   std::vector<engine::RoutineRef> joinRoutines_;
+  // An online match is paired or running: from "PD" until the screens go home.
+  bool onlineMatchOn_ = false;
+  std::optional<DeferredMaintenance> deferredNotice_;
+  std::optional<DeferredMaintenance> deferredScreen_;
+  engine::RoutineRef maintenanceCountdown_;
 };
 
 // Registers the shell's component type and every "GameController.*" operation.

@@ -101,23 +101,41 @@ void GameController::OpenProfileEditPanel() {
 }
 
 void GameController::SaveProfileChange() {
+  Player* player = Profile();
+  // A blank name keeps the user on the panel (its banner too), which says why.
+  if (player && player->RefuseBlankName()) return;
   if (adManagerIns) adManagerIns->HideBanner();
   if (StoredString(PrefKeys::kUserLoginType) == PrefKeys::kLoginSocial) {
     // A social user's name and picture come from the social network: nothing is saved here.
     Hide(profileEditPanel);
     return;
   }
-  if (Player* player = Profile()) player->SetEnteredUserData();
+  if (player) player->SetEnteredUserData();
   ResetToHome();
   StartInterstitialPreLoader();
 }
 
 void GameController::ResetToHome() {
+  ReturnHome();
+  // The maintenance screen signs in again when it ends; the server would not let the user on now.
+  if (IsShown(maintenanceCanvas)) {
+    engine::Log::Debug("shell: no sign-in while the maintenance screen shows");
+    return;
+  }
+  SignInAgain();
+}
+
+void GameController::ReturnHome() {
   Hide(loginPanel);
   Hide(profileEditPanel);
   ResetPlaying();
   if (PlayingController* driver = Driver()) driver->SetForStart();
   if (Player* player = Profile()) player->SetUDOnHome();
+  // A maintenance that began during the online match just left is shown now.
+  OpenDeferredMaintenance();
+}
+
+void GameController::SignInAgain() {
   const std::string tag = SignInTag(PlayerData::ultType);
   if (tag.empty()) {
     engine::Log::Debug("shell: login type \"" + PlayerData::ultType + "\" signs in nowhere; no sign-in");
@@ -146,6 +164,7 @@ void GameController::ResetPlaying() {
   ResetBoardColorSelectionMenu();
   PlayingController::currentPlayer.clear();
   PlayingController::isGameOver = false;
+  onlineMatchOn_ = false;
 }
 
 void GameController::PlayASAFBUser(std::string_view ne) {

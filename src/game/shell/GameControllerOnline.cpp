@@ -58,6 +58,17 @@ void SetPicture(const engine::Ref<engine::GameObject>& parent, std::string_view 
   image->SetUserID(userId);
 }
 
+// The result panel's two sides from the record: pictures and names, and the SOS counts when asked.
+void ShowResultPlayers(const engine::Ref<engine::GameObject>& panel, bool counts) {
+  SetPicture(panel, "WinUserProfile/Image", ResultTable::winUser.pp, ResultTable::winUser._id);
+  SetText(panel, "WinUserName", ResultTable::winUser.un);
+  SetPicture(panel, "LoseUserProfile/Image", ResultTable::loseUser.pp, ResultTable::loseUser._id);
+  SetText(panel, "LoseUserName", ResultTable::loseUser.un);
+  if (!counts) return;
+  SetText(panel, "WinSOSCount", "SOS : " + ResultTable::winUser.soscnt);
+  SetText(panel, "LoseSOSCount", "SOS : " + ResultTable::loseUser.soscnt);
+}
+
 NetworkManager* Network(std::string_view step) {
   NetworkManager* network = NetworkManager::instance.Get();
   if (!network) engine::Log::Debug("shell: " + std::string(step) + " not taken: no network manager");
@@ -70,7 +81,9 @@ void GameController::TwoPlayerOnline() {
   PlayingController::isComputer = false;
   PlayingController::isLocalPlayer = false;
   PlayingController::isOnlinePlayer = true;
-  Show(connectingPanel);
+  // With an update forced the step goes no further than the update prompt, which the connecting
+  // panel would cover.
+  if (!isFUTrue) Show(connectingPanel);
   std::string tag;
   if (PlayerData::ultType == PrefKeys::kLoginGuest)
     tag = "OM";
@@ -96,10 +109,12 @@ void GameController::OpenSelectRoomPanel() {
   myColor = myClr;
   Hide(SelectPlayerColorPanel);
   Show(selectRoomPanel);
-  // The balance of the last sign-in record, not the profile's.
+  // The balance of the server's latest user record, not the profile's: the sign-in's, or the
+  // online entry's when that came later (or alone: the online button right after home, before the
+  // sign-in record); the profile's only when no record has come in this run.
   engine::GameObject* coins = selectRoomPanel ? selectRoomPanel->FindInDescendants("UserCoins") : nullptr;
   if (auto* text = coins ? coins->GetComponent<engine::Text>() : nullptr)
-    text->text = UserData::coins;
+    text->text = !LatestUserRecord::coins.empty() ? LatestUserRecord::coins : PlayerData::myCoins;
   else
     engine::Log::Debug("shell: the room panel has no \"UserCoins\" text");
 }
@@ -129,6 +144,8 @@ void GameController::WaitForOpponent() {
 }
 
 void GameController::SetMatchPanel() {
+  // Paired: the server plays this match out whatever comes, maintenance included.
+  if (IsShown(matchDetailsPanel)) onlineMatchOn_ = true;
   const bool iAmUserInfo = PlayerData::_myid == PlayerDetails::userInfo._id;
   const PlayerInfo& own = iAmUserInfo ? PlayerDetails::userInfo : PlayerDetails::compInfo;
   const PlayerInfo& opponent = iAmUserInfo ? PlayerDetails::compInfo : PlayerDetails::userInfo;
@@ -235,6 +252,8 @@ void GameController::OpenMultiplayerWinScreen() {
     SetActive(panel, "Oops", false);
     SetActive(panel, "Cong", false);
     SetActive(panel, "Crown", false);
+    // Both players of this draw, never the previous match's: the record's two sides, counts left at 0.
+    ShowResultPlayers(panel, false);
     return;
   }
   if (PlayerData::_myid == ResultTable::winUser._id) {
@@ -259,12 +278,7 @@ void GameController::OpenMultiplayerWinScreen() {
   }
   SetActive(panel, "Draw", false);
   SetActive(panel, "Crown", true);
-  SetPicture(panel, "WinUserProfile/Image", ResultTable::winUser.pp, ResultTable::winUser._id);
-  SetText(panel, "WinUserName", ResultTable::winUser.un);
-  SetText(panel, "WinSOSCount", "SOS : " + ResultTable::winUser.soscnt);
-  SetPicture(panel, "LoseUserProfile/Image", ResultTable::loseUser.pp, ResultTable::loseUser._id);
-  SetText(panel, "LoseUserName", ResultTable::loseUser.un);
-  SetText(panel, "LoseSOSCount", "SOS : " + ResultTable::loseUser.soscnt);
+  ShowResultPlayers(panel, true);
 }
 
 void GameController::CloseWinScreen() {

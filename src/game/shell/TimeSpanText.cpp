@@ -20,4 +20,12 @@ std::string TimeSpanText(long long seconds) {
   return buffer;
 }
 
+std::string CountdownText(std::string_view message, long long seconds) {
+  std::string line(message);
+  const bool separated = line.empty() || line.back() == ' ' || line.back() == '\t' || line.back() == '\n' ||
+                         line.ends_with("\u00A0");
+  if (!separated) line += ' ';
+  return line + TimeSpanText(seconds);
+}
+
 }  // namespace game

@@ -65,6 +65,12 @@ void HeadlessRunner::Type(const std::string& text) {
   pending_.push_back([text](engine::Input& input) { input.TypeText(text); });
 }
 
+void HeadlessRunner::Backspace(int count) {
+  pending_.push_back([count](engine::Input& input) {
+    for (int i = 0; i < count; ++i) input.Backspace();
+  });
+}
+
 void HeadlessRunner::Submit() {
   pending_.push_back([](engine::Input& input) { input.Submit(); });
 }

@@ -52,6 +52,7 @@ class HeadlessRunner {
   bool TapObject(std::string_view path, std::string* error = nullptr);
   void BackKey();
   void Type(const std::string& text);
+  void Backspace(int count);  // `count` presses of the backspace key, in one frame
   void Submit();
 
   // An absolute path of names from a root ("Canvas/Panel/Button"), a bare name (the first object

@@ -40,6 +40,8 @@ constexpr engine::Color kFieldText{0.1f, 0.1f, 0.1f, 1.f};
 constexpr engine::Color kFieldPlaceholder{0.55f, 0.55f, 0.55f, 1.f};
 constexpr float kFieldFontShare = 0.45f;  // of the field's height
 constexpr float kFieldMargin = 16.f;      // canvas units
+constexpr float kCaretHeightShare = 1.2f;  // of the field's font size
+constexpr float kCaretWidth = 3.f;         // canvas units
 
 }  // namespace
 
@@ -216,12 +218,12 @@ void Renderer::DrawImage(const engine::Image& image, engine::Vec2 screen) {
   SDL_RenderGeometry(renderer_, texture.texture, vertices_.data(), static_cast<int>(vertices_.size()), nullptr, 0);
 }
 
-void Renderer::DrawLabel(const std::string& text, int pixelSize, engine::Color color, bool bold,
-                         engine::TextAlignment alignment, engine::Rect box, engine::Vec2 screen) {
-  if (text.empty() || color.a <= 0.f || box.width <= 0.f || pixelSize <= 0) return;
+float Renderer::DrawLabel(const std::string& text, int pixelSize, engine::Color color, bool bold,
+                          engine::TextAlignment alignment, engine::Rect box, engine::Vec2 screen) {
+  if (text.empty() || color.a <= 0.f || box.width <= 0.f || pixelSize <= 0) return 0.f;
   const TextCache::Label label =
       texts_.Get(text, pixelSize, color, bold, static_cast<int>(std::floor(box.width)), alignment);
-  if (!label.texture) return;
+  if (!label.texture) return 0.f;
   const float width = static_cast<float>(label.width);
   const float height = static_cast<float>(label.height);
   float left = box.x;
@@ -231,6 +233,7 @@ void Renderer::DrawLabel(const std::string& text, int pixelSize, engine::Color c
   const SDL_FRect target{std::round(left), std::round(top), width, height};
   SDL_SetTextureAlphaMod(label.texture, Byte(color.a));
   SDL_RenderCopyF(renderer_, label.texture, nullptr, &target);
+  return width;
 }
 
 void Renderer::DrawText(const engine::Text& text, const engine::Canvas& canvas, engine::Vec2 screen) {
@@ -257,8 +260,17 @@ void Renderer::DrawInputField(const engine::InputField& field, const engine::Can
   const float margin = kFieldMargin * canvas.ScaleFactor(screen);
   const engine::Rect inner{box.x + margin, box.y, std::max(0.f, box.width - 2.f * margin), box.height};
   const int pixelSize = static_cast<int>(std::lround(box.height * kFieldFontShare));
-  DrawLabel(empty ? field.placeholder : field.Text(), pixelSize, empty ? kFieldPlaceholder : kFieldText, false,
-            engine::TextAlignment::Left, inner, screen);
+  const float drawn = DrawLabel(empty ? field.placeholder : field.Text(), pixelSize,
+                                empty ? kFieldPlaceholder : kFieldText, false, engine::TextAlignment::Left, inner, screen);
+  if (!field.IsFocused()) return;
+  // The caret: after the typed text (typing only adds and removes at the end), in front of the
+  // placeholder. Steady, so an idle window has nothing to redraw.
+  const float height = static_cast<float>(pixelSize) * kCaretHeightShare;
+  const float width = std::max(2.f, kCaretWidth * canvas.ScaleFactor(screen));
+  const float x = std::min(inner.x + (empty ? 0.f : drawn), inner.x + inner.width);
+  const SDL_FRect caret{std::round(x), std::round(screen.y - (box.y + box.height / 2.f) - height / 2.f), width, height};
+  SDL_SetRenderDrawColor(renderer_, Byte(kFieldText.r), Byte(kFieldText.g), Byte(kFieldText.b), Byte(kFieldText.a));
+  SDL_RenderFillRectF(renderer_, &caret);
 }
 
 bool Renderer::SavePng(const std::string& file, std::string* error) const {

@@ -43,8 +43,9 @@ class Renderer {
   void DrawCanvas(const engine::GameObject& root, const engine::Canvas& canvas, engine::Vec2 screen);
   void DrawNode(const engine::GameObject& object, const engine::Canvas& canvas, engine::Rect clip, engine::Vec2 screen);
   void DrawImage(const engine::Image& image, engine::Vec2 screen);
-  void DrawLabel(const std::string& text, int pixelSize, engine::Color color, bool bold, engine::TextAlignment alignment,
-                 engine::Rect box, engine::Vec2 screen);
+  // The label's width in pixels as drawn (0 when nothing was).
+  float DrawLabel(const std::string& text, int pixelSize, engine::Color color, bool bold, engine::TextAlignment alignment,
+                  engine::Rect box, engine::Vec2 screen);
   void DrawText(const engine::Text& text, const engine::Canvas& canvas, engine::Vec2 screen);
   void DrawInputField(const engine::InputField& field, const engine::Canvas& canvas, engine::Vec2 screen);
   void SetClip(engine::Rect clip, engine::Vec2 screen);

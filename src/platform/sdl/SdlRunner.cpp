@@ -320,6 +320,12 @@ void SdlRunner::Type(const std::string& text) {
   impl_->pending.push_back([text](engine::Input& input) { input.TypeText(text); });
 }
 
+void SdlRunner::Backspace(int count) {
+  impl_->pending.push_back([count](engine::Input& input) {
+    for (int i = 0; i < count; ++i) input.Backspace();
+  });
+}
+
 void SdlRunner::Submit() {
   impl_->pending.push_back([](engine::Input& input) { input.Submit(); });
 }

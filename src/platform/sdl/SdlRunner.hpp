@@ -60,6 +60,7 @@ class SdlRunner {
   void TapScreen(engine::Vec2 screenPoint);
   void BackKey();
   void Type(const std::string& text);
+  void Backspace(int count);  // `count` presses of the backspace key, in one frame
   void Submit();
 
   // Draws the scene as it is now and saves it as PNG, without advancing the game.

@@ -63,6 +63,22 @@ TEST_F(InputFieldTest, BackspaceRemovesWholeCodePoints) {
   }
 }
 
+// The caret stands after the text while the field is focused, counted in code points; none shows
+// once the edit ends.
+TEST_F(InputFieldTest, TheCaretFollowsTheTextWhileFocused) {
+  EXPECT_EQ(field->CaretPosition(), 0);
+  Frame("Jo");
+  EXPECT_EQ(field->CaretPosition(), 2);
+  Frame("s\u00E9\U0001F600");
+  EXPECT_EQ(field->CaretPosition(), 5);
+  Frame("", 2);
+  EXPECT_EQ(field->CaretPosition(), 3);
+  Frame("", 0, true);
+  EXPECT_EQ(field->CaretPosition(), -1);
+  ASSERT_TRUE(field->Focus());
+  EXPECT_EQ(field->CaretPosition(), 3);
+}
+
 TEST_F(InputFieldTest, BackspaceOnEmptyTextChangesNothing) {
   Frame("", 2);
   EXPECT_EQ(field->Text(), "");

@@ -108,7 +108,8 @@ TEST_F(UserRecordsTest, UnreadableValueStopsTheRecordWhereItIs) {
 TEST_F(UserRecordsTest, OnlineRecordFillsItsOwnHolderOnly) {
   Spr(R"({"UserId":"u1","coins":"500","dab":false})");
   Omr(R"({"UserId":"u1","coins":"900","dab":true,"COLLECT_COINS":"50"})");
-  EXPECT_EQ(game::UserData::coins, "500") << "the room panel still opens with the sign-in balance";
+  EXPECT_EQ(game::UserData::coins, "500") << "each holder keeps its own";
+  EXPECT_EQ(game::LatestUserRecord::coins, "900") << "the room panel opens with the latest record's balance";
   EXPECT_FALSE(game::UserData::dab);
   EXPECT_EQ(game::OMUserData::coins, "900");
   EXPECT_TRUE(game::OMUserData::dab);

@@ -80,7 +80,11 @@ class DrawTest : public ::testing::Test {
   onlinetest::OnlineWorld world;
 };
 
-TEST_F(DrawTest, TieShowsMatchDrawWithBothCountsZeroAndThePlayerFieldsUntouched) {
+// A draw shows both of its players, never those of the panel's previous match; the counts stay 0.
+TEST_F(DrawTest, TieShowsMatchDrawWithBothPlayersAndBothCountsZero) {
+  world.Deliver(
+      "RST",
+      R"({"win":{"_id":"old-7","un":"Old","pp":"12","soscnt":"3"},"lose":{"_id":"me-1","un":"Me","pp":"4","soscnt":"1"},"wincoins":180,"type":"win"})");
   world.Deliver(
       "RST",
       R"({"win":{"_id":"them-2","un":"Them","pp":"9","soscnt":"5"},"lose":{"_id":"me-1","un":"Me","pp":"4","soscnt":"5"},"wincoins":0,"type":"tie"})");
@@ -89,7 +93,10 @@ TEST_F(DrawTest, TieShowsMatchDrawWithBothCountsZeroAndThePlayerFieldsUntouched)
   for (const char* hidden : {"Oops", "Cong", "Crown", "LeftTxt"}) EXPECT_FALSE(world.Shown(kWin + hidden)) << hidden;
   EXPECT_EQ(world.TextOf(kWin + "WinSOSCount"), "0");
   EXPECT_EQ(world.TextOf(kWin + "LoseSOSCount"), "0");
-  EXPECT_EQ(world.TextOf(kWin + "WinUserName"), "") << "a draw does not fill the players";
+  EXPECT_EQ(world.TextOf(kWin + "WinUserName"), "Them");
+  EXPECT_EQ(world.TextOf(kWin + "LoseUserName"), "Me");
+  EXPECT_EQ(world.PictureOf(kWin + "WinUserProfile/Image"), "User_avatar/9|them-2");
+  EXPECT_EQ(world.PictureOf(kWin + "LoseUserProfile/Image"), "User_avatar/4|me-1");
   // A later record without "type" keeps the tie of the match before.
   world.Deliver("RST", R"({"wincoins":0})");
   EXPECT_EQ(game::ResultTable::type, "tie");

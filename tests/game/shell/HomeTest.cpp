@@ -60,6 +60,34 @@ TEST_F(HomeTest, SaveStoresTheTypedNameAndChosenAvatarThenGoesHome) {
   EXPECT_TRUE(world.Shown("PreloaderCanvas/PreloaderPanel")) << "an interstitial follows the save";
 }
 
+// A name that would show as nothing is not saved: the panel stays, says why and shows the name that
+// stays, so the next save keeps it. Typed the way a user does: erased, then the blank typed.
+TEST_F(HomeTest, ABlankNameIsNotSavedAndThePanelSaysWhy) {
+  const std::string guest = world.Prefs().GetString("username");
+  for (const char* blank : {"", "   ", "\u3000\u00A0", "\u200B\u2066\U000E0041"}) {
+    SCOPED_TRACE(testing::PrintToString(std::string(blank)));
+    world.Tap("LoginCanvas/LoginPanel/GuestButton");
+    EXPECT_FALSE(world.Shown(kEdit + "NameHint"));
+    world.Tap(kEdit + "UsernameInputField");
+    world.Runner().Backspace(static_cast<int>(guest.size()));
+    if (*blank) world.Runner().Type(blank);
+    world.Advance(0.1);
+    world.Tap(kEdit + "SaveButton");
+    EXPECT_TRUE(world.Shown("LoginCanvas/ProfileEditPanel"));
+    EXPECT_TRUE(world.Shown(kEdit + "NameHint"));
+    EXPECT_EQ(world.TextOf(kEdit + "NameHint"), "A name cannot be blank: it stays " + guest);
+    EXPECT_EQ(world.Find(kEdit + "UsernameInputField")->GetComponent<engine::InputField>()->Text(), guest);
+    EXPECT_EQ(world.Prefs().GetString("username"), guest);
+    EXPECT_EQ(game::PlayerData::userName, guest);
+
+    world.Tap(kEdit + "SaveButton");
+    EXPECT_FALSE(world.Shown("LoginCanvas/ProfileEditPanel"));
+    EXPECT_EQ(world.TextOf(kHome + "UseName"), guest);
+    world.Advance(1.2);  // the interstitial's preloader after the save
+    world.Call("GameController.OpenLoginScreen");
+  }
+}
+
 TEST_F(HomeTest, SaveOfASocialUserOnlyClosesThePanel) {
   world.Tap("LoginCanvas/LoginPanel/GuestButton");
   world.Prefs().SetString("userlogintype", "FB");

@@ -84,22 +84,37 @@ TEST_F(VersionScreensTest, NoticeCountsDownOnceASecondAndStopsAtZero) {
   EXPECT_FALSE(world.Shown("MMStartAfter"));
 }
 
-TEST_F(VersionScreensTest, MaintenanceScreenShowsTheDayFormAndKeepsTheSceneTextWithoutTime) {
+TEST_F(VersionScreensTest, MaintenanceScreenShowsTheDayForm) {
   world.Shell().MMScreenOpen(90061, "Back in ");
   EXPECT_TRUE(world.Shown("MaintenanceCanvas"));
   EXPECT_EQ(world.TextOf(kMaintenanceText), "Back in 1.01:01:00");
   world.Advance(1.0);
   EXPECT_EQ(world.TextOf(kMaintenanceText), "Back in 1.01:00:59");
+}
 
-  world.Launch();
-  world.Advance(3.2);
+// A maintenance with no time left is over: the screen does not stay, its scene text untouched.
+TEST_F(VersionScreensTest, AMaintenanceScreenWithoutTimeLeftEndsAtOnce) {
   const std::string sceneText = world.TextOf(kMaintenanceText);
   for (int t : {0, -5}) {
     world.Shell().MMScreenOpen(t, "Back in ");
-    world.Advance(2.0);
-    EXPECT_TRUE(world.Shown("MaintenanceCanvas"));
+    world.Step();
+    EXPECT_FALSE(world.Shown("MaintenanceCanvas")) << t;
     EXPECT_EQ(world.TextOf(kMaintenanceText), sceneText) << t;
   }
+}
+
+// One separator between the message and the time: the message's own trailing space, else one put in.
+TEST(CountdownTextTest, OneSeparatorBetweenMessageAndTime) {
+  struct Case {
+    const char* message;
+    const char* text;
+  };
+  const Case cases[] = {{"Server under maintenance", "Server under maintenance 00:00:59"},
+                        {"Back in ", "Back in 00:00:59"},
+                        {"Ends in:\t", "Ends in:\t00:00:59"},
+                        {"Ends in\u00A0", "Ends in\u00A000:00:59"},
+                        {"", "00:00:59"}};
+  for (const auto& c : cases) EXPECT_EQ(game::CountdownText(c.message, 59), c.text) << c.message;
 }
 
 TEST_F(VersionScreensTest, TwoNoticesRunTwoCountdownsOnTheSameText) {
