@@ -242,6 +242,19 @@ TEST_F(RelayTest, WhatEndsATurnOrAMatchTakesTheMovesLeft) {
   }
 }
 
+TEST_F(RelayTest, TheRefereesNodeDyingTakesTheMatchAndTheMovesLeft) {
+  Seat(kPlayer);
+  Turn(kPlayer, kPlayer);
+  ASSERT_TRUE(relay_->Move(kPlayer, Cell(0)));
+  ASSERT_EQ(RelayedKinds(), std::vector<std::string>{"7 MOU"});
+  // The referee's node holds no lease here: the next watch of the nodes finds it dead.
+  timers_.Advance(server::ClusterNode::kBeat);
+  ASSERT_TRUE(sos::test::RunUntil(io_, [&] { return !relay_->Engaged(kPlayer); }, 10s));
+  // A node restarted under that id seats the player in a new match; no turn given yet.
+  Seat(kPlayer);
+  EXPECT_FALSE(relay_->Move(kPlayer, Cell(1))) << "moves left over from the dead node's match were passed on";
+}
+
 TEST_F(RelayTest, AnEndFromAnotherNodeLeavesTheMatchAndItsTurnAlone) {
   Seat(kPlayer);
   // Only the referee closes its match.
