@@ -119,7 +119,8 @@ class RelayTest : public ::testing::Test {
   }
   static Json Cell(int index) { return Json{{"cellIndex", "[0," + std::to_string(index) + "]"}, {"cellType", "S"}}; }
 
-  // Every request this node relayed to the referee's node so far, in order (taken out of its inbox).
+  // The requests this node relayed to the referee's node since the last look, in order (taken out of
+  // that node's inbox).
   std::vector<Json> Relayed() {
     // This node's commands run in order: once a PING behind them answers, its posts are in.
     EXPECT_EQ(node_->Redis().Call({"PING"}).text, "PONG");
