@@ -16,6 +16,7 @@
 #include <boost/asio/signal_set.hpp>
 #include <nlohmann/json.hpp>
 
+#include "base/Escaped.hpp"
 #include "server/admin/AdminApi.hpp"
 #include "server/admin/AdminClient.hpp"
 #include "server/admin/AdminServer.hpp"
@@ -26,8 +27,10 @@
 #include "server/core/CommandLine.hpp"
 #include "server/core/DataFolder.hpp"
 #include "server/core/GameServer.hpp"
+#include "server/core/GuardedRun.hpp"
 #include "server/core/HttpSocialVerifier.hpp"
 #include "server/core/LobbyDesk.hpp"
+#include "server/core/LogWriter.hpp"
 #include "server/core/PolicyFile.hpp"
 #include "server/core/StoreServices.hpp"
 #include "server/core/ServerConfig.hpp"
@@ -202,7 +205,7 @@ int Serve(const server::CommandLine& line) {
   game.OnPolicyChanged([&] { server::SavePolicy(policyFile, game, config.version, std::chrono::system_clock::now()); });
   server::AdminServer admin(config.adminPort.value_or(server::kDefaultAdminPort), adminToken,
                             server::MakeAdminApi(io, game, *services, desk),
-                            [&log](const std::string& what) { log.Warning("admin request refused (bad token): " + what); });
+                            [&log](const std::string& what) { log.Warning("admin request refused (bad token): " + base::Escaped(what)); });
   // Each port's error names the port and what moves it.
   try {
     game.Listen();
@@ -233,6 +236,8 @@ int Serve(const server::CommandLine& line) {
   std::ofstream(data / "admin.port") << admin.Port() << "\n";
   log.Info("sos-server started: game port " + std::to_string(game.Port()) + ", admin port " +
            std::to_string(admin.Port()) + " (loopback), data " + data.string());
+  // Whoever reads "listening on" finds the start lines in the log already.
+  log.Flush(server::LogWriter::kFlushDeadline);
   std::cout << "listening on " << config.bind << ":" << game.Port() << std::endl;
   std::cout << "admin on 127.0.0.1:" << admin.Port() << std::endl;
 
@@ -250,7 +255,7 @@ int Serve(const server::CommandLine& line) {
     if (node) node->Leave();
     io.stop();
   });
-  io.run();
+  server::RunGuarded(io, log);
   game.SetMatchDesk(nullptr);
   game.SetRemoteUsers(nullptr);
   desk = nullptr;

@@ -10,6 +10,7 @@
 #include <boost/asio/io_context.hpp>
 #include <boost/asio/post.hpp>
 
+#include "base/Escaped.hpp"
 #include "server/core/RequestTable.hpp"
 #include "server/core/VersionText.hpp"
 #include "sio/server/QueryString.hpp"
@@ -109,7 +110,10 @@ void GameServer::Listen() {
   options.sendBufferLimit = config_.sendBufferLimit;
   options.ioThreads = config_.ioThreads;
   if (!config_.tlsCert.empty()) options.tls = sio::TlsFiles{config_.tlsCert, config_.tlsKey};
-  options.log = [this](const std::string& line) { log_.Warning("socket.io: " + line); };
+  options.log = [this](const std::string& line) { LogFolded(LogLevel::Warning, "socket.io", "socket.io: " + line); };
+  options.logError = [this](const std::string& line) {
+    LogFolded(LogLevel::Error, "socket.io error", "socket.io: " + line);
+  };
   server_ = std::make_unique<sio::Server>(io_, options);
   server_->OnConnection([this](sio::ServerSocket& socket) { Connected(socket); });
   server_->OnHttpAsync([this](const sio::Server::Request& request, sio::Server::Respond respond) {
@@ -120,6 +124,11 @@ void GameServer::Listen() {
 
 void GameServer::Stop() {
   if (server_) server_->Stop();
+  // What was folded since its last line would otherwise go unsaid.
+  std::string folded;
+  for (const auto& [reason, count] : folds_.TakeFolded())
+    folded += (folded.empty() ? "" : ", ") + reason + " " + std::to_string(count);
+  if (!folded.empty()) log_.Info("log lines folded since their last report: " + folded);
 }
 
 std::uint16_t GameServer::Port() const { return server_ ? server_->Port() : 0; }
@@ -197,24 +206,53 @@ void GameServer::Connected(sio::ServerSocket& socket) {
   sessions_.Add(socket.Ref(), RateLimiter(config_.rateBurst, config_.ratePerSecond, now_()));
   socket.OnAny([this, id](const std::string& event, const sio::ServerSocket::Args& args) {
     Session* session = sessions_.Find(id);
-    if (!session) return;
-    if (session->dropping || !session->limiter.Take(now_())) {
-      metrics_.CountRefusal(event == "req" ? "" : event, Refusal::RateLimited);
-      if (session->dropping) return;
-      // Nothing more is read from it; the answers it is owed go out first, then it is dropped.
-      session->dropping = true;
-      metrics_.CountDroppedSocket("rate_limit");
-      log_.Warning("socket " + id + " dropped: over the request rate limit");
-      if (session->pending == 0) session->socket.Disconnect();
-      return;
-    }
+    if (!session || !Admit(*session, event == "req" ? "" : event)) return;
     if (event == "req") {
-      Request(id, args);
+      // A handler that throws is a fault of ours: it costs this request, never the server.
+      try {
+        Request(id, args);
+      } catch (const std::exception& e) {
+        RequestThrew(id, args, e.what());
+      }
     } else {
       Refuse(id, "", Refusal::UnknownEvent, "an event other than req");
     }
   });
+  // A packet dropped unread costs what a request costs: a flood of them ends as one of requests.
+  socket.OnDropped([this, id](const std::string& why) {
+    Session* session = sessions_.Find(id);
+    if (!session || !Admit(*session, "")) return;
+    metrics_.CountRefusal("", Refusal::Dropped);
+    LogFolded(LogLevel::Warning, "packet dropped", "socket " + id + ": packet dropped (" + base::Escaped(why) + ")");
+  });
   socket.OnDisconnect([this, id](const std::string& reason) { Disconnected(id, reason); });
+}
+
+bool GameServer::Admit(Session& session, std::string_view event) {
+  if (!session.dropping && session.limiter.Take(now_())) return true;
+  metrics_.CountRefusal(event, Refusal::RateLimited);
+  if (session.dropping) return false;
+  // Nothing more is read from it; the answers it is owed go out first, then it is dropped.
+  session.dropping = true;
+  metrics_.CountDroppedSocket("rate_limit");
+  LogFolded(LogLevel::Warning, "rate limit", "socket " + session.socket.Id() + " dropped: over the request rate limit");
+  if (session.pending == 0) session.socket.Disconnect();
+  return false;
+}
+
+void GameServer::RequestThrew(const std::string& socketId, const sio::ServerSocket::Args& args, std::string_view what) {
+  // Read again for its name: this is the rare path, the common one parses once.
+  const ParseOutcome outcome = ParseRequest(args, config_.maxPayload);
+  const auto* request = std::get_if<ParsedRequest>(&outcome);
+  const std::string event = request ? request->event : "?";
+  metrics_.CountRefusal(request ? event : "", Refusal::BadData);
+  LogFolded(LogLevel::Error, "request threw",
+            "request " + base::Escaped(event) + " on socket " + socketId + " threw: " + std::string(what) + "; dropped");
+}
+
+void GameServer::LogFolded(LogLevel level, std::string_view reason, std::string_view line) {
+  if (level == LogLevel::Debug) return log_.Debug(line);
+  if (auto admitted = folds_.Admit(reason, line, now_())) log_.Write(level, *admitted);
 }
 
 void GameServer::Disconnected(const std::string& socketId, const std::string& reason) {
@@ -245,7 +283,7 @@ Session* GameServer::Landed(const std::string& socketId) {
 
 void GameServer::Refuse(const std::string& socketId, std::string_view event, Refusal refusal, std::string_view detail) {
   metrics_.CountRefusal(event, refusal);
-  log_.Debug("socket " + socketId + ": request " + std::string(event.empty() ? "?" : event) + " refused (" +
+  log_.Debug("socket " + socketId + ": request " + (event.empty() ? "?" : base::Escaped(event)) + " refused (" +
              std::string(RefusalName(refusal)) + "): " + std::string(detail));
   Session* session = sessions_.Find(socketId);
   const RequestKind* kind = FindRequestKind(event);

@@ -10,6 +10,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "server/core/LogFolder.hpp"
 #include "server/core/Maintenance.hpp"
 #include "server/core/Metrics.hpp"
 #include "server/core/RemoteUsers.hpp"
@@ -95,10 +96,16 @@ class GameServer final : public Outbox {
 
  private:
   void Disconnected(const std::string& socketId, const std::string& reason);
+  // Takes one request (or dropped packet) off the socket's rate limit; false when it is over it
+  // (the socket is then dropped once its answers are out).
+  bool Admit(Session& session, std::string_view event);
   void Request(const std::string& socketId, const sio::ServerSocket::Args& args);
   void Dispatch(const std::string& socketId, ParsedRequest request);
   // Serves the requests held while the socket's sign-in was under way.
   void ReplayHeld(const std::string& socketId);
+  void RequestThrew(const std::string& socketId, const sio::ServerSocket::Args& args, std::string_view what);
+  // A line that a peer can make the server repeat: at most one per interval for each reason.
+  void LogFolded(LogLevel level, std::string_view reason, std::string_view line);
   // The session a store answer is for, one answer fewer owed to it; null when it is gone.
   Session* Landed(const std::string& socketId);
   // Counts the refusal and sends the answer the request's kind gets when refused (RequestTable.hpp).
@@ -125,6 +132,7 @@ class GameServer final : public Outbox {
   bool trustSocial_ = false;
   SteadyNow now_;
   SessionTable sessions_;
+  LogFolder folds_;
   Metrics metrics_;
   // The maintenance window pushes to this node's sockets only: in a cluster every node runs the
   // same window (shared through `remote_`) and pushes it to its own.

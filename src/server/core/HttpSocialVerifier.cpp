@@ -30,10 +30,7 @@ struct Check : std::enable_shared_from_this<Check> {
 
   void OnRead(beast::error_code ec) {
     if (ec || response.result() != http::status::ok) return Finish(false);
-    const auto body = nlohmann::json::parse(response.body(), nullptr, false);
-    const bool good = body.is_object() && body.value("valid", false) == true && body.contains("id") &&
-                      body["id"].is_string() && body["id"].get<std::string>() == id;
-    Finish(good);
+    Finish(VerifierAccepts(nlohmann::json::parse(response.body(), nullptr, false), id));
   }
 
   tcp::resolver resolver;
@@ -46,6 +43,15 @@ struct Check : std::enable_shared_from_this<Check> {
 };
 
 }  // namespace
+
+bool VerifierAccepts(const nlohmann::json& body, const std::string& socialId) {
+  // Only a literal true and a string id: a verifier that answers "true", 1 or null refuses.
+  if (!body.is_object()) return false;
+  const auto valid = body.find("valid");
+  const auto id = body.find("id");
+  return valid != body.end() && valid->is_boolean() && valid->get<bool>() && id != body.end() && id->is_string() &&
+         id->get_ref<const std::string&>() == socialId;
+}
 
 std::optional<VerifierUrl> ParseVerifierUrl(const std::string& url) {
   constexpr std::string_view kScheme = "http://";

@@ -5,6 +5,8 @@
 #include <optional>
 #include <string>
 
+#include <nlohmann/json_fwd.hpp>
+
 #include "server/core/Services.hpp"
 
 namespace boost::asio {
@@ -20,6 +22,10 @@ struct VerifierUrl {
   std::string target;
 };
 std::optional<VerifierUrl> ParseVerifierUrl(const std::string& url);
+
+// Whether a verifier's 200 body takes the sign-in of `socialId`: exactly {"valid": true, "id": it}
+// (other keys aside). Any other shape refuses; none throws.
+bool VerifierAccepts(const nlohmann::json& body, const std::string& socialId);
 
 // Checks a social sign-in's access token with a verification service over HTTP: it POSTs
 //   {"id": <social id>, "accessToken": <token>}

@@ -18,6 +18,7 @@ std::string_view RefusalName(Refusal refusal) {
     case Refusal::Maintenance: return "maintenance";
     case Refusal::ShortOfCoins: return "short_of_coins";
     case Refusal::AlreadyClaimed: return "already_claimed";
+    case Refusal::Dropped: return "dropped_packet";
   }
   return "unknown";
 }

@@ -25,6 +25,7 @@ enum class Refusal {
   Maintenance,     // the lobby is closed for a maintenance window
   ShortOfCoins,    // the balance does not cover the bet
   AlreadyClaimed,  // today's daily bonus was collected before
+  Dropped,         // a packet the socket layer dropped unread (it counts against the rate limit)
 };
 std::string_view RefusalName(Refusal refusal);
 

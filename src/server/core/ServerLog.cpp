@@ -1,8 +1,8 @@
 #include "server/core/ServerLog.hpp"
 
-#include <chrono>
-#include <cstdio>
-#include <ctime>
+#include <unistd.h>
+
+#include "server/core/LogWriter.hpp"
 
 namespace server {
 
@@ -16,20 +16,17 @@ std::string_view LogLevelName(LogLevel level) {
   return "info";
 }
 
-ServerLog::ServerLog()
-    : sink_([](LogLevel level, std::string_view line) {
-        const auto now = std::chrono::system_clock::to_time_t(std::chrono::system_clock::now());
-        std::tm utc{};
-        gmtime_r(&now, &utc);
-        char stamp[32];
-        std::strftime(stamp, sizeof stamp, "%Y-%m-%dT%H:%M:%SZ", &utc);
-        const std::string_view name = LogLevelName(level);
-        std::fprintf(stderr, "%s %.*s %.*s\n", stamp, static_cast<int>(name.size()), name.data(),
-                     static_cast<int>(line.size()), line.data());
-        std::fflush(stderr);
-      }) {}
+ServerLog::ServerLog() : writer_(std::make_unique<LogWriter>(STDERR_FILENO)) {
+  sink_ = [writer = writer_.get()](LogLevel level, std::string_view line) { writer->Submit(level, line); };
+}
 
 ServerLog::ServerLog(Sink sink) : sink_(std::move(sink)) {}
+
+ServerLog::~ServerLog() = default;
+
+void ServerLog::Flush(std::chrono::milliseconds deadline) const {
+  if (writer_) writer_->Flush(deadline);
+}
 
 void ServerLog::Write(LogLevel level, std::string_view line) const {
   if (level == LogLevel::Debug && !debug_) return;

@@ -1,5 +1,7 @@
 #include "sio/server/EngineSession.hpp"
 
+#include <exception>
+
 #include "sio/codec/Handshake.hpp"
 #include "sio/codec/Packet.hpp"
 #include "sio/server/DisconnectReason.hpp"
@@ -33,6 +35,20 @@ void EngineSession::Start(const std::string& sid) {
 }
 
 void EngineSession::OnFrame(std::string_view frame, bool binary) {
+  // A peer's frame that makes our reading of it throw costs that peer's connection, nothing more.
+  try {
+    Read(frame, binary);
+  } catch (const std::exception& e) {
+    hub_->LogError(std::string("reading a frame from ") + client_->RemoteAddress() + " threw: " + e.what() +
+                   "; connection closed");
+    Close(reason::kParseError);
+  } catch (...) {
+    hub_->LogError("reading a frame from " + client_->RemoteAddress() + " threw a non-standard exception; connection closed");
+    Close(reason::kParseError);
+  }
+}
+
+void EngineSession::Read(std::string_view frame, bool binary) {
   if (!open_) return;
   if (binary) {
     client_->OnBinary(frame);

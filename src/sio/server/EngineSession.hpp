@@ -50,9 +50,11 @@ class EngineSession : public std::enable_shared_from_this<EngineSession> {
   void DisconnectFromApp(const std::shared_ptr<ServerSocket>& socket);
 
   void Log(const std::string& line) const { hub_->Log(line); }
+  void LogError(const std::string& line) const { hub_->LogError(line); }
   SocketClient& Client() { return *client_; }
 
  private:
+  void Read(std::string_view frame, bool binary);
   void SchedulePing();
   void OnHeartbeat(boost::system::error_code ec);
   void End(const char* reason);

@@ -132,16 +132,19 @@ class Hub : public std::enable_shared_from_this<Hub> {
     try {
       f();
     } catch (const std::exception& e) {
-      Log(std::string(what) + " threw: " + e.what());
+      LogError(std::string(what) + " threw: " + e.what());
     } catch (...) {
-      Log(std::string(what) + " threw a non-standard exception");
+      LogError(std::string(what) + " threw a non-standard exception");
     }
   }
   // From any thread: the line reaches the log callback on the application's thread.
-  void Log(const std::string& line);
+  void Log(const std::string& line) { Report(line, false); }
+  // The same, for a programming error (options.logError).
+  void LogError(const std::string& line) { Report(line, true); }
 
  private:
-  void Write(const std::string& line) const;
+  void Report(const std::string& line, bool error);
+  void Write(const std::string& line, bool error) const;
 
   std::unique_ptr<IoPool> pool_;
   std::vector<std::shared_ptr<Mailbox>> toApp_;   // by lane

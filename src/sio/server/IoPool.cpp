@@ -1,5 +1,6 @@
 #include "sio/server/IoPool.hpp"
 
+#include <exception>
 #include <optional>
 #include <thread>
 
@@ -31,20 +32,32 @@ struct IoPool::Lane {
   std::thread thread;
 };
 
-IoPool::IoPool(std::size_t threads) {
+IoPool::IoPool(std::size_t threads, ErrorReport onError) : onError_(std::move(onError)) {
   lanes_.reserve(threads);
   for (std::size_t i = 0; i < threads; ++i) lanes_.push_back(std::make_unique<Lane>());
   running_ = threads;
-  for (std::size_t i = 0; i < lanes_.size(); ++i) {
-    lanes_[i]->thread = std::thread([this, i, io = &lanes_[i]->io] {
-      currentPool = this;
-      currentLane = i;
-      io->run();
-      std::lock_guard lock(mutex_);
-      --running_;
-      idle_.notify_all();
-    });
+  for (std::size_t i = 0; i < lanes_.size(); ++i) lanes_[i]->thread = std::thread([this, i] { Run(i); });
+}
+
+void IoPool::Run(std::size_t lane) {
+  currentPool = this;
+  currentLane = lane;
+  auto& io = lanes_[lane]->io;
+  // An exception leaves run() with the throwing handler gone and the rest still queued: run()
+  // picks up where it left off.
+  for (;;) {
+    try {
+      io.run();
+      break;
+    } catch (const std::exception& e) {
+      if (onError_) onError_("a handler on I/O thread " + std::to_string(lane) + " threw: " + e.what());
+    } catch (...) {
+      if (onError_) onError_("a handler on I/O thread " + std::to_string(lane) + " threw a non-standard exception");
+    }
   }
+  std::lock_guard lock(mutex_);
+  --running_;
+  idle_.notify_all();
 }
 
 IoPool::~IoPool() { Finish(std::chrono::milliseconds(0)); }

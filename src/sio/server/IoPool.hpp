@@ -3,7 +3,9 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstddef>
+#include <functional>
 #include <memory>
+#include <string>
 #include <mutex>
 #include <vector>
 
@@ -17,9 +19,13 @@ namespace sio::srv {
 // per thread, each connection bound to one of them for its whole life. Finish() joins the threads;
 // the contexts themselves (and the services every socket on them refers to) live until the pool
 // is destroyed, so a connection object that outlives the threads can still be closed safely.
+// A handler that throws costs only itself: the exception goes to `onError` (on that thread) and
+// the thread runs on.
 class IoPool {
  public:
-  explicit IoPool(std::size_t threads);
+  using ErrorReport = std::function<void(const std::string& line)>;
+
+  explicit IoPool(std::size_t threads, ErrorReport onError = {});
   // Finishes first.
   ~IoPool();
   IoPool(const IoPool&) = delete;
@@ -38,6 +44,9 @@ class IoPool {
 
  private:
   struct Lane;
+  void Run(std::size_t lane);
+
+  ErrorReport onError_;
   std::vector<std::unique_ptr<Lane>> lanes_;
   mutable std::mutex mutex_;
   std::condition_variable idle_;

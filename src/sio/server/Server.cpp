@@ -44,7 +44,8 @@ namespace srv {
 Hub::Hub(boost::asio::io_context& ioContext, ServerOptions serverOptions)
     : io(ioContext), options(std::move(serverOptions)) {
   if (options.ioThreads == 0) return;
-  pool_ = std::make_unique<IoPool>(options.ioThreads);
+  // A handler that throws on an I/O thread costs what it was doing, never the thread.
+  pool_ = std::make_unique<IoPool>(options.ioThreads, [this](const std::string& line) { LogError(line); });
   for (std::size_t lane = 0; lane < pool_->Size(); ++lane) {
     toApp_.push_back(std::make_shared<Mailbox>(io.get_executor()));
     toLane_.push_back(std::make_shared<Mailbox>(pool_->Context(lane).get_executor()));
@@ -100,19 +101,24 @@ void Hub::FinishIo(std::chrono::milliseconds grace) {
   stagedLanes_.clear();
 }
 
-void Hub::Log(const std::string& line) {
+void Hub::Report(const std::string& line, bool error) {
   if (!pool_ || io.get_executor().running_in_this_thread()) {
-    Write(line);
+    Write(line, error);
     return;
   }
   // The application's log is its own: called on its thread, and not once the server has stopped.
-  boost::asio::post(io, [self = shared_from_this(), line] {
-    if (!self->stopped) self->Write(line);
+  // From an I/O thread that catches a throw while the server is being destroyed: nobody to tell.
+  auto self = weak_from_this().lock();
+  if (!self) return;
+  boost::asio::post(io, [self = std::move(self), line, error] {
+    if (!self->stopped) self->Write(line, error);
   });
 }
 
-void Hub::Write(const std::string& line) const {
-  if (options.log) {
+void Hub::Write(const std::string& line, bool error) const {
+  if (error && options.logError) {
+    options.logError(line);
+  } else if (options.log) {
     options.log(line);
   } else {
     std::cerr << "sio server: " << line << std::endl;

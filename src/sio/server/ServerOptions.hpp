@@ -46,6 +46,9 @@ struct ServerOptions {
   // Where the server reports what an operator should see (a throwing handler, failing accepts);
   // empty: standard error.
   std::function<void(const std::string& line)> log;
+  // Where the server reports a programming error: a handler that threw, naming it (the request or
+  // connection it served is lost; the server goes on). Empty: `log`.
+  std::function<void(const std::string& line)> logError;
 };
 
 }  // namespace sio

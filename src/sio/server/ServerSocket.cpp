@@ -4,6 +4,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "base/Escaped.hpp"
 #include "sio/codec/JsonText.hpp"
 #include "sio/codec/Packet.hpp"
 #include "sio/server/DisconnectReason.hpp"
@@ -74,19 +75,23 @@ void ServerSocket::OnDisconnect(DisconnectHandler handler) {
   if (connected_) onDisconnect_ = std::move(handler);
 }
 
+void ServerSocket::OnDropped(DroppedHandler handler) {
+  if (connected_) onDropped_ = std::move(handler);
+}
+
 void ServerSocket::Emit(std::string_view event) { Emit(event, Args{}); }
 
 void ServerSocket::Emit(std::string_view event, const Args& args) {
   if (!connected_) return;
   if (detachedSink_) {
-    if (IsReservedEvent(event)) return Log("emit of reserved event name '" + std::string(event) + "' dropped");
+    if (IsReservedEvent(event)) return LogError("emit of reserved event name '" + std::string(event) + "' dropped");
     detachedSink_(event, args);
     return;
   }
   auto engine = engine_.lock();
   if (!engine) return;
   if (IsReservedEvent(event)) {
-    engine->Log("emit of reserved event name '" + std::string(event) + "' dropped");
+    engine->LogError("emit of reserved event name '" + std::string(event) + "' dropped");
     return;
   }
   if (!srv::HoldsBinary(args)) return engine->DeliverFrame(srv::TextEventFrame(event, args), false);
@@ -117,8 +122,24 @@ void ServerSocket::Log(const std::string& line) const {
   }
 }
 
+void ServerSocket::LogError(const std::string& line) const {
+  if (auto engine = engine_.lock()) {
+    engine->LogError(line);
+  } else if (detachedLog_) {
+    detachedLog_(line);
+  }
+}
+
+void ServerSocket::Dropped(const std::string& why) {
+  if (!connected_) return;
+  if (!onDropped_) return Log("packet dropped: " + why);
+  auto self = shared_from_this();
+  const auto log = [this](const std::string& line) { LogError(line); };
+  Guarded(log, [] { return "dropped-packet handler"; }, [&] { onDropped_(why); });
+}
+
 void ServerSocket::Dispatch(const std::string& event, const Args& args, std::optional<std::uint64_t> ackId) {
-  const auto log = [this](const std::string& line) { Log(line); };
+  const auto log = [this](const std::string& line) { LogError(line); };
   auto self = shared_from_this();  // a handler may disconnect the socket
   // Copies: a handler may replace itself.
   if (auto any = onAny_) Guarded(log, [] { return "event handler (any)"; }, [&] { (*any)(event, args); });
@@ -136,7 +157,7 @@ void ServerSocket::Dispatch(const std::string& event, const Args& args, std::opt
     };
   }
   const Reply& answer = ackId ? reply : kNoReply;
-  Guarded(log, [&] { return "handler of '" + event + "'"; }, [&] { (*handler)(args, answer); });
+  Guarded(log, [&] { return "handler of '" + base::Escaped(event) + "'"; }, [&] { (*handler)(args, answer); });
 }
 
 void ServerSocket::SendAck(std::uint64_t ackId, const Args& args) {
@@ -158,11 +179,12 @@ void ServerSocket::Closed(const std::string& reason) {
   connected_ = false;
   handlers_.clear();
   onAny_.reset();
+  onDropped_ = nullptr;
   auto handler = std::move(onDisconnect_);
   onDisconnect_ = nullptr;
   if (!handler) return;
   auto self = shared_from_this();
-  const auto log = [this](const std::string& line) { Log(line); };
+  const auto log = [this](const std::string& line) { LogError(line); };
   Guarded(log, [] { return "disconnect handler"; }, [&] { handler(reason); });
 }
 

@@ -35,6 +35,7 @@ class ServerSocket : public std::enable_shared_from_this<ServerSocket> {
   using AckEventHandler = std::function<void(const Args& args, const Reply& reply)>;
   using AnyHandler = std::function<void(const std::string& event, const Args& args)>;
   using DisconnectHandler = std::function<void(const std::string& reason)>;
+  using DroppedHandler = std::function<void(const std::string& why)>;
 
   // Only the server makes sockets.
   class Key {
@@ -64,6 +65,10 @@ class ServerSocket : public std::enable_shared_from_this<ServerSocket> {
   void OnAny(AnyHandler handler);
   // Called once, whoever ends the connection (Server::Stop() included).
   void OnDisconnect(DisconnectHandler handler);
+  // Sees every packet of this client that was dropped unread (well-formed, but of a kind we do
+  // not take, such as a number for an event name), with the codec's reason; its budget is the
+  // application's to keep. Without one the server logs each.
+  void OnDropped(DroppedHandler handler);
 
   // No-ops once disconnected. Reserved event names (connect, disconnect, ...) are dropped and
   // logged. Must be called on the io_context's thread.
@@ -81,10 +86,12 @@ class ServerSocket : public std::enable_shared_from_this<ServerSocket> {
   friend class Server;
   void Dispatch(const std::string& event, const Args& args, std::optional<std::uint64_t> ackId);
   void SendAck(std::uint64_t ackId, const Args& args);
+  void Dropped(const std::string& why);
   // The connection ended: forget the handlers and tell the application, once.
   void Closed(const std::string& reason);
   // To the server's log (a throwing handler, a reserved emit); a DetachedSocket's own log.
   void Log(const std::string& line) const;
+  void LogError(const std::string& line) const;
 
   std::string id_;
   std::unique_ptr<nlohmann::ordered_json> auth_;
@@ -95,6 +102,7 @@ class ServerSocket : public std::enable_shared_from_this<ServerSocket> {
   std::unordered_map<std::string, std::shared_ptr<const AckEventHandler>> handlers_;
   std::shared_ptr<const AnyHandler> onAny_;
   DisconnectHandler onDisconnect_;
+  DroppedHandler onDropped_;
   // Where emits go when no connection is behind the socket (DetachedSocket); null otherwise.
   std::function<void(std::string_view event, const Args& args)> detachedSink_;
   std::function<void(const std::string& line)> detachedLog_;

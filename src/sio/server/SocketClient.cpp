@@ -56,9 +56,15 @@ void SocketClient::OnMessage(std::string_view text) {
       engine_.Close(reason::kParseError);
       return;
     }
-    // Well-formed, and the official server would take it: only this packet goes.
-    engine_.Log("packet dropped: " + error.message);
+    // Well-formed, and the official server would take it: only this packet goes. Before the
+    // CONNECT nothing but a CONNECT is taken, dropped or not.
+    if (!socket_) {
+      engine_.Close(reason::kForcedClose);
+      return;
+    }
     skipBinary_ = error.attachments;
+    // The application keeps the budget (a flood of them is a flood of requests).
+    hub_->ToApp([socket = socket_, why = error.message] { socket->Dropped(why); });
     return;
   }
   if (packet->attachments > 0) {

@@ -32,6 +32,7 @@ class SocketClient {
   void OnClose(const char* reason);
   // The application's ServerSocket::Disconnect(): DISCONNECT, then the connection closes.
   void ServerDisconnect();
+  const std::string& RemoteAddress() const { return remoteAddress_; }
 
  private:
   void OnPacket(SocketPacket packet);

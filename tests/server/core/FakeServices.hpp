@@ -115,7 +115,9 @@ class FakeDesk final : public MatchDesk {
     calls.push_back("wait " + player.userId);
     return !refuseWaits;
   }
-  bool Move(const std::string& userId, const nlohmann::ordered_json&) override {
+  bool Move(const std::string& userId, const nlohmann::ordered_json& data) override {
+    // What careless desk code does with a peer's value: reads it as the type it expected.
+    if (throwOnMove) (void)data.at("cellIndex").get<int>();
     calls.push_back("move " + userId);
     return true;
   }
@@ -135,6 +137,7 @@ class FakeDesk final : public MatchDesk {
   std::vector<std::string> calls;
   bool refuseWaits = false;           // every "WR" is refused
   std::set<std::string> engaged;      // users already waiting or playing
+  bool throwOnMove = false;
 };
 
 }  // namespace server::test

@@ -114,8 +114,20 @@ struct PortFixture : ::testing::Test {
   ServerConfig config;
   FakeAccounts accounts{io};
   FakeDesk desk;
+  // The lines of one level.
+  std::vector<std::string> LinesAt(LogLevel level) const {
+    std::vector<std::string> out;
+    for (std::size_t i = 0; i < logLines.size(); ++i)
+      if (logLevels[i] == level) out.push_back(logLines[i]);
+    return out;
+  }
+
   std::vector<std::string> logLines;
-  ServerLog log{[this](LogLevel, std::string_view line) { logLines.emplace_back(line); }};
+  std::vector<LogLevel> logLevels;  // of each of logLines
+  ServerLog log{[this](LogLevel level, std::string_view line) {
+    logLines.emplace_back(line);
+    logLevels.push_back(level);
+  }};
   std::unique_ptr<GameServer> game;
 };
 

@@ -63,6 +63,45 @@ TEST_F(SocialVerifierTest, OnlyAVerifiedTokenSignsIn) {
   for (const std::string& line : logLines) EXPECT_EQ(line.find("good"), std::string::npos) << line;
 }
 
+// Every shape a verifier may answer with over HTTP 200: only a literal true with the same id
+// signs in, and none of the others may throw (they used to abort the whole server).
+TEST_F(SocialVerifierTest, EveryAnswerShapeIsReadWithoutThrowing) {
+  std::string answer;
+  sio::Server provider(io);
+  provider.OnHttp([&](const sio::Server::Request&) { return sio::Server::Response{200, "application/json", answer}; });
+  provider.Listen();
+  HttpSocialVerifier check(io, VerifierUrl{"127.0.0.1", std::to_string(provider.Port()), "/verify"});
+  const std::vector<std::pair<std::string, bool>> cases{
+      {R"({"valid":true,"id":"fb-77"})", true},
+      {R"({"valid":true,"id":"fb-77","extra":[1,{}]})", true},
+      {R"({"valid":"true","id":"fb-77"})", false},
+      {R"({"valid":1,"id":"fb-77"})", false},
+      {R"({"valid":null,"id":"fb-77"})", false},
+      {R"({"valid":[true],"id":"fb-77"})", false},
+      {R"({"valid":{},"id":"fb-77"})", false},
+      {R"({"valid":false,"id":"fb-77"})", false},
+      {R"({"valid":true})", false},
+      {R"({"valid":true,"id":77})", false},
+      {R"({"valid":true,"id":null})", false},
+      {R"({"valid":true,"id":["fb-77"]})", false},
+      {R"({"valid":true,"id":"fb-1"})", false},
+      {R"({"id":"fb-77"})", false},
+      {R"([{"valid":true,"id":"fb-77"}])", false},
+      {R"("valid")", false},
+      {"true", false},
+      {"null", false},
+      {"", false},
+      {R"({"valid":true,"id":"fb-77")", false},
+  };
+  for (const auto& [body, expected] : cases) {
+    answer = body;
+    std::optional<bool> verdict;
+    check.Verify("fb-77", "token", [&](bool good) { verdict = good; });
+    ASSERT_TRUE(Wait([&] { return verdict.has_value(); })) << body;
+    EXPECT_EQ(*verdict, expected) << body;
+  }
+}
+
 TEST_F(SocialVerifierTest, AnUnreachableVerifierRefuses) {
   Start();
   // A port nobody listens on.

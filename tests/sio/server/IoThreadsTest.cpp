@@ -3,14 +3,20 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <condition_variable>
 #include <memory>
+#include <mutex>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
+#include <boost/asio/post.hpp>
 #include <nlohmann/json.hpp>
 
 #include "RawClient.hpp"
 #include "ServerHarness.hpp"
+#include "sio/server/IoPool.hpp"
 
 namespace sio::test {
 namespace {
@@ -158,6 +164,35 @@ TEST(ServerIoThreads, StopReportsEverySocketBeforeItReturnsAndClosesEveryConnect
     return true;
   }));
   h.server.reset();
+}
+
+// An I/O thread's last net: a handler that throws there is reported and the thread goes on with
+// the handlers queued behind it (the connection it served is the one to pay, never the process).
+TEST(ServerIoThreads, AThrowingHandlerOnAnIoThreadCostsOnlyItself) {
+  std::mutex mutex;
+  std::condition_variable changed;
+  std::vector<std::string> reports;
+  std::vector<std::size_t> ran;
+  {
+    srv::IoPool pool(2, [&](const std::string& line) {
+      std::lock_guard lock(mutex);
+      reports.push_back(line);
+      changed.notify_all();
+    });
+    for (std::size_t lane = 0; lane < pool.Size(); ++lane) {
+      boost::asio::post(pool.Context(lane), [] { throw std::out_of_range("a peer's value out of range"); });
+      boost::asio::post(pool.Context(lane), [&, lane] {
+        std::lock_guard lock(mutex);
+        ran.push_back(lane);
+        changed.notify_all();
+      });
+    }
+    std::unique_lock lock(mutex);
+    ASSERT_TRUE(changed.wait_for(lock, kDeadline, [&] { return ran.size() == 2 && reports.size() == 2; }));
+  }
+  std::sort(ran.begin(), ran.end());
+  EXPECT_EQ(ran, (std::vector<std::size_t>{0, 1}));
+  for (const auto& line : reports) EXPECT_NE(line.find("threw: a peer's value out of range"), std::string::npos) << line;
 }
 
 }  // namespace
