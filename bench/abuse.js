@@ -107,7 +107,8 @@ const pairs = Number(pairsArg || 40);
 const seconds = Number(secondsArg || 10);
 const data = fs.mkdtempSync(path.join(os.tmpdir(), "sos-abuse-"));
 const config = path.join(data, "config.json");
-fs.writeFileSync(config, JSON.stringify({ turnSeconds: 60, robotWaitSeconds: 3600, leadInSeconds: 0, startCoins: 100000000 }));
+fs.writeFileSync(config, JSON.stringify({ turnSeconds: 60, robotWaitSeconds: 3600, leadInSeconds: 0, startCoins: 100000000,
+  newAccountsPerAddress: 1000000000, maxSocketsPerAddress: 10000000 }));
 
 function start() {
   const child = spawn(serverBin, ["--port", "0", "--data", path.join(data, "db"), "--admin-port", "0", "--config", config],

@@ -18,7 +18,8 @@ const pairs = Number(pairsArg || 50);
 const rounds = Number(roundsArg || 5);
 const data = fs.mkdtempSync(path.join(os.tmpdir(), "sos-restart-"));
 const config = path.join(data, "..", `${path.basename(data)}.json`);
-fs.writeFileSync(config, JSON.stringify({ turnSeconds: 600, robotWaitSeconds: 3600, leadInSeconds: 0 }));
+fs.writeFileSync(config, JSON.stringify({ turnSeconds: 600, robotWaitSeconds: 3600, leadInSeconds: 0,
+  newAccountsPerAddress: 1000000000, maxSocketsPerAddress: 10000000 }));
 
 function start() {
   const began = process.hrtime.bigint();

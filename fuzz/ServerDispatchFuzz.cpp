@@ -72,6 +72,8 @@ struct World {
 
   World() {
     config.adSecret = "fuzz-secret";
+    // Every input's sockets are one address: new devices must keep reaching the signed-in paths.
+    config.newAccountsPerAddress = 1'000'000'000;
     server::StoreSettings settings;
     settings.startCoins = config.startCoins;
     settings.bonusAmounts = config.bonusAmounts;

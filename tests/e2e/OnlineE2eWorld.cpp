@@ -22,7 +22,9 @@ void OnlineE2eWorld::SetUp() {
                  {"rooms", {HouseRules::kBet, 500, 1000}},
                  {"rakePercent", 10},
                  {"videoCoins", HouseRules::kVideoCoins},
-                 {"adSecret", "e2e-ad-secret"}};
+                 {"adSecret", "e2e-ad-secret"},
+                 // Every player here is a new guest from 127.0.0.1.
+                 {"newAccountsPerAddress", 1000000}};
   std::ofstream(root_.Path() / "config.json") << config.dump(2) << "\n";
   ASSERT_NO_FATAL_FAILURE(StartServer());
 }

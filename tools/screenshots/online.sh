@@ -84,15 +84,15 @@ last_user() { sed -n 's/.* sign-in: user \([0-9]*\) .*/\1/p' "$work/server.log" 
 
 # Lobby and robots: a robot takes the seat after 2 seconds and thinks briefly.
 cat > "$work/robots.json" << 'EOF'
-{"robotWaitSeconds": 2, "robotPauseSeconds": [0.6, 1.2]}
+{"robotWaitSeconds": 2, "robotPauseSeconds": [0.6, 1.2], "newAccountsPerAddress": 1000}
 EOF
 # Two people: nobody waits for a robot; short turns so the time-outs come soon.
 cat > "$work/people.json" << 'EOF'
-{"robotWaitSeconds": 120, "turnSeconds": 10}
+{"robotWaitSeconds": 120, "turnSeconds": 10, "newAccountsPerAddress": 1000}
 EOF
 # The draw: turns long enough for a sweeper to come round the whole board to an empty cell.
 cat > "$work/people-draw.json" << 'EOF'
-{"robotWaitSeconds": 120, "turnSeconds": 40}
+{"robotWaitSeconds": 120, "turnSeconds": 40, "newAccountsPerAddress": 1000}
 EOF
 
 # ---------------------------------------------------------------- the shots

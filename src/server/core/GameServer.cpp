@@ -52,16 +52,26 @@ Json BlankProfile(const std::string& id) {
            {{"_id", id}, {"un", ""}, {"pp", ""}, {"coins", 0}, {"result", {{"win", 0}, {"lose", 0}, {"tie", 0}}}}}};
 }
 
+// One line per this for what repeats in a flood.
+constexpr std::chrono::seconds kLogInterval{10};
+
+// What the refused new account's screen says; its countdown follows.
+constexpr const char* kNewAccountText = "Too many new accounts from your network. Try again in ";
+
 }  // namespace
 
 GameServer::GameServer(boost::asio::io_context& io, Timers& timers, ServerConfig config, AccountService& accounts,
                        const ServerLog& log)
     : io_(io),
+      timers_(timers),
       config_(std::move(config)),
       accounts_(accounts),
       log_(log),
       now_([] { return std::chrono::steady_clock::now(); }),
       maintenance_(timers, thisNode_, [this](bool open) { if (desk_) desk_->SetOpen(open); }, log),
+      newAccounts_(config_.newAccountsPerAddress, config_.newAccountWindow),
+      deadlineLog_(kLogInterval),
+      newAccountLog_(kLogInterval),
       self_(std::make_shared<GameServer*>(this)) {}
 
 GameServer::~GameServer() {
@@ -78,11 +88,12 @@ namespace {
 
 // Every connection is a file descriptor: the soft limit goes up to the hard one, which only the
 // operator can raise.
-void RaiseOpenFileLimit(const ServerLog& log) {
+// The soft limit after raising; 0 when unknown or unlimited.
+std::size_t RaiseOpenFileLimit(const ServerLog& log) {
   rlimit limit{};
   if (getrlimit(RLIMIT_NOFILE, &limit) != 0) {
     log.Warning(std::string("cannot read the open-file limit: ") + std::strerror(errno));
-    return;
+    return 0;
   }
   const rlim_t before = limit.rlim_cur;
   if (limit.rlim_cur < limit.rlim_max) {
@@ -93,15 +104,30 @@ void RaiseOpenFileLimit(const ServerLog& log) {
     }
   }
   const std::string now = limit.rlim_cur == RLIM_INFINITY ? "unlimited" : std::to_string(limit.rlim_cur);
-  log.Info("open-file limit " + now + (before != limit.rlim_cur ? " (raised from " + std::to_string(before) + ")" : "") +
-           ": at most about that many connections");
+  log.Info("open-file limit " + now + (before != limit.rlim_cur ? " (raised from " + std::to_string(before) + ")" : ""));
+  return limit.rlim_cur == RLIM_INFINITY ? 0 : static_cast<std::size_t>(limit.rlim_cur);
+}
+
+// Sockets the open-file limit leaves room for, keeping a margin of descriptors for GET /, the
+// admin port, the store, Redis and the I/O threads' own; 0: no cap.
+std::size_t SocketCapFor(std::size_t openFiles) {
+  if (openFiles == 0) return 0;
+  const std::size_t margin = std::clamp<std::size_t>(openFiles / 10, 64, 1024);
+  return openFiles > 2 * margin ? openFiles - margin : openFiles / 2;
 }
 
 }  // namespace
 
 void GameServer::Listen() {
-  RaiseOpenFileLimit(log_);
+  const std::size_t openFiles = RaiseOpenFileLimit(log_);
   sio::ServerOptions options;
+  options.maxConnections = config_.maxSockets != 0 ? config_.maxSockets : SocketCapFor(openFiles);
+  options.maxConnectionsPerAddress = config_.maxSocketsPerAddress;
+  // A connection that never even joins the namespace gets no longer than one that never signs in.
+  options.connectTimeout = std::min<std::chrono::milliseconds>(options.connectTimeout, config_.signIn);
+  options.trustedProxies = config_.trustedProxies;
+  log_.Info("at most " + (options.maxConnections ? std::to_string(options.maxConnections) : std::string("unlimited")) +
+            " sockets, " + std::to_string(options.maxConnectionsPerAddress) + " per client address");
   options.bindAddress = config_.bind;
   options.port = config_.port;
   // Frames somewhat over the request limit are read and refused one by one, leaving the socket
@@ -161,6 +187,12 @@ MetricsSnapshot GameServer::Snapshot() const {
   now.storeQueue = accounts_.QueueLength();
   now.storeAvailable = accounts_.StoreAvailable();
   now.maintenance = maintenance_.Running();
+  if (server_) {
+    const auto refused = server_->RefusedAtCaps();
+    now.refusedAtSocketCap = refused.total;
+    now.refusedAtAddressCap = refused.perAddress;
+    now.refusedConnections = refused.connections;
+  }
   if (desk_) now.matchCounters = desk_->Counters();
   return now;
 }
@@ -203,7 +235,10 @@ void GameServer::Http(const sio::Server::Request& request, sio::Server::Respond 
 
 void GameServer::Connected(sio::ServerSocket& socket) {
   const std::string id = socket.Id();
-  sessions_.Add(socket.Ref(), RateLimiter(config_.rateBurst, config_.ratePerSecond, now_()));
+  Session& added = sessions_.Add(socket.Ref(), RateLimiter(config_.rateBurst, config_.ratePerSecond, now_()));
+  added.address = socket.RemoteAddress();
+  added.signInDeadline = std::make_unique<TimerSlot>(timers_);
+  added.signInDeadline->Arm(config_.signIn, [this, id] { SignInDeadline(id); });
   socket.OnAny([this, id](const std::string& event, const sio::ServerSocket::Args& args) {
     Session* session = sessions_.Find(id);
     if (!session || !Admit(*session, event == "req" ? "" : event)) return;
@@ -263,6 +298,36 @@ void GameServer::Disconnected(const std::string& socketId, const std::string& re
     if (desk_) desk_->Disconnected(*user);
     if (remote_) remote_->Gone(*user);
   }
+}
+
+void GameServer::SignInDeadline(const std::string& socketId) {
+  Session* session = sessions_.Find(socketId);
+  if (!session || session->SignedIn()) return;
+  if (maintenance_.Running()) {
+    // The client waits on the maintenance screen by design and signs in when it ends.
+    session->signInDeadline->Arm(config_.signIn, [this, socketId] { SignInDeadline(socketId); });
+    return;
+  }
+  metrics_.CountDroppedSocket("sign_in_deadline");
+  if (const std::uint64_t count = deadlineLog_.Note(now_())) {
+    log_.Info(std::to_string(count) + " socket" + (count == 1 ? "" : "s") + " closed for not signing in within " +
+              std::to_string(std::chrono::duration_cast<std::chrono::seconds>(config_.signIn).count()) +
+              " s (latest from " + session->address + ")");
+  }
+  session->socket.Disconnect();
+}
+
+void GameServer::RefuseNewAccount(Session& session, const std::string& event) {
+  metrics_.CountRefusal(event, Refusal::NewAccountLimit);
+  if (const std::uint64_t count = newAccountLog_.Note(now_())) {
+    log_.Info(std::to_string(count) + " new account" + (count == 1 ? "" : "s") + " refused past " +
+              std::to_string(config_.newAccountsPerAddress) + " per " +
+              std::to_string(config_.newAccountWindow.count()) + " s (latest from " + session.address + ")");
+  }
+  const std::int64_t wait = std::max<std::int64_t>(1, newAccounts_.WaitFor(session.address, now_()).count());
+  // The client waits on that screen and signs in again at its end: not an idle socket.
+  session.signInDeadline.reset();
+  Reply(session, "MM", {{"remove_after", wait}, {"text", kNewAccountText}});
 }
 
 Session* GameServer::Landed(const std::string& socketId) {
@@ -505,22 +570,29 @@ void GameServer::SignIn(Session& session, const std::string& event, const Json& 
           me.ReplayHeld(socketId);
           return;
         }
-        ++landed->pending;
-        me.accounts_.SignIn(form, [weak, socketId, event](std::optional<SignedIn> result) {
-          auto owner = weak.lock();
-          if (owner && *owner) (*owner)->FinishSignIn(socketId, event, std::move(result));
-        });
+        me.StoreSignIn(*landed, event, form);
       });
       return;
     }
   }
   metrics_.CountRequest(event);
   session.inFlight.insert(event);
+  StoreSignIn(session, event, form);
+}
+
+void GameServer::StoreSignIn(Session& session, const std::string& event, SignInDetails form) {
+  // A new account only while the client address has some left; an existing one always.
+  const std::string address = session.address;
+  const bool reserved = newAccounts_.Reserve(address, now_());
+  form.mayCreate = reserved;
   ++session.pending;
   std::weak_ptr<GameServer*> weak = self_;
-  accounts_.SignIn(form, [weak, socketId, event](std::optional<SignedIn> result) {
+  accounts_.SignIn(form, [weak, socketId = session.socket.Id(), event, address, reserved](std::optional<SignedIn> result) {
     auto self = weak.lock();
-    if (self && *self) (*self)->FinishSignIn(socketId, event, std::move(result));
+    if (!self || !*self) return;
+    GameServer& me = **self;
+    if (reserved) me.newAccounts_.Settle(address, result && result->created, me.now_());
+    me.FinishSignIn(socketId, event, std::move(result));
   });
 }
 
@@ -536,6 +608,11 @@ void GameServer::FinishSignIn(const std::string& socketId, const std::string& ev
   Session* session = Landed(socketId);
   if (!session) return;
   session->inFlight.erase(event);
+  if (result && result->newAccountRefused) {
+    RefuseNewAccount(*session, event);
+    ReplayHeld(socketId);
+    return;
+  }
   if (!result) {
     // Debug only: a store outage is logged once by the store's worker, not once per sign-in.
     log_.Debug("sign-in failed on socket " + socketId + ": the store did not answer");
@@ -546,6 +623,7 @@ void GameServer::FinishSignIn(const std::string& socketId, const std::string& ev
   const std::string userId = result->account.userId;
   const std::string loginType = result->account.loginType;
   const std::optional<std::string> previous = sessions_.Bind(socketId, result->account);
+  session->signInDeadline.reset();
   metrics_.CountSignIn();
   if (remote_) remote_->Arrived(userId);
   log_.Info("sign-in: user " + userId + " (" + loginType + (result->created ? ", new account" : "") + ") on socket " +

@@ -13,6 +13,7 @@
 #include "server/core/LogFolder.hpp"
 #include "server/core/Maintenance.hpp"
 #include "server/core/Metrics.hpp"
+#include "server/core/NewAccountLimit.hpp"
 #include "server/core/RemoteUsers.hpp"
 #include "server/core/RequestParser.hpp"
 #include "server/core/RequestTable.hpp"
@@ -21,6 +22,7 @@
 #include "server/core/Services.hpp"
 #include "server/core/SessionTable.hpp"
 #include "server/match/Timers.hpp"
+#include "sio/server/FoldedLog.hpp"
 #include "sio/server/Server.hpp"
 
 namespace boost::asio {
@@ -99,6 +101,10 @@ class GameServer final : public Outbox {
   // Takes one request (or dropped packet) off the socket's rate limit; false when it is over it
   // (the socket is then dropped once its answers are out).
   bool Admit(Session& session, std::string_view event);
+  void SignInDeadline(const std::string& socketId);
+  // Answers a sign-in refused for the new-account limit with the maintenance screen, which
+  // the client shows with its countdown and leaves by signing in again.
+  void RefuseNewAccount(Session& session, const std::string& event);
   void Request(const std::string& socketId, const sio::ServerSocket::Args& args);
   void Dispatch(const std::string& socketId, ParsedRequest request);
   // Serves the requests held while the socket's sign-in was under way.
@@ -117,12 +123,15 @@ class GameServer final : public Outbox {
   // "CONFIG" naming the next step, with the maintenance window as it stands.
   nlohmann::ordered_json ConfigRecord(const std::string& next) const;
   void SignIn(Session& session, const std::string& event, const nlohmann::ordered_json& data);
+  // Hands a read sign-in form to the store, with or without leave to make an account.
+  void StoreSignIn(Session& session, const std::string& event, SignInDetails form);
   void FinishSignIn(const std::string& socketId, const std::string& event, std::optional<SignedIn> result);
   void Bet(Session& session, const nlohmann::ordered_json& data);
   void Answer(Session& session, const ParsedRequest& request);
   bool MatchRequest(Session& session, const ParsedRequest& request);
 
   boost::asio::io_context& io_;
+  Timers& timers_;
   ServerConfig config_;
   AccountService& accounts_;
   const ServerLog& log_;
@@ -149,6 +158,10 @@ class GameServer final : public Outbox {
   };
   ThisNode thisNode_{*this};
   Maintenance maintenance_;
+  NewAccountLimit newAccounts_;
+  // Lines for what a flood repeats: sockets closed unsigned, new accounts refused.
+  sio::srv::FoldedLog deadlineLog_;
+  sio::srv::FoldedLog newAccountLog_;
   std::function<void()> policyChanged_;
   // When the move being refereed arrived; its result's first send closes the measurement.
   std::optional<std::chrono::steady_clock::time_point> moveStarted_;

@@ -63,6 +63,14 @@ std::string Metrics::Render(const MetricsSnapshot& now) const {
     out << "sos_refusals_total{event=\"" << key.first << "\",reason=\"" << key.second << "\"} " << n << '\n';
   }
 
+  out << "# HELP sos_upgrades_refused_total WebSocket upgrades refused with 503, by the cap reached.\n"
+         "# TYPE sos_upgrades_refused_total counter\n"
+      << "sos_upgrades_refused_total{cap=\"sockets\"} " << now.refusedAtSocketCap << '\n'
+      << "sos_upgrades_refused_total{cap=\"address\"} " << now.refusedAtAddressCap << '\n';
+  out << "# HELP sos_connections_refused_total Connections closed at accept: their address held all it may.\n"
+         "# TYPE sos_connections_refused_total counter\n"
+      << "sos_connections_refused_total " << now.refusedConnections << '\n';
+
   out << "# HELP sos_sign_ins_total Successful sign-ins.\n# TYPE sos_sign_ins_total counter\n"
       << "sos_sign_ins_total " << signIns_ << '\n';
 

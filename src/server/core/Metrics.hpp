@@ -22,6 +22,11 @@ struct MetricsSnapshot {
   std::size_t storeQueue = 0;
   bool storeAvailable = true;
   bool maintenance = false;
+  // WebSocket upgrades refused with 503: at the cap of all sockets, at the per-address cap.
+  std::uint64_t refusedAtSocketCap = 0;
+  std::uint64_t refusedAtAddressCap = 0;
+  // TCP connections closed at accept: their address held all it may.
+  std::uint64_t refusedConnections = 0;
   // The match desk's own counters, each shown as sos_<name>_total.
   std::vector<std::pair<std::string, std::uint64_t>> matchCounters;
 };

@@ -19,6 +19,7 @@ std::string_view RefusalName(Refusal refusal) {
     case Refusal::ShortOfCoins: return "short_of_coins";
     case Refusal::AlreadyClaimed: return "already_claimed";
     case Refusal::Dropped: return "dropped_packet";
+    case Refusal::NewAccountLimit: return "new_account_limit";
   }
   return "unknown";
 }

@@ -26,6 +26,7 @@ enum class Refusal {
   ShortOfCoins,    // the balance does not cover the bet
   AlreadyClaimed,  // today's daily bonus was collected before
   Dropped,         // a packet the socket layer dropped unread (it counts against the rate limit)
+  NewAccountLimit, // a sign-in that would make an account past the client address's allowance
 };
 std::string_view RefusalName(Refusal refusal);
 

@@ -13,6 +13,7 @@
 
 #include "server/core/VersionText.hpp"
 #include "server/match/MatchRules.hpp"
+#include "sio/server/ClientAddress.hpp"
 
 namespace server {
 namespace {
@@ -157,6 +158,21 @@ ServerConfig ParseServerConfig(std::string_view text) {
                  // ---- end store ----
                  {"sendBufferLimitBytes", [&](const Json& v, const std::string& k) { c.sendBufferLimit = static_cast<std::size_t>(Integer(v, k, 16 * 1024, 1 << 30)); }},
                  {"ioThreads", [&](const Json& v, const std::string& k) { c.ioThreads = static_cast<std::size_t>(Integer(v, k, 0, 256)); }},
+                 {"signInSeconds", [&](const Json& v, const std::string& k) { c.signIn = Seconds(v, k, 1, 3600); }},
+                 {"maxSocketsPerAddress", [&](const Json& v, const std::string& k) { c.maxSocketsPerAddress = static_cast<std::size_t>(Integer(v, k, 1, 10'000'000)); }},
+                 {"maxSockets", [&](const Json& v, const std::string& k) { c.maxSockets = static_cast<std::size_t>(Integer(v, k, 0, 10'000'000)); }},
+                 {"trustedProxies",
+                  [&](const Json& v, const std::string& k) {
+                    if (!v.is_array()) Fail(k, "must be a list of IP addresses");
+                    c.trustedProxies.clear();
+                    for (const Json& item : v) {
+                      const std::string address = sio::srv::CanonicalAddress(Text(item, k));
+                      if (address.empty()) Fail(k, "\"" + item.get<std::string>() + "\" is not an IP address");
+                      c.trustedProxies.push_back(address);
+                    }
+                  }},
+                 {"newAccountsPerAddress", [&](const Json& v, const std::string& k) { c.newAccountsPerAddress = static_cast<std::size_t>(Integer(v, k, 0, 1'000'000'000)); }},
+                 {"newAccountWindowSeconds", [&](const Json& v, const std::string& k) { c.newAccountWindow = std::chrono::seconds(Integer(v, k, 1, 30 * 86400)); }},
              });
   if (c.robotPauseMin > c.robotPauseMax) Fail("robotPauseSeconds", "the shortest pause is longer than the longest");
   if (!ParseVersion(c.version.latest)) Fail("version.latest", "must be a dotted version such as \"1.0\"");
@@ -208,6 +224,12 @@ nlohmann::ordered_json ServerConfigJson(const ServerConfig& c) {
   out["sendBufferLimitBytes"] = c.sendBufferLimit;
   out["store"] = MaskStoreUrl(c.store);  // store
   out["ioThreads"] = c.ioThreads;
+  out["signInSeconds"] = seconds(c.signIn);
+  out["maxSocketsPerAddress"] = c.maxSocketsPerAddress;
+  out["maxSockets"] = c.maxSockets;
+  out["trustedProxies"] = c.trustedProxies;
+  out["newAccountsPerAddress"] = c.newAccountsPerAddress;
+  out["newAccountWindowSeconds"] = c.newAccountWindow.count();
   // ---- cluster ----
   // A password in the address is never shown.
   out["redis"] = MaskRedisUrl(c.redis);

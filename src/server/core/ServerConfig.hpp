@@ -83,6 +83,17 @@ struct ServerConfig {
   int rateBurst = 40;
   double ratePerSecond = 20;
   std::size_t sendBufferLimit = 1024 * 1024;
+  // A socket that has not signed in by then is closed.
+  std::chrono::milliseconds signIn{30'000};
+  // WebSocket sessions per client address, and all told (0: the open-file limit less a margin
+  // kept for GET /, the admin port and the store).
+  std::size_t maxSocketsPerAddress = 200;
+  std::size_t maxSockets = 0;
+  // Load balancers whose X-Forwarded-For names the client; none: the TCP peer is the client.
+  std::vector<std::string> trustedProxies;
+  // New accounts one client address may make per window.
+  std::size_t newAccountsPerAddress = 5;
+  std::chrono::seconds newAccountWindow{std::chrono::hours(1)};
 
   // ---- store ----
   // Where accounts, coins and matches live: empty for the SQLite file in the data folder, or a

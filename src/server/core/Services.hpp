@@ -32,12 +32,17 @@ struct SignInDetails {
   std::string loginKey;
   std::string name;
   std::string picture;
+  // False: only an existing account signs in (the client address made its new accounts).
+  bool mayCreate = true;
 };
 
 struct SignedIn {
   Account account;
   bool created = false;
   nlohmann::ordered_json record;  // the "data" of "SPR"/"OMR"
+  // No account for this login, and none was made (SignInDetails::mayCreate false); nothing else
+  // is set.
+  bool newAccountRefused = false;
 };
 
 struct BonusPaid {

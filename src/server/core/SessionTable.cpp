@@ -4,7 +4,7 @@ namespace server {
 
 Session& SessionTable::Add(sio::SocketRef socket, RateLimiter limiter) {
   const std::string id = socket.Id();
-  auto session = std::make_unique<Session>(Session{std::move(socket), limiter, std::nullopt, {}, 0, false, {}});
+  auto session = std::make_unique<Session>(Session{std::move(socket), limiter, std::nullopt, {}, 0, false, {}, {}, nullptr});
   Session& ref = *session;
   sessions_[id] = std::move(session);
   return ref;

@@ -12,6 +12,7 @@
 #include "server/core/RateLimiter.hpp"
 #include "server/core/RequestParser.hpp"
 #include "server/core/Services.hpp"
+#include "server/match/Timers.hpp"
 #include "sio/server/SocketRef.hpp"
 
 namespace server {
@@ -29,6 +30,10 @@ struct Session {
   // Requests that need a sign-in, sent while this socket's sign-in was under way: served once it
   // lands (the client sent them in that order).
   std::vector<ParsedRequest> held;
+  // The client's address (behind a trusted proxy, the one it forwarded).
+  std::string address;
+  // Closes the socket unless it signs in first; gone once it has.
+  std::unique_ptr<TimerSlot> signInDeadline;
 
   bool SignedIn() const { return account.has_value(); }
 };

@@ -53,8 +53,13 @@ bool StoreServices::StoreAvailable() const { return worker_.Available(); }
 
 void StoreServices::SignIn(const SignInDetails& details, std::function<void(std::optional<SignedIn>)> done) {
   SignInForm form{details.loginType, details.loginKey, details.name, details.picture};
-  worker_.Post<SignInResult>([form](Store& store) { return store.SignIn(form); },
+  worker_.Post<SignInResult>([form, mayCreate = details.mayCreate](Store& store) { return store.SignIn(form, mayCreate); },
                              [done = std::move(done)](SignInResult result) {
+                               if (result.status == SignInStatus::NewAccountRefused) {
+                                 SignedIn refused;
+                                 refused.newAccountRefused = true;
+                                 return done(std::move(refused));
+                               }
                                if (result.status != SignInStatus::Ok) return done(std::nullopt);
                                SignedIn signedIn;
                                signedIn.account = Account{AccountIdText(result.user.id), result.user.loginType,

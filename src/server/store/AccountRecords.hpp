@@ -46,6 +46,7 @@ enum class SignInStatus {
   Failed,      // the store could not answer (a default-constructed result)
   Ok,
   BadRequest,  // unknown login type, or a login key that is empty, too long or not clean text
+  NewAccountRefused,  // no account for the login, and the form may not make one
 };
 
 // The answer to a sign-in: the account (created with its start grant when new), and the reward

@@ -87,8 +87,8 @@ int PostgresStore::SchemaVersion() { return pg::kSchemaVersion; }
 
 std::int64_t PostgresStore::Retries() const { return impl_->retries; }
 
-SignInResult PostgresStore::SignIn(const SignInForm& form) {
-  return impl_->Retry([&] { return impl_->core.SignIn(form); });
+SignInResult PostgresStore::SignIn(const SignInForm& form, bool mayCreate) {
+  return impl_->Retry([&] { return impl_->core.SignIn(form, mayCreate); });
 }
 std::optional<User> PostgresStore::FindUser(AccountId id) {
   return impl_->Retry([&] { return impl_->core.FindUser(id); });

@@ -50,7 +50,7 @@ SqliteStore::~SqliteStore() = default;
 
 int SqliteStore::SchemaVersion() { return sqlite::kSchemaVersion; }
 
-SignInResult SqliteStore::SignIn(const SignInForm& form) { return impl_->core.SignIn(form); }
+SignInResult SqliteStore::SignIn(const SignInForm& form, bool mayCreate) { return impl_->core.SignIn(form, mayCreate); }
 std::optional<User> SqliteStore::FindUser(AccountId id) { return impl_->core.FindUser(id); }
 std::optional<User> SqliteStore::EnsureRobot(const RobotSeed& seed) { return impl_->core.EnsureRobot(seed); }
 std::vector<User> SqliteStore::Robots() { return impl_->core.Robots(); }

@@ -25,7 +25,7 @@ class SqliteStore final : public Store {
   // The schema version this build writes.
   static int SchemaVersion();
 
-  SignInResult SignIn(const SignInForm& form) override;
+  SignInResult SignIn(const SignInForm& form, bool mayCreate = true) override;
   std::optional<User> FindUser(AccountId id) override;
   std::optional<User> EnsureRobot(const RobotSeed& seed) override;
   std::vector<User> Robots() override;

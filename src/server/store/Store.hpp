@@ -29,7 +29,8 @@ class Store {
   // --- accounts ---
   // Finds the account by (login type, login key) or creates it with the start balance as a
   // ledger grant; then applies the form's name and picture where they pass validation.
-  virtual SignInResult SignIn(const SignInForm& form) = 0;
+  // `mayCreate` false: a login with no account is refused (NewAccountRefused), nothing is made.
+  virtual SignInResult SignIn(const SignInForm& form, bool mayCreate = true) = 0;
   virtual std::optional<User> FindUser(AccountId id) = 0;
   // The robot with this key, created with the seed's name and picture when missing.
   virtual std::optional<User> EnsureRobot(const RobotSeed& seed) = 0;

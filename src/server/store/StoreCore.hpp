@@ -108,7 +108,7 @@ class StoreCore {
     window.length = settings.videoWindow;
   }
 
-  SignInResult SignIn(const SignInForm& form);
+  SignInResult SignIn(const SignInForm& form, bool mayCreate);
   std::optional<User> FindUser(AccountId id);
   std::optional<User> EnsureRobot(const RobotSeed& seed);
   std::vector<User> Robots();
@@ -324,7 +324,7 @@ class StoreCore {
 // ---- accounts ----
 
 template <class Sql>
-SignInResult StoreCore<Sql>::SignIn(const SignInForm& form) {
+SignInResult StoreCore<Sql>::SignIn(const SignInForm& form, bool mayCreate) {
   SignInResult result;
   if ((form.loginType != kGuestLogin && form.loginType != kSocialLogin) || !IsLoginKey(form.loginKey)) {
     result.status = SignInStatus::BadRequest;
@@ -335,6 +335,10 @@ SignInResult StoreCore<Sql>::SignIn(const SignInForm& form) {
   const std::optional<std::string> name = CleanUserName(form.name);
   const bool pictureOk = IsPictureFor(form.loginType, form.picture);
   std::optional<UserRow> row = s.LoadUserByLogin(form.loginType, form.loginKey);
+  if (!row && !mayCreate) {
+    result.status = SignInStatus::NewAccountRefused;
+    return result;
+  }
   if (!row) {
     const AccountId id = s.InsertUser(form.loginType, form.loginKey, kPerson, name.value_or(""),
                                    pictureOk ? std::string_view(form.picture) : kDefaultAvatar);

@@ -13,6 +13,15 @@ std::optional<HandshakeRefusal> CheckHandshake(std::string_view method, bool isU
   return std::nullopt;
 }
 
+bool IsWebSocketKey(std::string_view key) {
+  if (key.size() != 24 || key.substr(22) != "==") return false;
+  for (char c : key.substr(0, 22)) {
+    const bool letter = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '+' || c == '/';
+    if (!letter) return false;
+  }
+  return true;
+}
+
 std::string RefusalBody(const HandshakeRefusal& refusal) {
   // The messages are our own constants: nothing to escape.
   return "{\"code\":" + std::to_string(refusal.code) + ",\"message\":\"" + refusal.message + "\"}";

@@ -18,6 +18,10 @@ struct HandshakeRefusal {
 // method, upgrade, protocol version. Nothing of the request is trusted beyond this.
 std::optional<HandshakeRefusal> CheckHandshake(std::string_view method, bool isUpgrade, std::string_view query);
 
+// Sec-WebSocket-Key as the upgrade needs it: base64 of exactly 16 bytes, so 22 base64 letters
+// and "==" (the form the official server's WebSocket library demands).
+bool IsWebSocketKey(std::string_view key);
+
 // The JSON body of a refusal.
 std::string RefusalBody(const HandshakeRefusal& refusal);
 

@@ -9,6 +9,7 @@
 #include <boost/beast/http.hpp>
 #include <boost/beast/websocket.hpp>
 
+#include "sio/server/ClientAddress.hpp"
 #include "sio/server/Connection.hpp"
 #include "sio/server/HandshakeCheck.hpp"
 #include "sio/server/RandomId.hpp"
@@ -22,7 +23,9 @@ namespace sio::srv {
 // deadline. A request on the Engine.IO path is checked and either refused with the official
 // error or handed, stream and all, to a WebSocketTransport; anything else goes to the
 // application's HTTP handler (on the application's thread; the answer comes back to this
-// connection's executor). Malformed or oversized requests drop the connection.
+// connection's executor). Malformed requests and oversized headers drop the connection; a body over
+// the limit is answered 413. An upgrade needs a well-formed Sec-WebSocket-Key (else 400) and a place
+// under the connection caps (else 503), counted by the client's address.
 template <class Stream>
 class HttpSession : public Connection, public std::enable_shared_from_this<HttpSession<Stream>> {
  public:
@@ -43,6 +46,8 @@ class HttpSession : public Connection, public std::enable_shared_from_this<HttpS
   }
 
   void Shutdown() override { boost::beast::get_lowest_layer(stream_).close(); }
+  // The TCP connection's place under the connection caps, kept for its life (upgraded too).
+  void Hold(std::unique_ptr<ConnectionCaps::Slot> slot) { connectionSlot_ = std::move(slot); }
 
  private:
   using Request = boost::beast::http::request<boost::beast::http::string_body>;
@@ -67,7 +72,12 @@ class HttpSession : public Connection, public std::enable_shared_from_this<HttpS
       DoClose();
       return;
     }
-    if (ec || hub_->stopped) return;  // timeout, reset, malformed or too large: dropped
+    if (ec == boost::beast::http::error::body_limit && !hub_->stopped) {
+      // A body too large to take, after well-formed headers: the peer hears why, not a reset.
+      TooLarge();
+      return;
+    }
+    if (ec || hub_->stopped) return;  // timeout, reset, malformed: dropped
     Request request = parser_->release();
     parser_.reset();
     Handle(std::move(request));
@@ -90,8 +100,22 @@ class HttpSession : public Connection, public std::enable_shared_from_this<HttpS
         Respond(request, http::status::bad_request, "application/json", RefusalBody(*refusal), upgrade);
         return;
       }
-      std::make_shared<WebSocketTransport<Stream>>(hub_, std::move(stream_), remoteAddress_)
-          ->Run(std::move(request), std::move(*sid));
+      const auto key = request[http::field::sec_websocket_key];
+      if (!IsWebSocketKey(std::string_view(key.data(), key.size()))) {
+        Respond(request, http::status::bad_request, "text/plain; charset=utf-8",
+                "Missing or invalid Sec-WebSocket-Key header", true);
+        return;
+      }
+      std::string client = ClientAddress(remoteAddress_, ForwardedFor(request), hub_->options.trustedProxies);
+      auto slot = hub_->caps.Admit(client, [this](const std::string& line) { hub_->Log(line); });
+      if (!slot) {
+        Respond(request, http::status::service_unavailable, "text/plain; charset=utf-8", "Service Unavailable", true);
+        return;
+      }
+      auto transport = std::make_shared<WebSocketTransport<Stream>>(hub_, std::move(stream_), std::move(client));
+      transport->Hold(std::move(slot));
+      transport->Hold(std::move(connectionSlot_));
+      transport->Run(std::move(request), std::move(*sid));
       return;
     }
 
@@ -150,6 +174,27 @@ class HttpSession : public Connection, public std::enable_shared_from_this<HttpS
     answerHere(std::move(answer));
   }
 
+  // Every X-Forwarded-For of the request, in order, as one list.
+  static std::string ForwardedFor(const Request& request) {
+    std::string list;
+    for (const auto& field : request) {
+      if (!boost::beast::iequals(field.name_string(), "x-forwarded-for")) continue;
+      if (!list.empty()) list += ',';
+      list.append(field.value().data(), field.value().size());
+    }
+    return list;
+  }
+
+  // A body past the limit: 413, then the connection is closed.
+  void TooLarge() {
+    Request answerTo;
+    answerTo.version(parser_ && parser_->get().version() == 10 ? 10 : 11);
+    parser_.reset();
+    drainOnClose_ = true;
+    Respond(answerTo, boost::beast::http::status::payload_too_large, "text/plain; charset=utf-8", "Payload Too Large",
+            true);
+  }
+
   void Answer(const Request& request, Server::Response answer) {
     namespace http = boost::beast::http;
     if (answer.status < 100 || answer.status > 999) answer.status = 500;
@@ -193,13 +238,28 @@ class HttpSession : public Connection, public std::enable_shared_from_this<HttpS
     } else {
       boost::beast::error_code ignored;
       stream_.socket().shutdown(boost::asio::ip::tcp::socket::shutdown_send, ignored);
+      if (!drainOnClose_) return;
+      // The rest of a refused body is read and dropped until the peer closes or the close
+      // deadline passes: closing with unread bytes would reset the connection, and the reset can
+      // destroy the answer before the peer reads it.
+      stream_.expires_after(hub_->options.closeTimeout);
+      Discard();
     }
+  }
+
+  void Discard() {
+    buffer_.clear();
+    stream_.async_read_some(buffer_.prepare(4096), [self = this->shared_from_this()](boost::beast::error_code ec, std::size_t) {
+      if (!ec) self->Discard();
+    });
   }
 
   Stream stream_;
   boost::beast::flat_buffer buffer_;
   std::optional<boost::beast::http::request_parser<boost::beast::http::string_body>> parser_;
   std::string remoteAddress_;
+  bool drainOnClose_ = false;
+  std::unique_ptr<ConnectionCaps::Slot> connectionSlot_;
 };
 
 }  // namespace sio::srv

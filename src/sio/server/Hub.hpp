@@ -16,6 +16,7 @@
 #include <boost/asio/post.hpp>
 #include <boost/asio/ssl/context.hpp>
 
+#include "sio/server/ConnectionCaps.hpp"
 #include "sio/server/IoPool.hpp"
 #include "sio/server/Mailbox.hpp"
 #include "sio/server/Server.hpp"
@@ -43,6 +44,7 @@ class Hub : public std::enable_shared_from_this<Hub> {
 
   boost::asio::io_context& io;  // the application's
   const ServerOptions options;
+  ConnectionCaps caps;
   // Application thread only.
   Server::ConnectionHandler onConnection;
   Server::HttpHandler onHttp;

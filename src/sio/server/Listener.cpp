@@ -1,7 +1,9 @@
 #include "sio/server/Listener.hpp"
 
+#include <algorithm>
 #include <system_error>
 
+#include "sio/server/ClientAddress.hpp"
 #include "sio/server/HttpSession.hpp"
 
 namespace sio::srv {
@@ -9,8 +11,17 @@ namespace sio::srv {
 namespace net = boost::asio;
 using tcp = net::ip::tcp;
 
+namespace {
+constexpr std::chrono::milliseconds kFirstRetryPause{50};
+constexpr std::chrono::milliseconds kLongestRetryPause{1000};
+}  // namespace
+
 Listener::Listener(std::shared_ptr<Hub> hub)
-    : hub_(std::move(hub)), acceptor_(hub_->AcceptExecutor()), retryTimer_(acceptor_.get_executor()) {}
+    : hub_(std::move(hub)),
+      acceptor_(hub_->AcceptExecutor()),
+      retryTimer_(acceptor_.get_executor()),
+      acceptFailures_(hub_->options.logInterval),
+      retryPause_(kFirstRetryPause) {}
 
 void Listener::Open() {
   boost::system::error_code ec;
@@ -53,13 +64,18 @@ void Listener::DoAccept() {
 void Listener::OnAccept(boost::system::error_code ec, tcp::socket socket) {
   if (stopped_ || hub_->stopped) return;
   if (ec) {
-    hub_->Log("accept failed: " + ec.message());
-    retryTimer_.expires_after(std::chrono::milliseconds(100));
+    if (const std::uint64_t count = acceptFailures_.Note()) {
+      hub_->Log(std::to_string(count) + " accept" + (count == 1 ? "" : "s") + " failed (latest: " + ec.message() +
+                "); retrying");
+    }
+    retryTimer_.expires_after(retryPause_);
+    retryPause_ = std::min(retryPause_ * 2, kLongestRetryPause);
     retryTimer_.async_wait([self = shared_from_this()](boost::system::error_code waitEc) {
       if (!waitEc && !self->stopped_) self->DoAccept();
     });
     return;
   }
+  retryPause_ = kFirstRetryPause;
   // Started on its own executor: from here on the connection is that thread's alone.
   auto executor = socket.get_executor();
   hub_->ToIo(executor, [self = shared_from_this(), socket = std::move(socket)]() mutable {
@@ -74,11 +90,18 @@ void Listener::Launch(tcp::socket socket) {
   socket.set_option(tcp::no_delay(true), ec);
   const auto remote = socket.remote_endpoint(ec);
   if (ec) return;  // already gone
-  std::string address = remote.address().to_string();
+  std::string address = CanonicalAddress(remote.address().to_string());
+  // One peer's connections are bounded before a byte is read: closed at once past its cap.
+  auto slot = hub_->caps.AdmitConnection(address, [this](const std::string& line) { hub_->Log(line); });
+  if (!slot) return;
   if (hub_->tls) {
-    std::make_shared<HttpSession<TlsStream>>(hub_, TlsStream(std::move(socket), *hub_->tls), std::move(address))->Run();
+    auto session = std::make_shared<HttpSession<TlsStream>>(hub_, TlsStream(std::move(socket), *hub_->tls), std::move(address));
+    session->Hold(std::move(slot));
+    session->Run();
   } else {
-    std::make_shared<HttpSession<PlainStream>>(hub_, PlainStream(std::move(socket)), std::move(address))->Run();
+    auto session = std::make_shared<HttpSession<PlainStream>>(hub_, PlainStream(std::move(socket)), std::move(address));
+    session->Hold(std::move(slot));
+    session->Run();
   }
 }
 

@@ -42,7 +42,7 @@ std::unique_ptr<boost::asio::ssl::context> LoadTls(const TlsFiles& files) {
 namespace srv {
 
 Hub::Hub(boost::asio::io_context& ioContext, ServerOptions serverOptions)
-    : io(ioContext), options(std::move(serverOptions)) {
+    : io(ioContext), options(std::move(serverOptions)), caps(options) {
   if (options.ioThreads == 0) return;
   // A handler that throws on an I/O thread costs what it was doing, never the thread.
   pool_ = std::make_unique<IoPool>(options.ioThreads, [this](const std::string& line) { LogError(line); });
@@ -209,5 +209,10 @@ SocketRef Server::Find(std::string_view socketId) const {
 }
 
 std::size_t Server::SocketCount() const { return impl_->hub->sockets.size(); }
+
+Server::CapRefusals Server::RefusedAtCaps() const {
+  const auto refused = impl_->hub->caps.Refusals();
+  return {refused.total, refused.perAddress, refused.connections};
+}
 
 }  // namespace sio

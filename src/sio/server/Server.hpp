@@ -84,6 +84,14 @@ class Server {
   void Disconnect(std::string_view socketId);
   SocketRef Find(std::string_view socketId) const;
   std::size_t SocketCount() const;
+  // WebSocket upgrades refused with 503 at ServerOptions' caps since start; any thread.
+  struct CapRefusals {
+    std::uint64_t total = 0;
+    std::uint64_t perAddress = 0;
+    // TCP connections closed at accept: the peer held its session cap and the plain allowance.
+    std::uint64_t connections = 0;
+  };
+  CapRefusals RefusedAtCaps() const;
 
  private:
   struct Impl;

@@ -6,6 +6,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace sio {
 
@@ -37,6 +38,19 @@ struct ServerOptions {
   // Bytes a session may have queued for a peer that does not read; past it the session is closed.
   std::size_t sendBufferLimit = 64 * 1024 * 1024;
   std::optional<TlsFiles> tls;
+  // Caps on WebSocket sessions, all told and per client address (see ClientAddress); 0: none.
+  // An upgrade past either is answered 503 at once. Plain HTTP requests are not counted in the
+  // total, so GET / keeps answering at the cap; a TCP peer that is no trusted proxy may hold
+  // maxConnectionsPerAddress connections and a small allowance more, further ones are closed
+  // at accept.
+  std::size_t maxConnections = 0;
+  std::size_t maxConnectionsPerAddress = 0;
+  // Peers whose X-Forwarded-For names the client (a load balancer's addresses); none: every
+  // client is its TCP peer.
+  std::vector<std::string> trustedProxies;
+  // At most one log line per this for a kind of repeated trouble (refused upgrades, failing
+  // accepts), with the count of what it folds in.
+  std::chrono::milliseconds logInterval{10000};
   // Threads of the server's own for WebSocket I/O, framing and packet coding; connections are
   // spread over them. The application's callbacks still run on the io_context it passed in, one
   // socket's in arrival order, and its emits are handed to the socket's thread. 0: no threads of

@@ -53,6 +53,7 @@ class ServerSocket : public std::enable_shared_from_this<ServerSocket> {
   const std::string& Id() const { return id_; }
   // The CONNECT packet's auth object; an empty object when the client sent none.
   const nlohmann::ordered_json& Auth() const { return *auth_; }
+  // The client's address: the TCP peer, or the one a trusted proxy's X-Forwarded-For names.
   const std::string& RemoteAddress() const { return remoteAddress_; }
   bool Connected() const { return connected_; }
   SocketRef Ref() { return SocketRef(weak_from_this(), id_); }

@@ -63,6 +63,10 @@ class WebSocketTransport : public Transport,
     ws_.async_accept(request, boost::beast::bind_front_handler(&WebSocketTransport::OnAccept, this->shared_from_this()));
   }
 
+  // Places under the connection caps (the session's, the TCP connection's), given back when this
+  // is gone.
+  void Hold(std::unique_ptr<ConnectionCaps::Slot> slot) { slots_.push_back(std::move(slot)); }
+
   void Send(std::string frame, bool binary) override {
     if (closing_ || failed_) return;
     queuedBytes_ += frame.size();
@@ -256,6 +260,7 @@ class WebSocketTransport : public Transport,
   std::shared_ptr<EngineSession> session_;
   std::string remoteAddress_;
   std::string sid_;
+  std::vector<std::unique_ptr<ConnectionCaps::Slot>> slots_;
   boost::beast::websocket::close_code closeCode_ = boost::beast::websocket::close_code::normal;
   bool accepted_ = false;
   bool writing_ = false;

@@ -91,10 +91,12 @@ bool RawPlayer::ConfigUntil(const std::function<bool(const nlohmann::ordered_jso
 void ClusterWorld::SetUp() {
   redis_ = std::make_unique<sos::test::RedisInstance>(root_.Path() / "redis");
   ASSERT_TRUE(redis_->WaitReady(10s)) << redis_->Error();
-  // No lead-in and no robots: bots pair with bots at once; coins for any number of matches.
+  // No lead-in and no robots: bots pair with bots at once; coins for any number of matches. Every
+  // bot is a new guest from 127.0.0.1 (through haproxy): no limit per address.
   const std::filesystem::path config = root_.Path() / "cluster.json";
   std::ofstream(config) << R"({"leadInSeconds": 0, "robotWaitSeconds": 3600, "startCoins": 1000000000,
-                              "turnSeconds": 10, "rateBurst": 400, "ratePerSecond": 200})";
+                              "turnSeconds": 10, "rateBurst": 400, "ratePerSecond": 200,
+                              "newAccountsPerAddress": 1000000, "maxSocketsPerAddress": 1000000})";
   // One PostgreSQL database for the whole cluster; each node has a data folder of its own.
   sos::test::PostgresInstance& postgres = sos::test::SharedPostgres();
   store_ = postgres.Url(postgres.CreateDatabase());

@@ -37,6 +37,9 @@ void WriteServerConfig(const std::filesystem::path& path, const nlohmann::json& 
       {"adSecret", rules["adSecret"]},
       {"rateBurst", rules["rateBurst"]},
       {"ratePerSecond", rules["ratePerSecond"]},
+      // Every scenario's guests and sockets come from 127.0.0.1.
+      {"newAccountsPerAddress", 1000000},
+      {"maxSocketsPerAddress", 1000000},
   };
   nlohmann::json file = config;
   // Settings that have no counterpart in the scenario's rules go through as they are.

@@ -6,6 +6,7 @@
 
 #include <csignal>
 #include <filesystem>
+#include <fstream>
 #include <iostream>
 #include <optional>
 #include <sstream>
@@ -27,7 +28,7 @@ struct Case {
   std::string script;
   nlohmann::json rules;  // overrides of the suite's rules
   std::vector<std::string> serverArgs = {};
-  bool configFile = true;  // false: the server runs on its built-in defaults
+  bool configFile = true;  // false: the server runs on its built-in defaults (but the per-address limits)
   std::string warning = {};  // a warning the server's log must carry (said loudly at start)
 };
 
@@ -45,6 +46,10 @@ TEST_P(Contract, Scenario) {
     WriteServerConfig(*config, rules);
   } else {
     rules["adSecret"] = "";  // made by the server in its data folder
+    // The defaults but for the limits per client address: every scenario's guests and sockets
+    // come from 127.0.0.1.
+    config = dir.Path() / "config.json";
+    std::ofstream(*config) << R"({"newAccountsPerAddress": 1000000, "maxSocketsPerAddress": 1000000})" << "\n";
   }
   ServerProcess server({.data = dir.Path() / "data",
                         .config = config,

@@ -68,6 +68,17 @@ TEST_F(AdminPortTest, RefusesWithoutTheToken) {
   EXPECT_EQ(Call("tok", "GET", "/nothing").status, 404u);
 }
 
+TEST_F(AdminPortTest, ABodyOverTheLimitIsAnswered413AndThePortGoesOn) {
+  StartAdmin();
+  const std::string huge = "{\"note\":\"" + std::string(200 * 1024, 'x') + "\"}";
+  for (const std::string& token : {std::string("tok"), std::string("wrong")}) {
+    const AdminReply reply = Call(token, "POST", "/grant", huge);
+    EXPECT_EQ(reply.status, 413u) << token;
+  }
+  EXPECT_TRUE(accounts.coins.empty());
+  EXPECT_EQ(Call("tok", "GET", "/metrics").status, 200u);
+}
+
 TEST_F(AdminPortTest, ServesMetricsMaintenanceVersionAndGrants) {
   StartAdmin();
   auto client = Connect();

@@ -28,11 +28,16 @@ class FakeAccounts final : public AccountService {
 
   void SignIn(const SignInDetails& form, std::function<void(std::optional<SignedIn>)> done) override {
     signIns.push_back(form);
+    if (!form.mayCreate && !ids.count(form.loginType + "/" + form.loginKey)) {
+      SignedIn refused;
+      refused.newAccountRefused = true;
+      return Later<std::optional<SignedIn>>(std::move(done), refused);
+    }
     auto [it, created] = ids.emplace(form.loginType + "/" + form.loginKey, std::to_string(ids.size() + 1));
     const std::string id = it->second;
     coins.emplace(id, 5000);
     SignedIn result{Account{id, form.loginType, form.name, form.picture, coins[id]}, created,
-                    Json{{"UserId", id}, {"coins", coins[id]}}};
+                    Json{{"UserId", id}, {"coins", coins[id]}}, false};
     if (holdSignIns) {
       heldSignIns.push_back([this, done = std::move(done), result] { Later<std::optional<SignedIn>>(done, result); });
       return;

@@ -60,6 +60,10 @@ struct PortFixture : ::testing::Test {
     config.version.latest = "1.2";
     config.version.minimum = "1.0";
     config.version.downloadUrl = "https://example.org/sos";
+    // Every client here is 127.0.0.1, and simulated time jumps by minutes: the tests of the
+    // new-account limit and of the sign-in deadline set their own.
+    config.newAccountsPerAddress = 1000;
+    config.signIn = std::chrono::hours(1);
   }
 
   void Start() {

@@ -30,6 +30,12 @@ TEST(ServerConfig, AnEmptyObjectGivesTheDefaults) {
   EXPECT_EQ(c.ratePerSecond, 20);
   EXPECT_EQ(c.ioThreads, DefaultIoThreads());
   EXPECT_GE(c.ioThreads, 1u);
+  EXPECT_EQ(c.signIn, 30s);
+  EXPECT_EQ(c.maxSocketsPerAddress, 200u);
+  EXPECT_EQ(c.maxSockets, 0u);
+  EXPECT_TRUE(c.trustedProxies.empty());
+  EXPECT_EQ(c.newAccountsPerAddress, 5u);
+  EXPECT_EQ(c.newAccountWindow, 1h);
 }
 
 TEST(ServerConfig, ReadsEveryKey) {
@@ -42,8 +48,17 @@ TEST(ServerConfig, ReadsEveryKey) {
     "version": {"latest": "1.2", "minimum": "1.1", "downloadUrl": "https://example.org/get"},
     "adSecret": "s3cret", "socialVerifierUrl": "http://127.0.0.1:9000/verify",
     "maxPayloadBytes": 8192, "rateBurst": 10, "ratePerSecond": 2.5, "sendBufferLimitBytes": 65536,
-    "ioThreads": 0
+    "ioThreads": 0, "signInSeconds": 12.5, "maxSocketsPerAddress": 50, "maxSockets": 9000,
+    "trustedProxies": ["10.0.0.1", "::ffff:10.0.0.2", "2001:DB8::1"], "newAccountsPerAddress": 3,
+    "newAccountWindowSeconds": 600
   })");
+  EXPECT_EQ(c.signIn, 12500ms);
+  EXPECT_EQ(c.maxSocketsPerAddress, 50u);
+  EXPECT_EQ(c.maxSockets, 9000u);
+  // Kept in one spelling, the one a connection's address is compared in.
+  EXPECT_EQ(c.trustedProxies, (std::vector<std::string>{"10.0.0.1", "10.0.0.2", "2001:db8::1"}));
+  EXPECT_EQ(c.newAccountsPerAddress, 3u);
+  EXPECT_EQ(c.newAccountWindow, 600s);
   EXPECT_EQ(c.bind, "0.0.0.0");
   EXPECT_EQ(c.port, 4000);
   EXPECT_EQ(c.rooms, (std::vector<std::int64_t>{50, 5000}));
@@ -80,6 +95,11 @@ TEST(ServerConfig, RefusesBadFilesWithTheKeyNamed) {
       {R"({"adSecret": 5})", "\"adSecret\": must be a string"},
       {R"({"ratePerSecond": 0})", "\"ratePerSecond\": must be between"},
       {R"({"ioThreads": -1})", "\"ioThreads\": must be between 0 and 256"},
+      {R"({"trustedProxies": "10.0.0.1"})", "\"trustedProxies\": must be a list of IP addresses"},
+      {R"({"trustedProxies": ["10.0.0.0/8"]})", "\"10.0.0.0/8\" is not an IP address"},
+      {R"({"trustedProxies": [1]})", "\"trustedProxies\": must be a string"},
+      {R"({"maxSocketsPerAddress": 0})", "\"maxSocketsPerAddress\": must be between 1"},
+      {R"({"signInSeconds": 0})", "\"signInSeconds\": must be between 1"},
   };
   for (const auto& [text, message] : cases) {
     SCOPED_TRACE(text);

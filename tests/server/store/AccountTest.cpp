@@ -119,6 +119,25 @@ TEST_P(AccountTest, SignInFindsOrCreatesByLoginTypeAndKey) {
   EXPECT_EQ(social.user.picture, "1");
 }
 
+TEST_P(AccountTest, ASignInThatMayNotCreateFindsButNeverMakesAnAccount) {
+  const SignInResult ann = store_->SignIn(SignInForm{"Guest", "device-1", "Ann", "4"});
+  const LedgerCheck before = store_->CheckLedger();
+  const SignInResult refused = store_->SignIn(SignInForm{"Guest", "device-2", "Bo", "5"}, false);
+  EXPECT_EQ(refused.status, SignInStatus::NewAccountRefused);
+  EXPECT_FALSE(refused.created);
+  const LedgerCheck after = store_->CheckLedger();
+  EXPECT_TRUE(after.ok);
+  EXPECT_EQ(after.accounts, before.accounts);
+  EXPECT_EQ(after.rows, before.rows);
+  // An existing account signs in all the same, its name updated as usual.
+  const SignInResult again = store_->SignIn(SignInForm{"Guest", "device-1", "Annie", "4"}, false);
+  ASSERT_EQ(again.status, SignInStatus::Ok);
+  EXPECT_EQ(again.user.id, ann.user.id);
+  EXPECT_EQ(again.user.name, "Annie");
+  // Later, allowed again, the refused device gets its account.
+  EXPECT_TRUE(store_->SignIn(SignInForm{"Guest", "device-2", "Bo", "5"}).created);
+}
+
 TEST_P(AccountTest, SignInAppliesOnlyValidNamesAndPictures) {
   const AccountId id = Guest("device-1", "Ann", "4").id;
   struct Case {

@@ -17,7 +17,7 @@ class FaultyStore final : public Store {
   FaultyStore(std::unique_ptr<Store> inner, std::shared_ptr<std::atomic<bool>> down)
       : inner_(std::move(inner)), down_(std::move(down)) {}
 
-  SignInResult SignIn(const SignInForm& form) override { return Guard().SignIn(form); }
+  SignInResult SignIn(const SignInForm& form, bool mayCreate = true) override { return Guard().SignIn(form, mayCreate); }
   std::optional<User> FindUser(AccountId id) override { return Guard().FindUser(id); }
   std::optional<User> EnsureRobot(const RobotSeed& seed) override { return Guard().EnsureRobot(seed); }
   std::vector<User> Robots() override { return Guard().Robots(); }

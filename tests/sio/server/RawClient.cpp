@@ -14,14 +14,18 @@ using tcp = boost::asio::ip::tcp;
 struct RawClient::State : std::enable_shared_from_this<RawClient::State> {
   explicit State(boost::asio::io_context& io) : ws(io) {}
 
-  void Connect(std::uint16_t port, const std::string& target) {
+  void Connect(std::uint16_t port, const std::string& target, const std::string& forwardedFor) {
     const tcp::endpoint endpoint(boost::asio::ip::make_address("127.0.0.1"), port);
     beast::get_lowest_layer(ws).expires_after(std::chrono::seconds(20));
-    beast::get_lowest_layer(ws).async_connect(endpoint, [self = shared_from_this(), port, target](beast::error_code ec) {
+    beast::get_lowest_layer(ws).async_connect(endpoint, [self = shared_from_this(), port, target, forwardedFor](beast::error_code ec) {
       if (ec) return self->FailHandshake(ec);
       beast::get_lowest_layer(self->ws).expires_never();
       self->ws.set_option(websocket::stream_base::timeout::suggested(beast::role_type::client));
-      self->ws.async_handshake("127.0.0.1:" + std::to_string(port), target, [self](beast::error_code ec2) {
+      if (!forwardedFor.empty()) {
+        self->ws.set_option(websocket::stream_base::decorator(
+            [forwardedFor](websocket::request_type& request) { request.set("X-Forwarded-For", forwardedFor); }));
+      }
+      self->ws.async_handshake(self->response, "127.0.0.1:" + std::to_string(port), target, [self](beast::error_code ec2) {
         if (ec2) return self->FailHandshake(ec2);
         self->open = true;
         self->Read();
@@ -66,6 +70,7 @@ struct RawClient::State : std::enable_shared_from_this<RawClient::State> {
   }
 
   websocket::stream<beast::tcp_stream> ws;
+  websocket::response_type response;
   beast::flat_buffer buffer;
   std::deque<Frame> queue;
   std::vector<Frame> frames;
@@ -80,7 +85,10 @@ RawClient::RawClient(boost::asio::io_context& io) : state_(std::make_shared<Stat
 
 RawClient::~RawClient() { beast::get_lowest_layer(state_->ws).close(); }
 
-void RawClient::Connect(std::uint16_t port, const std::string& target) { state_->Connect(port, target); }
+void RawClient::Connect(std::uint16_t port, const std::string& target, const std::string& forwardedFor) {
+  state_->Connect(port, target, forwardedFor);
+}
+unsigned RawClient::HandshakeStatus() const { return state_->response.result_int(); }
 bool RawClient::Open() const { return state_->open; }
 bool RawClient::Failed() const { return state_->failed; }
 beast::error_code RawClient::HandshakeError() const { return state_->handshakeError; }

@@ -25,11 +25,14 @@ class RawClient {
   explicit RawClient(boost::asio::io_context& io);
   ~RawClient();
 
-  void Connect(std::uint16_t port, const std::string& target = kEngineTarget);
+  // `forwardedFor`: sent as the X-Forwarded-For header unless empty.
+  void Connect(std::uint16_t port, const std::string& target = kEngineTarget, const std::string& forwardedFor = "");
   // Once the upgrade is done: open, or failed (HandshakeError says why).
   bool Open() const;
   bool Failed() const;
   boost::beast::error_code HandshakeError() const;
+  // The status of the server's answer to the upgrade (101 once open, 503 when refused, ...).
+  unsigned HandshakeStatus() const;
   const std::vector<Frame>& Frames() const;
   std::size_t Count(const std::string& exactText) const;
   // The read loop ended: the server closed (or cut) the connection.
