@@ -6,6 +6,7 @@
 #include "server/core/GameServer.hpp"
 #include "server/core/LobbyDesk.hpp"
 #include "server/match/Lobby.hpp"
+#include "server/match/MatchPayloads.hpp"
 
 namespace server {
 namespace {
@@ -123,6 +124,41 @@ void Relay::Forward(const std::string& userId, const char* kind, const Json& dat
 }
 
 bool Relay::Engaged(const std::string& userId) const { return refereeOf_.count(userId) > 0 || lobby_.Engaged(userId); }
+
+bool Relay::OpenTable(const SeatedPlayer& player, const Json&) {
+  game_.SendToLocalUser(player.userId, "FX", payload::TableEnded("", "unavailable"));
+  return false;
+}
+
+bool Relay::JoinTable(const SeatedPlayer& player, const Json&) { return OpenTable(player, nullptr); }
+
+bool Relay::Rematch(const std::string& userId) {
+  game_.SendToLocalUser(userId, "RMR", payload::RematchState("unavailable"));
+  return false;
+}
+
+void Relay::Home(const std::string& userId) { lobby_.Home(userId); }
+
+void Relay::SignedIn(const std::string& userId) {
+  if (lobby_.Matchmaker().InMatch(userId)) {
+    // Refereed here, and the player is now on this node too.
+    holderOf_.erase(userId);
+    lobby_.SignedIn(userId);
+    return;
+  }
+  // A seat kept on another node: its referee takes the player back through this node.
+  if (lobby_.Matchmaker().Rules().rejoin > Timers::Duration::zero() && refereeOf_.count(userId) == 0) {
+    ToOtherNodes(Json{{"t", "back"}, {"from", node_.Id()}, {"u", userId}});
+  }
+}
+
+void Relay::Back(const std::string& userId, const std::string& nodeId) {
+  if (!lobby_.Matchmaker().InMatch(userId)) return;
+  holderOf_[userId] = nodeId;
+  // The "seat" first: the node must know the referee before the match's state reaches it.
+  node_.Post(nodeId, Json{{"t", "seat"}, {"from", node_.Id()}, {"u", userId}});
+  lobby_.SignedIn(userId);
+}
 
 void Relay::SetOpen(bool open) { lobby_.SetOpen(open); }
 void Relay::VoidAll() { lobby_.VoidAll(); }
@@ -285,10 +321,16 @@ void Relay::Message(const Json& message) {
       } else {
         movesLeft_.erase(*user);
       }
+    } else if (*event == "MS" && refereeOf_.count(*user) > 0) {
+      // Back in a match: the turn running now may be the player's.
+      const std::string* mover = TextAt(*data, "tos");
+      if (mover && *mover == *user) movesLeft_[*user] = kMovesPerTurn;
     } else if (*event == "RST") {
       movesLeft_.erase(*user);
     }
     game_.SendToLocalUser(*user, *event, *data);
+  } else if (*type == "back") {
+    Back(*user, *from);
   } else if (*type == "drop") {
     DropOlderSession(*user);
   } else if (*type == "bal") {

@@ -27,7 +27,9 @@ struct MatchPlayer;
 // player come back through this node's inbox, one list per node, so their order holds. Pushes
 // for a user not connected here ("UC", "SVDR", ...) go to the node the user map names. A user
 // lives on one node at a time: a later sign-in elsewhere drops the older socket here. The
-// maintenance window an operator sets on any node is kept in Redis and run by every node.
+// maintenance window an operator sets on any node is kept in Redis and run by every node. A player
+// whose seat is kept after a drop may come back through any node: that node asks the others, and
+// the referee's node takes the player on through it.
 //
 // Everything else is the local lobby's, as on a single server.
 class Relay final : public MatchDesk, public RemoteUsers {
@@ -46,6 +48,14 @@ class Relay final : public MatchDesk, public RemoteUsers {
   bool Leave(const std::string& userId) override;
   void Disconnected(const std::string& userId) override;
   bool Engaged(const std::string& userId) const override;
+  // Private tables and rematches are a single server's for now: a cluster answers "unavailable".
+  bool OpenTable(const SeatedPlayer& player, const nlohmann::ordered_json& data) override;
+  bool JoinTable(const SeatedPlayer& player, const nlohmann::ordered_json& data) override;
+  bool Rematch(const std::string& userId) override;
+  void Home(const std::string& userId) override;
+  // Back into a match whose seat was kept: refereed here, or on the node that answers the "back"
+  // this node sends to the others.
+  void SignedIn(const std::string& userId) override;
   void SetOpen(bool open) override;
   void VoidAll() override;
   std::size_t QueueLength(std::int64_t bet) const override;
@@ -66,6 +76,8 @@ class Relay final : public MatchDesk, public RemoteUsers {
   void NodeDied(const std::string& nodeId);
   void ToUser(const std::string& userId, nlohmann::ordered_json message);
   void Seat(const MatchPlayer& player, const std::string& nodeId);
+  // The user signed in again on `nodeId`: when their seat is kept here, they play on through it.
+  void Back(const std::string& userId, const std::string& nodeId);
   void Forward(const std::string& userId, const char* kind, const nlohmann::ordered_json& data);
   // Posts the message to every node but this one.
   void ToOtherNodes(nlohmann::ordered_json message);

@@ -459,7 +459,10 @@ void GameServer::Dispatch(const std::string& socketId, ParsedRequest request) {
     case RequestHandler::Version: metrics_.CountRequest(event); return VersionCheck(*session, request.data);
     case RequestHandler::SignIn: return SignIn(*session, event, request.data);
     case RequestHandler::Bet: return Bet(*session, request.data);
-    case RequestHandler::Home: metrics_.CountRequest(event); return;
+    case RequestHandler::Home:
+      metrics_.CountRequest(event);
+      if (desk_) desk_->Home(session->account->userId);
+      return;
     case RequestHandler::Match:
       if (event == "WR" && maintenance_.Running()) {
         return Refuse(socketId, event, Refusal::Maintenance, "no match starts during maintenance");
@@ -480,10 +483,12 @@ void GameServer::Dispatch(const std::string& socketId, ParsedRequest request) {
 bool GameServer::MatchRequest(Session& session, const ParsedRequest& request) {
   if (!desk_) return false;
   const Account& account = *session.account;
-  if (request.event == "WR") {
-    return desk_->WaitForRoom(
-        SeatedPlayer{account.userId, account.name, account.picture, session.socket.Id(), account.coins}, request.data);
-  }
+  const SeatedPlayer player{account.userId, account.name, account.picture, session.socket.Id(), account.coins};
+  if (request.event == "WR") return desk_->WaitForRoom(player, request.data);
+  if (request.event == "FT") return desk_->OpenTable(player, request.data);
+  if (request.event == "FJ") return desk_->JoinTable(player, request.data);
+  if (request.event == "FC") return desk_->CancelTable(account.userId);
+  if (request.event == "RM") return desk_->Rematch(account.userId);
   if (request.event == "MOU") {
     moveStarted_ = std::chrono::steady_clock::now();
     const bool taken = desk_->Move(account.userId, request.data);
@@ -629,6 +634,8 @@ void GameServer::FinishSignIn(const std::string& socketId, const std::string& ev
   log_.Info("sign-in: user " + userId + " (" + loginType + (result->created ? ", new account" : "") + ") on socket " +
             socketId + (previous ? ", moved from socket " + *previous : ""));
   Reply(*session, event == "SP" ? "SPR" : "OMR", std::move(result->record));
+  // A match whose seat was kept for this user goes on, after the record the client shows.
+  if (desk_) desk_->SignedIn(userId);
   ReplayHeld(socketId);
 }
 

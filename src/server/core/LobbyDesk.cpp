@@ -23,6 +23,7 @@ MatchRules RulesOf(const ServerConfig& config) {
   rules.robotStrength = ParseRobotStrength(config.robotStrength).value_or(RobotStrength::Hard);
   rules.rakePercent = config.rakePercent;
   rules.leadIn = config.leadIn;
+  rules.rejoin = config.rejoin;
   return rules;
 }
 
@@ -153,15 +154,41 @@ Lobby& LobbyDesk::Matchmaker() { return impl_->lobby; }
 
 void LobbyDesk::BetAccepted(const std::string& userId, std::int64_t bet) { impl_->lobby.BetAccepted(userId, bet); }
 
-bool LobbyDesk::WaitForRoom(const SeatedPlayer& player, const nlohmann::ordered_json& data) {
+namespace {
+
+MatchPlayer SeatOf(const SeatedPlayer& player) {
   MatchPlayer seat;
   seat.id = player.userId;
   seat.name = player.name;
   seat.picture = player.picture;
   seat.socketId = player.socketId;
   seat.coins = player.coins;
-  return impl_->lobby.WaitForRoom(seat, data) == LobbyVerdict::Taken;
+  return seat;
 }
+
+}  // namespace
+
+bool LobbyDesk::WaitForRoom(const SeatedPlayer& player, const nlohmann::ordered_json& data) {
+  return impl_->lobby.WaitForRoom(SeatOf(player), data) == LobbyVerdict::Taken;
+}
+
+bool LobbyDesk::OpenTable(const SeatedPlayer& player, const nlohmann::ordered_json& data) {
+  return impl_->lobby.OpenTable(SeatOf(player), data) == LobbyVerdict::Taken;
+}
+
+bool LobbyDesk::JoinTable(const SeatedPlayer& player, const nlohmann::ordered_json& data) {
+  return impl_->lobby.JoinTable(SeatOf(player), data) == LobbyVerdict::Taken;
+}
+
+bool LobbyDesk::CancelTable(const std::string& userId) {
+  return impl_->lobby.CancelTable(userId) == LobbyVerdict::Taken;
+}
+
+bool LobbyDesk::Rematch(const std::string& userId) { return impl_->lobby.AskRematch(userId) == LobbyVerdict::Taken; }
+
+void LobbyDesk::Home(const std::string& userId) { impl_->lobby.Home(userId); }
+
+void LobbyDesk::SignedIn(const std::string& userId) { impl_->lobby.SignedIn(userId); }
 
 bool LobbyDesk::Move(const std::string& userId, const nlohmann::ordered_json& data) {
   return impl_->lobby.Move(userId, data) == LobbyVerdict::Taken;

@@ -30,6 +30,12 @@ class LobbyDesk final : public MatchDesk {
   bool Leave(const std::string& userId) override;
   void Disconnected(const std::string& userId) override;
   bool Engaged(const std::string& userId) const override;
+  bool OpenTable(const SeatedPlayer& player, const nlohmann::ordered_json& data) override;
+  bool JoinTable(const SeatedPlayer& player, const nlohmann::ordered_json& data) override;
+  bool CancelTable(const std::string& userId) override;
+  bool Rematch(const std::string& userId) override;
+  void Home(const std::string& userId) override;
+  void SignedIn(const std::string& userId) override;
   void SetOpen(bool open) override;
   void VoidAll() override;
   std::size_t QueueLength(std::int64_t bet) const override;

@@ -26,6 +26,11 @@ constexpr std::array kRequests{
     RequestKind{"DUP",  true,  true,   false,  H::Service,  R::Profile,     "SP"},
     RequestKind{"VD",   false, true,   false,  H::Service,  R::None,        "SP"},
     RequestKind{"CC",   false, true,   true,   H::Service,  R::Bonus,       "SP"},
+    // Beyond the rooms; the match desk answers each refusal itself ("FX", "RMR", "OUC").
+    RequestKind{"FT",   true,  true,   false,  H::Match,    R::None,        "OM"},
+    RequestKind{"FJ",   true,  true,   false,  H::Match,    R::None,        "OM"},
+    RequestKind{"FC",   false, true,   false,  H::Match,    R::None,        ""},
+    RequestKind{"RM",   false, true,   false,  H::Match,    R::None,        ""},
 };
 // clang-format on
 

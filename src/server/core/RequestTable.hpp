@@ -10,7 +10,7 @@ enum class RequestHandler {
   Version,  // "VCR" and "CONFIG"
   SignIn,   // "SPR" / "OMR" through the store
   Bet,      // the balance against a room's bet
-  Match,    // the match desk: waiting room, moves, leaving
+  Match,    // the match desk: waiting room, moves, leaving, private tables, rematches
   Home,     // nothing to do: the user left the result screen
   Service,  // leaderboard, profiles, videos, daily bonus through the store
 };
@@ -40,7 +40,7 @@ struct RequestKind {
   std::string_view signInStep;
 };
 
-// Every request, in the order of the catalogue.
+// Every request, in the order of the catalogue, then the newer ones.
 std::span<const RequestKind> RequestKinds();
 // The request of that name, or null.
 const RequestKind* FindRequestKind(std::string_view event);

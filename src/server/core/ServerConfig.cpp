@@ -125,6 +125,7 @@ ServerConfig ParseServerConfig(std::string_view text) {
                     if (!ParseRobotStrength(c.robotStrength)) Fail(k, "must be \"hard\", \"normal\" or \"weak\"");
                   }},
                  {"leadInSeconds", [&](const Json& v, const std::string& k) { c.leadIn = Seconds(v, k, 0, 60); }},
+                 {"rejoinSeconds", [&](const Json& v, const std::string& k) { c.rejoin = Seconds(v, k, 0, 600); }},
                  {"startCoins", [&](const Json& v, const std::string& k) { c.startCoins = Integer(v, k, 0, kMaxBet); }},
                  {"bonusAmounts", [&](const Json& v, const std::string& k) { c.bonusAmounts = Amounts(v, k, 31, kMaxBet); }},
                  {"dayOffsetSeconds", [&](const Json& v, const std::string& k) { c.dayOffset = std::chrono::seconds(Integer(v, k, -86399, 86399)); }},
@@ -207,6 +208,7 @@ nlohmann::ordered_json ServerConfigJson(const ServerConfig& c) {
   out["robotPauseSeconds"] = Json::array({seconds(c.robotPauseMin), seconds(c.robotPauseMax)});
   out["robotStrength"] = c.robotStrength;
   out["leadInSeconds"] = seconds(c.leadIn);
+  out["rejoinSeconds"] = seconds(c.rejoin);
   out["startCoins"] = c.startCoins;
   out["bonusAmounts"] = c.bonusAmounts;
   out["dayOffsetSeconds"] = c.dayOffset.count();

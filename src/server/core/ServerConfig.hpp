@@ -53,6 +53,8 @@ struct ServerConfig {
   std::chrono::milliseconds robotPauseMax{4'000};
   std::string robotStrength = "hard";  // "hard", "normal" or "weak"
   std::chrono::milliseconds leadIn{5'500};
+  // A dropped player's seat is kept this long for a sign-in again; 0: a drop loses the match.
+  std::chrono::milliseconds rejoin{0};
 
   // Wallet and rewards.
   std::int64_t startCoins = 5000;

@@ -154,6 +154,16 @@ class MatchDesk {
   virtual bool Move(const std::string& userId, const nlohmann::ordered_json& data) = 0;
   virtual bool Leave(const std::string& userId) = 0;
   virtual void Disconnected(const std::string& userId) = 0;
+  // Private tables ("FT", "FJ", "FC") and rematches ("RM"): false when not valid now (the desk
+  // has sent the answer that says why). A desk without them refuses them all.
+  virtual bool OpenTable(const SeatedPlayer& /*player*/, const nlohmann::ordered_json& /*data*/) { return false; }
+  virtual bool JoinTable(const SeatedPlayer& /*player*/, const nlohmann::ordered_json& /*data*/) { return false; }
+  virtual bool CancelTable(const std::string& /*userId*/) { return false; }
+  virtual bool Rematch(const std::string& /*userId*/) { return false; }
+  // The user left the result screen ("HOME").
+  virtual void Home(const std::string& /*userId*/) {}
+  // The user signed in: back into a match whose seat was kept for them.
+  virtual void SignedIn(const std::string& /*userId*/) {}
   // Waiting for an opponent or playing: a second "WR" now is a repeat, not a refusal to answer.
   virtual bool Engaged(const std::string& /*userId*/) const { return false; }
   virtual void SetOpen(bool open) = 0;

@@ -31,6 +31,8 @@ struct Lobby::Pairing {
   std::array<MatchPlayer, 2> players;
   // Humans who left or disconnected while the escrow ran.
   std::vector<UserId> gone;
+  // Set for a private table's pair or a rematch.
+  Lobby::Undone undone;
 };
 
 Lobby::Lobby(MatchRules rules, MatchPorts& ports, Timers& timers, std::uint64_t seed)
@@ -39,6 +41,18 @@ Lobby::Lobby(MatchRules rules, MatchPorts& ports, Timers& timers, std::uint64_t 
       timers_(timers),
       random_(seed),
       closer_(ports, timers, stats_),
+      tables_(ports, timers, seed ^ 0x5bd1e995ULL,
+              [this](std::array<MatchPlayer, 2> players, std::int64_t bet, const std::string& code) {
+                StartPrivate(std::move(players), bet, [this, code](const UserId& user) {
+                  ports_.Send(user, "FX", payload::TableEnded(code, "failed"));
+                });
+              }),
+      rematch_(ports, timers,
+               [this](std::array<MatchPlayer, 2> players, std::int64_t bet) {
+                 StartPrivate(std::move(players), bet, [this](const UserId& user) {
+                   ports_.Send(user, "RMR", payload::RematchState("failed"));
+                 });
+               }),
       self_(std::make_shared<Lobby*>(this)) {}
 
 Lobby::~Lobby() {
@@ -87,6 +101,8 @@ LobbyVerdict Lobby::WaitForRoom(const MatchPlayer& user, const nlohmann::ordered
     return LobbyVerdict::Ignored;
   }
   acceptedBets_.erase(accepted);
+  tables_.Cancel(user.id);
+  rematch_.Withdraw(user.id);
   ports_.Send(user.id, "WRR", payload::Empty());
   Enqueue(user, bet, false, rules_.robotWait);
   TryPair(bet);
@@ -109,6 +125,8 @@ LobbyVerdict Lobby::Move(const UserId& user, const nlohmann::ordered_json& data)
 }
 
 LobbyVerdict Lobby::Leave(const UserId& user) {
+  // Leaving the code's screen closes the table as leaving the match panel leaves the queue.
+  if (tables_.Cancel(user)) return LobbyVerdict::Taken;
   if (RemoveFromQueue(user)) {
     Log(MatchPorts::LogLevel::Info, user + " left the queue");
     return LobbyVerdict::Taken;
@@ -132,6 +150,8 @@ LobbyVerdict Lobby::Leave(const UserId& user) {
 
 void Lobby::Disconnected(const UserId& user) {
   acceptedBets_.erase(user);
+  tables_.Gone(user);
+  rematch_.Withdraw(user);
   if (RemoveFromQueue(user)) return;
   for (auto& [id, pairing] : pairings_) {
     for (const MatchPlayer& player : pairing->players) {
@@ -144,12 +164,16 @@ void Lobby::Disconnected(const UserId& user) {
   const auto match = matchOf_.find(user);
   if (match == matchOf_.end()) return;
   const auto referee = matches_.find(match->second);
-  if (referee != matches_.end()) referee->second->Disconnect(user);
+  if (referee == matches_.end()) return;
+  if (referee->second->Absent(user, rules_.rejoin)) return;
+  referee->second->Disconnect(user);
 }
 
 void Lobby::SetOpen(bool open) {
   open_ = open;
   if (open_) return;
+  tables_.CloseAll();
+  rematch_.Clear();
   std::size_t dropped = 0;
   if (queue_) queue_->Clear();
   for (auto& [bet, queue] : queues_) {
@@ -280,9 +304,10 @@ void Lobby::StartRobotMatch(MatchPlayer human, std::int64_t bet) {
   StartPairing({std::move(human), std::move(robot)}, bet);
 }
 
-void Lobby::StartPairing(std::array<MatchPlayer, 2> players, std::int64_t bet) {
+void Lobby::StartPairing(std::array<MatchPlayer, 2> players, std::int64_t bet, Undone undone) {
   const std::uint64_t pairingId = nextPairing_++;
   auto pairing = std::make_unique<Pairing>();
+  pairing->undone = std::move(undone);
   pairing->matchId = ports_.NewMatchId();
   pairing->bet = bet;
   pairing->players = std::move(players);
@@ -323,12 +348,11 @@ void Lobby::EscrowDone(std::uint64_t pairingId, const EscrowResult& result) {
       if (std::find(result.shortOf.begin(), result.shortOf.end(), player->id) != result.shortOf.end()) {
         // The balance no longer covers the bet (spent since "BTCR"): the room's own refusal.
         ports_.Send(player->id, "OUC", payload::Empty());
-      } else if (open_) {
+      } else {
         // Not this player's fault: waiting again. After a store failure or an empty house, for a
         // robot only after a pause, so neither is hammered.
         const bool storeOrHouse = result.shortOf.empty();
-        Enqueue(*player, pairing->bet, true,
-                storeOrHouse ? std::max(rules_.robotWait, kRobotRetry) : rules_.robotWait);
+        Requeue(*pairing, *player, storeOrHouse ? std::max(rules_.robotWait, kRobotRetry) : rules_.robotWait);
       }
     }
     return;
@@ -354,7 +378,7 @@ void Lobby::EscrowDone(std::uint64_t pairingId, const EscrowResult& result) {
     Log(MatchPorts::LogLevel::Info, "match " + pairing->matchId + " not started: a player left during escrow");
     closer_.Close(MatchEnd{std::move(refund), {}, nullptr});
     for (auto player = pairing->players.rbegin(); player != pairing->players.rend(); ++player) {
-      if (!player->isRobot && !isGone(player->id) && open_) Enqueue(*player, pairing->bet, true, rules_.robotWait);
+      if (!player->isRobot && !isGone(player->id)) Requeue(*pairing, *player, rules_.robotWait);
     }
     return;
   }
@@ -379,6 +403,14 @@ void Lobby::EscrowDone(std::uint64_t pairingId, const EscrowResult& result) {
   Referee& started = *referee;
   matches_.emplace(matchId, std::move(referee));
   started.Start();
+}
+
+void Lobby::Requeue(Pairing& pairing, const MatchPlayer& player, Timers::Duration robotWait) {
+  if (pairing.undone) {
+    pairing.undone(player.id);
+  } else if (open_) {
+    Enqueue(player, pairing.bet, true, robotWait);
+  }
 }
 
 void Lobby::HouseShort(std::int64_t bet) {
@@ -423,6 +455,10 @@ void Lobby::MatchEnded(const MatchEnd& end) {
     if (match != matchOf_.end() && match->second == settlement.matchId) matchOf_.erase(match);
   }
   const auto found = matches_.find(settlement.matchId);
+  if (found != matches_.end() && end.announceTo.size() == 2) {
+    // Both people saw the result: they may ask to play again.
+    rematch_.Offer({found->second->Player(0), found->second->Player(1)}, settlement.bet);
+  }
   if (found != matches_.end()) {
     // The referee is still running the call that ended it: free it once that call is over.
     finished_.push_back(std::move(found->second));

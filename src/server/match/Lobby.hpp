@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <map>
 #include <memory>
 #include <random>
@@ -21,6 +22,8 @@
 #include "server/match/MatchPorts.hpp"
 #include "server/match/MatchQueue.hpp"
 #include "server/match/MatchRules.hpp"
+#include "server/match/PrivateTables.hpp"
+#include "server/match/Rematch.hpp"
 #include "server/match/Timers.hpp"
 
 namespace server {
@@ -54,6 +57,12 @@ struct MatchSummary {
 // (the match panel keeps searching), a robot is tried again for them after kRobotRetry, the
 // shortfall is logged once and counted, and any robot escrow that works again ends it.
 //
+// Besides the rooms: private tables for two friends by a code (PrivateTables), a rematch when
+// both players of a match between people ask for one (Rematch), and, when the rules keep a
+// dropped player's seat (`rejoin`), the way back into a running match on signing in again. The
+// pairings these make go through the same escrow and referee as a room's; none is ever filled
+// with a robot, and one whose escrow fails is not put in a queue.
+//
 // The session layer answers "BTC" itself (it knows the balance) and reports each accepted bet
 // with BetAccepted; "WR" must then repeat that bet. Users are known by id: the session layer
 // hands in a signed-in user's profile with "WR" and the id with everything else.
@@ -75,8 +84,22 @@ class Lobby {
   LobbyVerdict Move(const UserId& user, const nlohmann::ordered_json& data);
   // "BL": leaves the queue, or forfeits the running match (the leaver gets no "RST").
   LobbyVerdict Leave(const UserId& user);
-  // The user's socket is gone: out of the queue, and a running match is lost ("disconnect").
+  // The user's socket is gone: out of the queue, and a running match is lost ("disconnect"), or,
+  // when the rules keep the seat, lost only if they do not sign in again in time.
   void Disconnected(const UserId& user);
+  // The user signed in (again): back into a running match, with its whole state ("MS").
+  void SignedIn(const UserId& user);
+
+  // "FT" {"coins": a room's bet}: a private table ("FTR" with its code).
+  LobbyVerdict OpenTable(const MatchPlayer& user, const nlohmann::ordered_json& data);
+  // "FJ" {"code"}: takes the other seat of a private table.
+  LobbyVerdict JoinTable(const MatchPlayer& user, const nlohmann::ordered_json& data);
+  // "FC": the creator cancels the open table.
+  LobbyVerdict CancelTable(const UserId& user);
+  // "RM": another match against the opponent of the match just ended.
+  LobbyVerdict AskRematch(const UserId& user);
+  // "HOME": the user left the result screen (no rematch any more).
+  void Home(const UserId& user);
 
   // Hands the waiting room to an outside queue (null: the lobby's own). Set before any "WR".
   void UseQueue(MatchQueue* queue) { queue_ = queue; }
@@ -102,10 +125,21 @@ class Lobby {
  private:
   struct Waiting;
   struct Pairing;
+  // For a pairing that is not a room's: told to each human still there when its escrow failed or
+  // was undone (nobody waits in a queue instead).
+  using Undone = std::function<void(const UserId& user)>;
 
   void TryPair(std::int64_t bet);
   void SeatRobot(const UserId& user);
-  void StartPairing(std::array<MatchPlayer, 2> players, std::int64_t bet);
+  void StartPairing(std::array<MatchPlayer, 2> players, std::int64_t bet, Undone undone = {});
+  // A private table's pair or a rematch: seats and the first mover drawn afresh.
+  void StartPrivate(std::array<MatchPlayer, 2> players, std::int64_t bet, Undone undone);
+  // Whoever is still there after a failed or undone escrow: back in the queue, or told.
+  void Requeue(Pairing& pairing, const MatchPlayer& player, Timers::Duration robotWait);
+  // A signed-in human while the lobby is open (else told or dropped, and false).
+  bool AdmitToTable(std::string_view what, const MatchPlayer& user);
+  // Not waiting, playing, or being paired.
+  bool Free(const UserId& user) const { return !Queued(user) && !InMatch(user); }
   void EscrowDone(std::uint64_t pairingId, const EscrowResult& result);
   void Enqueue(const MatchPlayer& user, std::int64_t bet, bool front, Timers::Duration robotWait);
   bool RemoveFromQueue(const UserId& user);
@@ -124,6 +158,8 @@ class Lobby {
   LobbyStats stats_;
   // Takes every ended match to the store and announces it once safe.
   MatchCloser closer_;
+  PrivateTables tables_;
+  Rematch rematch_;
 
   std::unordered_map<UserId, std::int64_t> acceptedBets_;
   std::map<std::int64_t, std::deque<std::unique_ptr<Waiting>>> queues_;

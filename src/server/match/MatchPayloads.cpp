@@ -105,6 +105,42 @@ nlohmann::ordered_json Result(const MatchPlayer& winner, int winnerScore, const 
   return data;
 }
 
+nlohmann::ordered_json TableOpened(const std::string& code, std::int64_t bet, std::int64_t seconds) {
+  nlohmann::ordered_json data = nlohmann::ordered_json::object();
+  data["code"] = code;
+  data["coins"] = Int32(bet);
+  data["seconds"] = seconds;
+  return data;
+}
+
+nlohmann::ordered_json TableJoined(const std::string& code, std::int64_t bet) {
+  nlohmann::ordered_json data = nlohmann::ordered_json::object();
+  data["code"] = code;
+  data["coins"] = Int32(bet);
+  return data;
+}
+
+nlohmann::ordered_json TableEnded(const std::string& code, const std::string& why) {
+  nlohmann::ordered_json data = nlohmann::ordered_json::object();
+  data["code"] = code;
+  data["why"] = why;
+  return data;
+}
+
+nlohmann::ordered_json RematchState(const std::string& state) {
+  nlohmann::ordered_json data = nlohmann::ordered_json::object();
+  data["state"] = state;
+  return data;
+}
+
+nlohmann::ordered_json Away(const UserId& user, bool away, std::int64_t seconds) {
+  nlohmann::ordered_json data = nlohmann::ordered_json::object();
+  data["_id"] = user;
+  data["away"] = away;
+  data["seconds"] = seconds;
+  return data;
+}
+
 nlohmann::ordered_json Empty() { return nlohmann::ordered_json::object(); }
 
 }  // namespace server::payload

@@ -38,6 +38,20 @@ nlohmann::ordered_json ResultEntry(const MatchPlayer& player, int score);
 // "RST" {"win", "lose", "wincoins", "type"}.
 nlohmann::ordered_json Result(const MatchPlayer& winner, int winnerScore, const MatchPlayer& loser,
                               int loserScore, std::int64_t winCoins, const std::string& type);
+// The events of private tables, rematches and coming back to a match. Only a client that asked for
+// them by a request of its own gets any but "OA" and "MS", which an older client ignores by name.
+// "FTR" {"code", "coins", "seconds"}: the private table is open under `code` for `seconds`.
+nlohmann::ordered_json TableOpened(const std::string& code, std::int64_t bet, std::int64_t seconds);
+// "FJR" {"code", "coins"}: the code was taken; "PD" and "GST" follow once both bets are in escrow.
+nlohmann::ordered_json TableJoined(const std::string& code, std::int64_t bet);
+// "FX" {"code", "why"}: a code refused, or an open table ended ("expired", "cancelled", ...).
+nlohmann::ordered_json TableEnded(const std::string& code, const std::string& why);
+// "RMR" {"state"}: "waiting", "asked", "gone", "expired" or "unavailable".
+nlohmann::ordered_json RematchState(const std::string& state);
+// "OA" {"_id", "away", "seconds"}: the opponent's connection dropped (the seat is kept `seconds`),
+// or, with away false, they are back.
+nlohmann::ordered_json Away(const UserId& user, bool away, std::int64_t seconds);
+
 // An empty object, for the payloads the client does not read ("WRR", "GSTO").
 nlohmann::ordered_json Empty();
 

@@ -47,6 +47,9 @@ struct MatchRules {
   // message's way and the client's frame both take a little).
   Duration leadIn{5'500};
   Duration leadInSlack{500};
+  // How long a player whose connection dropped during a match keeps the seat for signing in again
+  // (the turn clock runs on meanwhile); zero: a dropped connection loses the match at once.
+  Duration rejoin{0};
 
   bool HasRoom(std::int64_t bet) const;
   // Both bets.

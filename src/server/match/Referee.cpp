@@ -1,5 +1,6 @@
 #include "server/match/Referee.hpp"
 
+#include <algorithm>
 #include <utility>
 
 #include <nlohmann/json.hpp>
@@ -38,7 +39,8 @@ Referee::Referee(std::string matchId, std::int64_t bet, std::array<MatchPlayer, 
       board_(rules::Board::Make(rules.boardSide, rules.boardSide).value_or(rules::Board{})),
       toMove_(firstMover == 1 ? 1 : 0),
       startedAt_(timers.Now()),
-      clock_(timers) {
+      clock_(timers),
+      rejoinClock_{TimerSlot(timers), TimerSlot(timers)} {
   for (int seat = 0; seat < 2; ++seat) {
     if (seats_[seat].player.isRobot) {
       seats_[seat].getsResult = false;
@@ -61,6 +63,7 @@ void Referee::Start() {
                                       board_.Cols()));
   }
   SendToHumans("GST", payload::GameStart(rules_.turn));
+  turnEnds_ = timers_.Now() + rules_.leadIn + rules_.leadInSlack;
   clock_.Arm(rules_.leadIn + rules_.leadInSlack, [this] { BeginPlay(); });
 }
 
@@ -81,6 +84,7 @@ void Referee::BeginPlay() {
 void Referee::StartTurn() {
   const UserId& mover = seats_[toMove_].player.id;
   SendToHumans("TST", payload::TurnStart(mover, rules_.turn));
+  turnEnds_ = timers_.Now() + rules_.turn;
   clock_.Arm(rules_.turn, [this] { TurnRanOut(); });
   if (toMove_ == robotSeat_) {
     const int seat = toMove_;
@@ -125,6 +129,7 @@ void Referee::Apply(int seat, rules::CellIndex cell, rules::Letter letter) {
   mover.score += static_cast<int>(lines.Size());
   mover.timeOutsInRow = 0;
   mover.moved = true;
+  for (const rules::Line& line : lines) lines_.emplace_back(line, seat);
   SendToHumans("MOUR", payload::MoveResult(cell, letter, lines, mover.score, mover.player.id));
   if (board_.Full()) {
     FinishFullBoard();
@@ -164,6 +169,70 @@ bool Referee::Disconnect(const UserId& user) {
   seats_[seat].getsResult = false;
   Finish(1 - seat, "disconnect", "disconnect");
   return true;
+}
+
+bool Referee::Absent(const UserId& user, Timers::Duration window) {
+  const int seat = SeatOf(user);
+  if (seat < 0 || phase_ == Phase::Over || window <= Timers::Duration::zero()) return false;
+  seats_[seat].away = true;
+  const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(window).count();
+  Log(MatchPorts::LogLevel::Info, "match " + matchId_ + ": " + user + " dropped; the seat is kept " +
+                                      std::to_string(seconds) + " s");
+  SendToHumans("OA", payload::Away(user, true, seconds));
+  rejoinClock_[seat].Arm(window, [this, user] {
+    Log(MatchPorts::LogLevel::Info, "match " + matchId_ + ": " + user + " did not come back in time");
+    Disconnect(user);
+  });
+  return true;
+}
+
+bool Referee::Returned(const UserId& user) {
+  const int seat = SeatOf(user);
+  if (seat < 0 || phase_ == Phase::Over || !seats_[seat].getsResult) return false;
+  if (seats_[seat].away) {
+    seats_[seat].away = false;
+    rejoinClock_[seat].Cancel();
+    Log(MatchPorts::LogLevel::Info, "match " + matchId_ + ": " + user + " is back");
+    SendToHumans("OA", payload::Away(user, false, 0));
+  }
+  ports_.Send(user, "MS", State(seat));
+  return true;
+}
+
+nlohmann::ordered_json Referee::State(int seat) const {
+  using Json = nlohmann::ordered_json;
+  auto pair = [](rules::CellIndex index) { return Json::array({index.x, index.y}); };
+  const int other = 1 - seat;
+  Json data = payload::MatchDetails(seats_[seat].player, seats_[other].player, bet_, seats_[toMove_].player.id,
+                                    board_.Cols());
+  data["coins"] = bet_;
+  data["phase"] = phase_ == Phase::LeadIn ? "leadin" : "playing";
+  data["timer"] = payload::TurnStart("", rules_.turn)["timer"];
+  const auto left = std::max(Timers::Duration::zero(),
+                             std::chrono::duration_cast<Timers::Duration>(turnEnds_ - timers_.Now()));
+  data["left"] = static_cast<double>(left.count()) / 1000.0;
+  Json players = Json::array();
+  for (int s = 0; s < 2; ++s) {
+    players.push_back({{"_id", seats_[s].player.id},
+                       {"seat", s == 0 ? "PlayerOne" : "PlayerTwo"},
+                       {"soscnt", seats_[s].score},
+                       {"away", seats_[s].away}});
+  }
+  data["seats"] = std::move(players);
+  Json cells = Json::array();
+  for (const rules::CellIndex cell : board_.FilledInOrder()) {
+    const int owner = board_.SeatAt(cell) == rules::Seat::PlayerOne ? 0 : 1;
+    cells.push_back({{"cellIndex", pair(cell)},
+                     {"cellType", board_.LetterAt(cell) == rules::Letter::S ? "S" : "O"},
+                     {"_id", seats_[owner].player.id}});
+  }
+  data["cells"] = std::move(cells);
+  Json lines = Json::array();
+  for (const auto& [line, owner] : lines_) {
+    lines.push_back({{"sosDir", pair(line.dir)}, {"oCellcubeindex", pair(line.centre)}, {"_id", seats_[owner].player.id}});
+  }
+  data["lines"] = std::move(lines);
+  return data;
 }
 
 void Referee::FinishFullBoard() {
@@ -240,6 +309,7 @@ void Referee::Void() {
 
 void Referee::Close(Settlement settlement, const nlohmann::ordered_json& result) {
   clock_.Cancel();
+  for (TimerSlot& slot : rejoinClock_) slot.Cancel();
   if (robot_) robot_->Stop();
   early_.reset();
   MatchEnd end;
@@ -247,7 +317,7 @@ void Referee::Close(Settlement settlement, const nlohmann::ordered_json& result)
   end.result = result;
   if (!result.is_null()) {
     for (const Seat& seat : seats_) {
-      if (seat.getsResult) end.announceTo.push_back(seat.player.id);
+      if (seat.getsResult && !seat.away) end.announceTo.push_back(seat.player.id);
     }
   }
   // The owner may destroy this referee from inside the call; nothing may follow it.
@@ -276,7 +346,7 @@ int Referee::SeatOf(const UserId& user) const {
 
 void Referee::SendToHumans(std::string_view event, const nlohmann::ordered_json& data) {
   for (const Seat& seat : seats_) {
-    if (seat.getsResult) ports_.Send(seat.player.id, event, data);
+    if (seat.getsResult && !seat.away) ports_.Send(seat.player.id, event, data);
   }
 }
 

@@ -6,11 +6,14 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include <nlohmann/json_fwd.hpp>
 
 #include "rules/Board.hpp"
 #include "rules/ComputerMove.hpp"
+#include "rules/Line.hpp"
 #include "server/match/LobbyStats.hpp"
 #include "server/match/MatchEnd.hpp"
 #include "server/match/MatchPlayer.hpp"
@@ -35,6 +38,11 @@ namespace server {
 // A match that ends before both players have made a move counts for nothing: it is voided (both
 // bets back, no win or loss), so that forfeits between one person's accounts move no coins.
 //
+// A player whose connection drops may keep the seat for a while (Absent): the match and its clock
+// go on without them, time-outs count as usual, and the opponent is told ("OA"). Signing in again
+// in time (Returned) brings the whole state of the match ("MS"); past the time the match is lost
+// as for any drop ("disconnect").
+//
 // Seat 0 plays PlayerOne's letters on the board, seat 1 PlayerTwo's. A robot seat is played by
 // the referee's own Robot. After the end every request is ignored.
 class Referee {
@@ -58,6 +66,13 @@ class Referee {
   bool Disconnect(const UserId& user);
   // Ends the match without a result (both bets refunded, no "RST").
   void Void();
+  // The user's socket is gone but the seat is kept for `window`, then lost as by Disconnect. False
+  // when the user has no seat here or the match is over.
+  bool Absent(const UserId& user, Timers::Duration window);
+  // The user signed in again: "MS" with the whole match, and "OA" to the opponent when the seat
+  // was kept for them. False when the user has no seat in a running match.
+  bool Returned(const UserId& user);
+  bool Away(int seat) const { return seats_[seat].away; }
 
   const std::string& MatchId() const { return matchId_; }
   std::int64_t Bet() const { return bet_; }
@@ -77,6 +92,7 @@ class Referee {
     int timeOutsInRow = 0;
     bool moved = false;      // has placed a letter in this match
     bool getsResult = true;  // connected and not left
+    bool away = false;       // connection gone, seat kept (see Absent)
   };
   struct EarlyMove {
     rules::CellIndex cell;
@@ -97,6 +113,7 @@ class Referee {
   void Close(Settlement settlement, const nlohmann::ordered_json& result);
   Settlement BaseSettlement() const;
   void Log(MatchPorts::LogLevel level, const std::string& line);
+  nlohmann::ordered_json State(int seat) const;
 
   std::string matchId_;
   std::int64_t bet_;
@@ -111,6 +128,12 @@ class Referee {
   Phase phase_ = Phase::LeadIn;
   Timers::Clock::time_point startedAt_;
   TimerSlot clock_;
+  // When the running turn (or the lead-in) ends.
+  Timers::Clock::time_point turnEnds_;
+  // Every line made so far and the seat that made it, in order.
+  std::vector<std::pair<rules::Line, int>> lines_;
+  // The end of each absent seat's time to come back.
+  std::array<TimerSlot, 2> rejoinClock_;
   // The first mover's move made during the lead-in, played when play begins.
   std::optional<EarlyMove> early_;
   std::unique_ptr<Robot> robot_;

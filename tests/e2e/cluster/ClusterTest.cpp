@@ -125,6 +125,60 @@ TEST_F(ClusterTest, ALaterSignInOnAnotherNodeDropsTheOlderSocket) {
   EXPECT_TRUE(again.WaitFor("LBR", 10s));
 }
 
+// Seats kept 30 s for a player whose connection drops.
+class ClusterRejoinTest : public ClusterWorld {
+ protected:
+  ClusterRejoinTest() { configPatch_ = {{"rejoinSeconds", 30}}; }
+};
+
+TEST_F(ClusterRejoinTest, APlayerComesBackThroughAThirdNodeAndPlaysOn) {
+  const nlohmann::ordered_json room{{"coins", 100}, {"boardSize", "[7,7]"}};
+  auto alice = std::make_unique<RawPlayer>(Node(0).Url(), "rejoin-alice");
+  RawPlayer bob(Node(1).Url(), "rejoin-bob");
+  ASSERT_TRUE(alice->SignedIn() && bob.SignedIn());
+  const std::string aliceId = alice->UserId();
+  for (RawPlayer* p : {alice.get(), &bob}) {
+    p->Send("BTC", {{"coins", "100"}});
+    ASSERT_TRUE(p->WaitFor("BTCR", 10s));
+    p->Send("WR", room);
+    ASSERT_TRUE(p->WaitFor("WRR", 10s));
+  }
+  ASSERT_TRUE(alice->WaitFor("TST", 10s) && bob.WaitFor("TST", 10s)) << NodeTroubles();
+
+  alice.reset();
+  ASSERT_TRUE(bob.WaitFor("OA", 10s)) << NodeTroubles();
+  EXPECT_EQ((*bob.Last("OA"))["away"], true);
+  RawPlayer back(Node(2).Url(), "rejoin-alice");
+  ASSERT_TRUE(back.SignedIn());
+  ASSERT_TRUE(back.WaitFor("MS", 10s)) << "no match state through a node that neither referees nor held the player"
+                                       << NodeTroubles();
+  const nlohmann::ordered_json state = *back.Last("MS");
+  EXPECT_EQ(state["userInfo"]["_id"], aliceId);
+  ASSERT_TRUE(bob.WaitForCount("OA", 2, 10s));
+  EXPECT_EQ((*bob.Last("OA"))["away"], false);
+
+  // Each plays a move: the one who came back both sends through the third node and is sent to.
+  RawPlayer* first = state["tos"] == aliceId ? &back : &bob;
+  RawPlayer* second = first == &back ? &bob : &back;
+  // A player's socket runs only while that player waits: each waits for its own move's result
+  // (or answer) before the other waits, so that what it sent has gone out.
+  const std::size_t turns = second->Count("TST");
+  first->Send("MOU", {{"cellIndex", "[3,3]"}, {"cellType", "O"}});
+  ASSERT_TRUE(first->WaitForCount("MOUR", 1, 10s)) << NodeTroubles();
+  ASSERT_TRUE(second->WaitForCount("MOUR", 1, 10s)) << NodeTroubles();
+  ASSERT_TRUE(second->WaitForCount("TST", turns + 1, 10s));
+  second->Send("MOU", {{"cellIndex", "[4,4]"}, {"cellType", "O"}});
+  ASSERT_TRUE(second->WaitForCount("MOUR", 2, 10s)) << NodeTroubles();
+  ASSERT_TRUE(first->WaitForCount("MOUR", 2, 10s)) << NodeTroubles();
+
+  back.Send("BL", nlohmann::ordered_json::array({""}));
+  back.Send("LB", nlohmann::ordered_json::array({""}));
+  ASSERT_TRUE(back.WaitFor("LBR", 10s));
+  ASSERT_TRUE(bob.WaitFor("RST", 10s)) << NodeTroubles();
+  EXPECT_EQ((*bob.Last("RST"))["win"]["_id"], bob.UserId());
+  ExpectLedgerSettled();
+}
+
 TEST_F(ClusterTest, TwoHundredBotsOverThreeNodesArePairedOnceEach) {
   const sos::bench::GameLoadResult result = Load(200, 3s, "crowd");
   EXPECT_EQ(result.errors, 0u) << result.firstError << NodeTroubles();

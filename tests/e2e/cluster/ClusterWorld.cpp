@@ -94,9 +94,11 @@ void ClusterWorld::SetUp() {
   // No lead-in and no robots: bots pair with bots at once; coins for any number of matches. Every
   // bot is a new guest from 127.0.0.1 (through haproxy): no limit per address.
   const std::filesystem::path config = root_.Path() / "cluster.json";
-  std::ofstream(config) << R"({"leadInSeconds": 0, "robotWaitSeconds": 3600, "startCoins": 1000000000,
+  nlohmann::json settings = nlohmann::json::parse(R"({"leadInSeconds": 0, "robotWaitSeconds": 3600, "startCoins": 1000000000,
                               "turnSeconds": 10, "rateBurst": 400, "ratePerSecond": 200,
-                              "newAccountsPerAddress": 1000000, "maxSocketsPerAddress": 1000000})";
+                              "newAccountsPerAddress": 1000000, "maxSocketsPerAddress": 1000000})");
+  settings.merge_patch(configPatch_);
+  std::ofstream(config) << settings.dump();
   // One PostgreSQL database for the whole cluster; each node has a data folder of its own.
   sos::test::PostgresInstance& postgres = sos::test::SharedPostgres();
   store_ = postgres.Url(postgres.CreateDatabase());

@@ -89,6 +89,8 @@ class ClusterWorld : public ::testing::Test {
   // Reads the logs until `done` holds, up to `timeout`; whether it held.
   bool WaitForLogs(const std::function<bool()>& done, std::chrono::milliseconds timeout);
 
+  // Keys the nodes' config file gets on top of the cluster's own (set before SetUp).
+  nlohmann::json configPatch_ = nlohmann::json::object();
   server::contract::TempDir root_;
   std::string store_;
   std::unique_ptr<sos::test::RedisInstance> redis_;

@@ -108,6 +108,8 @@ INSTANTIATE_TEST_SUITE_P(
         // A match runs through the whole window: its turns must not run out meanwhile.
         Case{"Maintenance", "maintenance.js", {{"turnSeconds", 30}}},
         Case{"Admin", "admin.js", nlohmann::json::object()},
+        // Private tables, a rematch, and a seat kept a few seconds for a dropped player.
+        Case{"Friends", "friends.js", {{"serverConfig", {{"rejoinSeconds", 3}}}}},
         // Social sign-in as a development server allows it, with no token verifier.
         Case{"TrustedSocial", "social.js", nlohmann::json::object(), {"--trust-social"}, true, "--trust-social"}),
     [](const ::testing::TestParamInfo<Case>& info) { return info.param.name; });

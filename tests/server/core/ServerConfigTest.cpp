@@ -20,6 +20,7 @@ TEST(ServerConfig, AnEmptyObjectGivesTheDefaults) {
   EXPECT_EQ(c.robotPauseMin, 1500ms);
   EXPECT_EQ(c.robotPauseMax, 4000ms);
   EXPECT_EQ(c.leadIn, 5500ms);
+  EXPECT_EQ(c.rejoin, 0ms) << "a dropped connection loses the match, as it always did";
   EXPECT_EQ(c.startCoins, 5000);
   EXPECT_EQ(c.bonusAmounts, (std::vector<std::int64_t>{100, 150, 200, 250, 300, 400, 500}));
   EXPECT_EQ(c.videosPerWindow, 5);
@@ -42,7 +43,7 @@ TEST(ServerConfig, ReadsEveryKey) {
   const ServerConfig c = ParseServerConfig(R"({
     "bind": "0.0.0.0", "port": 4000, "adminPort": 4001, "rooms": [50, 5000], "rakePercent": 5,
     "turnSeconds": 15, "timeOutsToLose": 3, "robotWaitSeconds": 2, "robotPauseSeconds": [0.1, 0.25],
-    "robotStrength": "weak", "leadInSeconds": 1, "startCoins": 800,
+    "robotStrength": "weak", "leadInSeconds": 1, "rejoinSeconds": 30, "startCoins": 800,
     "bonusAmounts": [10, 20], "dayOffsetSeconds": -3600, "videosPerWindow": 2,
     "videoWindowSeconds": 600, "videoCoins": 25,
     "version": {"latest": "1.2", "minimum": "1.1", "downloadUrl": "https://example.org/get"},
@@ -66,6 +67,7 @@ TEST(ServerConfig, ReadsEveryKey) {
   EXPECT_EQ(c.robotPauseMin, 100ms);
   EXPECT_EQ(c.robotPauseMax, 250ms);
   EXPECT_EQ(c.robotStrength, "weak");
+  EXPECT_EQ(c.rejoin, 30s);
   EXPECT_EQ(c.dayOffset, -1h);
   EXPECT_EQ(c.version.minimum, "1.1");
   EXPECT_EQ(c.version.downloadUrl, "https://example.org/get");
@@ -88,6 +90,7 @@ TEST(ServerConfig, RefusesBadFilesWithTheKeyNamed) {
       {R"({"rooms": [100, -5]})", "\"rooms\": must be between 1"},
       {R"({"turnSeconds": "10"})", "\"turnSeconds\": must be a number"},
       {R"({"robotPauseSeconds": [1]})", "must be a list [shortest, longest]"},
+      {R"({"rejoinSeconds": 601})", "\"rejoinSeconds\": must be between"},
       {R"({"robotStrength": "godlike"})", "must be \"hard\", \"normal\" or \"weak\""},
       {R"({"robotPauseSeconds": [5, 1]})", "shortest pause is longer than the longest"},
       {R"({"version": {"latest": "one"}})", "\"version.latest\": must be a dotted version"},

@@ -1,5 +1,6 @@
 #include "support/ClientShapes.hpp"
 
+#include <utility>
 #include <vector>
 
 namespace matchtest {
@@ -110,6 +111,58 @@ std::string ShapeProblem(const std::string& event, const Json& data) {
     if (auto problem = ResultEntry(data["lose"], "RST.lose"); !problem.empty()) return problem;
     if (!data["wincoins"].is_number_integer()) return "RST.wincoins is not an integer";
     return data["type"].is_string() ? "" : "RST.type is not text";
+  }
+  // The newer events, as their README rows give them: the flat ones, key by key.
+  struct Flat {
+    const char* event;
+    std::vector<std::pair<std::string, char>> keys;  // 't' text, 'i' integer, 'b' boolean
+  };
+  static const Flat kFlat[] = {
+      {"FTR", {{"code", 't'}, {"coins", 'i'}, {"seconds", 'i'}}},
+      {"FJR", {{"code", 't'}, {"coins", 'i'}}},
+      {"FX", {{"code", 't'}, {"why", 't'}}},
+      {"RMR", {{"state", 't'}}},
+      {"OA", {{"_id", 't'}, {"away", 'b'}, {"seconds", 'i'}}},
+  };
+  for (const Flat& flat : kFlat) {
+    if (event != flat.event) continue;
+    std::vector<std::string> names;
+    for (const auto& [name, kind] : flat.keys) names.push_back(name);
+    if (auto problem = ExactKeys(data, names, event); !problem.empty()) return problem;
+    for (const auto& [name, kind] : flat.keys) {
+      const Json& v = data[name];
+      const bool ok = kind == 't' ? v.is_string() : kind == 'i' ? v.is_number_integer() : v.is_boolean();
+      if (!ok) return event + "." + name + " has the wrong type";
+    }
+    return {};
+  }
+  if (event == "MS") {
+    if (auto problem = ExactKeys(data, {"userInfo", "compInfo", "tos", "boardsize", "coins", "phase", "timer", "left",
+                                        "seats", "cells", "lines"},
+                                 "MS");
+        !problem.empty()) {
+      return problem;
+    }
+    if (auto problem = PlayerInfo(data["userInfo"], "MS.userInfo"); !problem.empty()) return problem;
+    if (auto problem = PlayerInfo(data["compInfo"], "MS.compInfo"); !problem.empty()) return problem;
+    if (!data["seats"].is_array() || data["seats"].size() != 2) return "MS.seats is not two entries";
+    for (const Json& seat : data["seats"]) {
+      if (auto problem = ExactKeys(seat, {"_id", "seat", "soscnt", "away"}, "MS.seats entry"); !problem.empty()) {
+        return problem;
+      }
+    }
+    for (const Json& cell : data["cells"]) {
+      if (auto problem = ExactKeys(cell, {"cellIndex", "cellType", "_id"}, "MS.cells entry"); !problem.empty()) {
+        return problem;
+      }
+      if (!IntPair(cell["cellIndex"])) return "MS.cells entry holds no pair";
+    }
+    for (const Json& line : data["lines"]) {
+      if (auto problem = ExactKeys(line, {"sosDir", "oCellcubeindex", "_id"}, "MS.lines entry"); !problem.empty()) {
+        return problem;
+      }
+    }
+    return data["left"].is_number() && data["timer"].is_number() ? "" : "MS.left or MS.timer is not a number";
   }
   return "unexpected event " + event;
 }
