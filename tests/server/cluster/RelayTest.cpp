@@ -192,6 +192,20 @@ TEST_F(RelayTest, MovesArePassedOnOnlyInThePlayersTurnAndUpToTheAllowance) {
   EXPECT_EQ(Relayed().size(), static_cast<std::size_t>(kMovesPerTurn));
 }
 
+// A player back in its match gets the match's state ("MS"): the turn running then is the mover's.
+TEST_F(RelayTest, TheMatchStateOnReturnGivesTheTurnRunningNow) {
+  const auto state = [&](const std::string& mover) {
+    FromReferee(Json{{"t", "send"}, {"u", kPlayer}, {"en", "MS"}, {"d", {{"tos", mover}}}});
+  };
+  Seat(kPlayer);
+  state(kOpponent);
+  EXPECT_FALSE(relay_->Move(kPlayer, Cell(0))) << "a move in the opponent's running turn was passed on";
+  state(kPlayer);
+  for (int n = 0; n < kMovesPerTurn; ++n) EXPECT_TRUE(relay_->Move(kPlayer, Cell(n))) << "move " << n;
+  EXPECT_FALSE(relay_->Move(kPlayer, Cell(kMovesPerTurn)));
+  EXPECT_EQ(Relayed().size(), static_cast<std::size_t>(kMovesPerTurn));
+}
+
 TEST_F(RelayTest, ATurnRenewsTheAllowanceRatherThanAddingToIt) {
   Seat(kPlayer);
   Turn(kPlayer, kPlayer);
