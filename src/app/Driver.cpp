@@ -18,6 +18,7 @@
 #include "engine/ui/Button.hpp"
 #include "engine/ui/Toggle.hpp"
 #include "platform/net/NetLoop.hpp"
+#include "base/FloatChars.hpp"
 
 namespace app {
 namespace {
@@ -57,7 +58,7 @@ std::string Number(double value) {
 }
 
 bool ParseNumber(std::string_view text, double& out) {
-  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), out);
+  const auto [end, error] = base::FromChars(text.data(), text.data() + text.size(), out);
   return error == std::errc() && end == text.data() + text.size() && std::isfinite(out);
 }
 

@@ -61,6 +61,7 @@ int Serve(const server::CommandLine& line) {
   if (!line.store.empty()) config.store = line.store;
   if (!line.redis.empty()) config.redis = line.redis;
   if (!line.nodeId.empty()) config.nodeId = line.nodeId;
+  if (!line.web.empty()) config.web = line.web;
   if (!line.tlsCert.empty()) config.tlsCert = line.tlsCert;
   if (!line.tlsKey.empty()) config.tlsKey = line.tlsKey;
   if (config.tlsCert.empty() != config.tlsKey.empty()) {

@@ -8,6 +8,8 @@
 #include <map>
 #include <string_view>
 
+#include "base/FloatChars.hpp"
+
 namespace engine {
 namespace {
 
@@ -86,7 +88,7 @@ std::optional<double> ParseNumber(std::string_view& text) {
     text.remove_prefix(1);
   if (!text.empty() && text.front() == '+') text.remove_prefix(1);
   double value = 0;
-  auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+  auto [end, ec] = base::FromChars(text.data(), text.data() + text.size(), value);
   if (ec != std::errc()) return std::nullopt;
   text.remove_prefix(static_cast<std::size_t>(end - text.data()));
   return value;

@@ -76,7 +76,10 @@ base::Result<Values, std::string> Decode(const std::string& text) {
   if (root.is_discarded()) return base::Fail(std::string("not valid JSON"));
   if (!root.is_object()) return base::Fail(std::string("not a JSON object"));
   Values values;
-  for (auto& [key, entry] : root.items()) {
+  for (auto& item : root.items()) {
+    // A named copy rather than a structured binding: a lambda may not capture one in C++20 (clang).
+    const std::string key = item.key();
+    Json& entry = item.value();
     auto malformed = [&key] { return base::Fail("entry " + Quoted(key) + " is not {\"t\": type, \"v\": value}"); };
     if (!entry.is_object() || entry.size() != 2 || !entry.contains("t") || !entry.contains("v") ||
         !entry["t"].is_string())

@@ -6,6 +6,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "base/FloatChars.hpp"
 #include "game/net/MessageError.hpp"
 #include "game/net/ValueText.hpp"
 
@@ -46,7 +47,7 @@ float OnlineValue::Number(const nlohmann::ordered_json& value, std::string_view 
   if (!digits.empty() && digits.front() == '+') digits.remove_prefix(1);
   float number = 0.f;
   const auto [end, error] =
-      std::from_chars(digits.data(), digits.data() + digits.size(), number, std::chars_format::general);
+      base::FromChars(digits.data(), digits.data() + digits.size(), number);
   if (digits.empty() || error != std::errc() || end != digits.data() + digits.size() || !std::isfinite(number))
     throw MessageError(Quoted(what) + " \"" + text + "\" is not a decimal number");
   return number;

@@ -3,7 +3,11 @@
 #include <boost/asio/io_context.hpp>
 #include <boost/asio/post.hpp>
 
+#if defined(__EMSCRIPTEN__)
+#include "platform/http/BrowserFetch.hpp"
+#else
 #include "platform/http/Fetch.hpp"
+#endif
 #include "platform/http/Url.hpp"
 
 namespace http {

@@ -11,13 +11,12 @@
 #include "engine/scene/GameObject.hpp"
 #include "engine/scene/RectTransform.hpp"
 #include "engine/scene/Scene.hpp"
+#include "engine/ui/DrawOrder.hpp"
 #include "engine/ui/Image.hpp"
 #include "engine/ui/InputField.hpp"
-#include "engine/ui/ScrollRect.hpp"
 #include "engine/ui/SpriteRenderer.hpp"
 #include "engine/ui/Text.hpp"
 #include "platform/sdl/ImageFill.hpp"
-#include "platform/sdl/Letterbox.hpp"
 #include "platform/sdl/ScreenMapping.hpp"
 
 namespace platform::sdl {
@@ -26,22 +25,6 @@ namespace {
 Uint8 Byte(float value) {
   return static_cast<Uint8>(std::lround(std::clamp(std::isnan(value) ? 0.f : value, 0.f, 1.f) * 255.f));
 }
-
-engine::Rect Intersect(engine::Rect a, engine::Rect b) {
-  const float left = std::max(a.x, b.x);
-  const float bottom = std::max(a.y, b.y);
-  const float right = std::min(a.x + a.width, b.x + b.width);
-  const float top = std::min(a.y + a.height, b.y + b.height);
-  return {left, bottom, std::max(0.f, right - left), std::max(0.f, top - bottom)};
-}
-
-// Placeholder text is drawn lighter than typed text, and both leave a margin inside the field.
-constexpr engine::Color kFieldText{0.1f, 0.1f, 0.1f, 1.f};
-constexpr engine::Color kFieldPlaceholder{0.55f, 0.55f, 0.55f, 1.f};
-constexpr float kFieldFontShare = 0.45f;  // of the field's height
-constexpr float kFieldMargin = 16.f;      // canvas units
-constexpr float kCaretHeightShare = 1.2f;  // of the field's font size
-constexpr float kCaretWidth = 3.f;         // canvas units
 
 }  // namespace
 
@@ -66,14 +49,7 @@ void Renderer::Draw(const engine::Scene& scene) {
   SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
 
   DrawWorld(scene, screen);
-
-  std::vector<std::pair<const engine::GameObject*, const engine::Canvas*>> canvases;
-  for (const auto& root : scene.Roots())
-    if (root->ActiveSelf())
-      if (const auto* canvas = root->GetComponent<engine::Canvas>()) canvases.emplace_back(root.get(), canvas);
-  std::stable_sort(canvases.begin(), canvases.end(),
-                   [](const auto& a, const auto& b) { return a.second->sortingOrder < b.second->sortingOrder; });
-  for (const auto& [root, canvas] : canvases) DrawCanvas(*root, *canvas, screen);
+  for (const auto& [root, canvas] : engine::DrawOrder::Canvases(scene)) DrawCanvas(*root, *canvas, screen);
   SDL_RenderSetClipRect(renderer_, nullptr);
   texts_.EndFrame();
 }
@@ -81,12 +57,7 @@ void Renderer::Draw(const engine::Scene& scene) {
 void Renderer::DrawWorld(const engine::Scene& scene, engine::Vec2 screen) {
   const engine::Camera* camera = engine::Camera::Main(scene);
   if (!camera || camera->orthographicSize <= 0.f || screen.y <= 0.f) return;
-  std::vector<engine::SpriteRenderer*> sprites = scene.FindObjectsOfType<engine::SpriteRenderer>();
-  std::erase_if(sprites, [](const engine::SpriteRenderer* s) { return !s->enabled || s->color.a <= 0.f; });
-  std::stable_sort(sprites.begin(), sprites.end(), [](const auto* a, const auto* b) {
-    if (a->sortingOrder != b->sortingOrder) return a->sortingOrder < b->sortingOrder;
-    return a->Owner().Serial() < b->Owner().Serial();
-  });
+  const std::vector<const engine::SpriteRenderer*> sprites = engine::DrawOrder::WorldSprites(scene);
   // The world shows through the same rectangle as the canvases, never over their bars.
   const float pixelsPerUnit = camera->PixelsPerUnit(screen);
   if (pixelsPerUnit <= 0.f) return;
@@ -122,23 +93,12 @@ void Renderer::SetClip(engine::Rect clip, engine::Vec2 screen) {
 }
 
 void Renderer::DrawCanvas(const engine::GameObject& root, const engine::Canvas& canvas, engine::Vec2 screen) {
-  DrawNode(root, canvas, Letterbox(screen, canvas.referenceSize), screen);
-}
-
-void Renderer::DrawNode(const engine::GameObject& object, const engine::Canvas& canvas, engine::Rect clip,
-                        engine::Vec2 screen) {
-  if (!object.ActiveSelf() || clip.width <= 0.f || clip.height <= 0.f) return;
-  SetClip(clip, screen);
-  if (const auto* image = object.GetComponent<engine::Image>(); image && image->enabled) DrawImage(*image, screen);
-  if (const auto* text = object.GetComponent<engine::Text>(); text && text->enabled) DrawText(*text, canvas, screen);
-  if (const auto* field = object.GetComponent<engine::InputField>()) DrawInputField(*field, canvas, screen);
-
-  engine::Rect inner = clip;
-  if (auto* scroll = object.GetComponent<engine::ScrollRect>(); scroll && scroll->enabled) {
-    if (engine::RectTransform* viewport = scroll->Viewport())
-      inner = Intersect(clip, viewport->ScreenRect(screen));
-  }
-  for (const auto& child : object.Children()) DrawNode(*child, canvas, inner, screen);
+  engine::DrawOrder::Walk(root, canvas, screen, [&](const engine::GameObject& object, engine::Rect clip) {
+    SetClip(clip, screen);
+    if (const auto* image = object.GetComponent<engine::Image>(); image && image->enabled) DrawImage(*image, screen);
+    if (const auto* text = object.GetComponent<engine::Text>(); text && text->enabled) DrawText(*text, canvas, screen);
+    if (const auto* field = object.GetComponent<engine::InputField>()) DrawInputField(*field, canvas, screen);
+  });
 }
 
 void Renderer::DrawImage(const engine::Image& image, engine::Vec2 screen) {
@@ -154,12 +114,7 @@ void Renderer::DrawImage(const engine::Image& image, engine::Vec2 screen) {
   if (sprite) {
     texture = textures_.Get(*sprite, {box.width, box.height});
     if (!texture.texture) return;
-    if (image.preserveAspect && sprite->pixelSize.x > 0.f && sprite->pixelSize.y > 0.f) {
-      const float scale = std::min(box.width / sprite->pixelSize.x, box.height / sprite->pixelSize.y);
-      const float width = sprite->pixelSize.x * scale;
-      const float height = sprite->pixelSize.y * scale;
-      box = {box.x + (box.width - width) / 2.f, box.y + (box.height - height) / 2.f, width, height};
-    }
+    box = engine::DrawOrder::ImageBox(box, sprite, image.preserveAspect);
   }
 
   const float rotation = image.Owner().transform.Rotation();
@@ -239,11 +194,10 @@ float Renderer::DrawLabel(const std::string& text, int pixelSize, engine::Color 
 void Renderer::DrawText(const engine::Text& text, const engine::Canvas& canvas, engine::Vec2 screen) {
   const auto* rect = text.Owner().GetComponent<engine::RectTransform>();
   if (!rect) return;
-  const float scale = canvas.ScaleFactor(screen) * std::abs(text.Owner().transform.LossyScale().y);
-  const int pixelSize = static_cast<int>(std::lround(static_cast<float>(text.fontSize) * scale));
+  const int pixelSize = engine::DrawOrder::TextPixels(text, canvas, screen);
   const engine::Rect box = rect->ScreenRect(screen);
   if (text.fit && pixelSize > 0 && box.width > 0.f) {
-    const int floor = std::max(1, static_cast<int>(std::lround(static_cast<float>(text.FitFloor()) * scale)));
+    const int floor = engine::DrawOrder::TextFitFloorPixels(text, canvas, screen);
     const TextCache::Fitted fitted =
         texts_.Fit(text.text, pixelSize, floor, text.bold, static_cast<int>(std::floor(box.width)));
     DrawLabel(fitted.text, fitted.pixelSize, text.color, text.bold, text.alignment, box, screen);
@@ -253,24 +207,15 @@ void Renderer::DrawText(const engine::Text& text, const engine::Canvas& canvas, 
 }
 
 void Renderer::DrawInputField(const engine::InputField& field, const engine::Canvas& canvas, engine::Vec2 screen) {
-  const auto* rect = field.Owner().GetComponent<engine::RectTransform>();
-  if (!rect) return;
-  const bool empty = field.Text().empty();
-  const engine::Rect box = rect->ScreenRect(screen);
-  const float margin = kFieldMargin * canvas.ScaleFactor(screen);
-  const engine::Rect inner{box.x + margin, box.y, std::max(0.f, box.width - 2.f * margin), box.height};
-  const int pixelSize = static_cast<int>(std::lround(box.height * kFieldFontShare));
-  const float drawn = DrawLabel(empty ? field.placeholder : field.Text(), pixelSize,
-                                empty ? kFieldPlaceholder : kFieldText, false, engine::TextAlignment::Left, inner, screen);
-  if (!field.IsFocused()) return;
-  // The caret: after the typed text (typing only adds and removes at the end), in front of the
-  // placeholder. Steady, so an idle window has nothing to redraw.
-  const float height = static_cast<float>(pixelSize) * kCaretHeightShare;
-  const float width = std::max(2.f, kCaretWidth * canvas.ScaleFactor(screen));
-  const float x = std::min(inner.x + (empty ? 0.f : drawn), inner.x + inner.width);
-  const SDL_FRect caret{std::round(x), std::round(screen.y - (box.y + box.height / 2.f) - height / 2.f), width, height};
-  SDL_SetRenderDrawColor(renderer_, Byte(kFieldText.r), Byte(kFieldText.g), Byte(kFieldText.b), Byte(kFieldText.a));
-  SDL_RenderFillRectF(renderer_, &caret);
+  const engine::DrawOrder::FieldLabel label = engine::DrawOrder::LabelOf(field, canvas, screen);
+  if (!label.text) return;
+  const float drawn = DrawLabel(*label.text, label.pixelSize, label.color, false, engine::TextAlignment::Left, label.box, screen);
+  if (!label.caret) return;
+  const engine::Rect caret = label.Caret(drawn);
+  const SDL_FRect target{caret.x, screen.y - caret.y - caret.height, caret.width, caret.height};
+  SDL_SetRenderDrawColor(renderer_, Byte(label.caretColor.r), Byte(label.caretColor.g), Byte(label.caretColor.b),
+                         Byte(label.caretColor.a));
+  SDL_RenderFillRectF(renderer_, &target);
 }
 
 bool Renderer::SavePng(const std::string& file, std::string* error) const {

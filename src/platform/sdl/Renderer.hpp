@@ -41,7 +41,6 @@ class Renderer {
  private:
   void DrawWorld(const engine::Scene& scene, engine::Vec2 screen);
   void DrawCanvas(const engine::GameObject& root, const engine::Canvas& canvas, engine::Vec2 screen);
-  void DrawNode(const engine::GameObject& object, const engine::Canvas& canvas, engine::Rect clip, engine::Vec2 screen);
   void DrawImage(const engine::Image& image, engine::Vec2 screen);
   // The label's width in pixels as drawn (0 when nothing was).
   float DrawLabel(const std::string& text, int pixelSize, engine::Color color, bool bold, engine::TextAlignment alignment,

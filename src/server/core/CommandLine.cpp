@@ -19,7 +19,7 @@ std::optional<std::uint16_t> Port(const std::string& text) {
 const char* CommandLineUsage() {
   return "usage: sos-server [--port N] [--data DIR] [--config FILE] [--admin-port N] [--trust-social]\n"
          "                  [--store postgres://...] [--redis redis://HOST:PORT[/DB]] [--node-id ID]\n"
-         "                  [--tls-cert FILE --tls-key FILE] [--print-config] [--verbose]\n"
+         "                  [--tls-cert FILE --tls-key FILE] [--web DIR] [--print-config] [--verbose]\n"
          "       sos-server admin [--data DIR] [--admin-port N] COMMAND ...\n"
          "commands:\n"
          "  maintenance START_IN_SECONDS LENGTH_SECONDS [NOTICE_SECONDS] [TEXT]\n"
@@ -70,6 +70,10 @@ std::optional<CommandLine> ParseCommandLine(const std::vector<std::string>& args
         error.message = "--port wants a port number 0-65535";
         return std::nullopt;
       }
+    } else if (!admin && flag == "--web") {
+      const std::string* v = value();
+      if (!v) return std::nullopt;
+      line.web = *v;
     } else if (!admin && flag == "--config") {
       const std::string* v = value();
       if (!v) return std::nullopt;

@@ -16,6 +16,7 @@ struct CommandLine {
   std::optional<std::uint16_t> adminPort;
   std::string dataFolder;  // empty: the default folder
   std::string configFile;
+  std::string web;  // --web DIR: the web client's folder; empty: the config's
   std::string redis;   // empty: the config's
   std::string nodeId;  // empty: the config's
   std::string tlsCert;  // empty: the config's

@@ -67,6 +67,7 @@ GameServer::GameServer(boost::asio::io_context& io, Timers& timers, ServerConfig
       config_(std::move(config)),
       accounts_(accounts),
       log_(log),
+      web_(config_.web, SOS_DEFAULT_WEB_DIR, log),
       now_([] { return std::chrono::steady_clock::now(); }),
       maintenance_(timers, thisNode_, [this](bool open) { if (desk_) desk_->SetOpen(open); }, log),
       newAccounts_(config_.newAccountsPerAddress, config_.newAccountWindow),
@@ -205,6 +206,7 @@ void GameServer::Http(const sio::Server::Request& request, sio::Server::Respond 
     if (request.method != "GET" && request.method != "HEAD") return respond({405, kText, "Method Not Allowed"});
     return respond({200, kText, request.method == "HEAD" ? "" : "true"});
   }
+  if (WebFiles::Claims(request.path)) return respond(web_.Serve(request));
   if (request.path != "/adcallback") return respond({404, kText, "Not Found"});
   if (request.method != "GET") return respond({405, kText, "Method Not Allowed"});
   const auto user = sio::srv::QueryValue(request.query, "user");

@@ -21,6 +21,7 @@
 #include "server/core/ServerLog.hpp"
 #include "server/core/Services.hpp"
 #include "server/core/SessionTable.hpp"
+#include "server/core/WebFiles.hpp"
 #include "server/match/Timers.hpp"
 #include "sio/server/FoldedLog.hpp"
 #include "sio/server/Server.hpp"
@@ -135,6 +136,7 @@ class GameServer final : public Outbox {
   ServerConfig config_;
   AccountService& accounts_;
   const ServerLog& log_;
+  WebFiles web_;
   MatchDesk* desk_ = nullptr;
   RemoteUsers* remote_ = nullptr;
   SocialVerifier* verifier_ = nullptr;

@@ -99,6 +99,7 @@ ServerConfig ParseServerConfig(std::string_view text) {
   ReadObject(root, "",
              {
                  {"bind", [&](const Json& v, const std::string& k) { c.bind = Text(v, k); }},
+                 {"web", [&](const Json& v, const std::string& k) { c.web = Text(v, k); }},
                  {"port", [&](const Json& v, const std::string& k) { c.port = static_cast<std::uint16_t>(Integer(v, k, 0, 65535)); }},
                  {"adminPort", [&](const Json& v, const std::string& k) {
                     // null, as --print-config shows the default: none asked for.
@@ -198,6 +199,7 @@ nlohmann::ordered_json ServerConfigJson(const ServerConfig& c) {
   auto seconds = [](std::chrono::milliseconds d) { return static_cast<double>(d.count()) / 1000.0; };
   Json out;
   out["bind"] = c.bind;
+  out["web"] = c.web;
   out["port"] = c.port;
   out["adminPort"] = c.adminPort ? Json(*c.adminPort) : Json(nullptr);
   out["rooms"] = c.rooms;

@@ -39,6 +39,8 @@ inline constexpr std::uint16_t kDefaultAdminPort = 3051;
 
 struct ServerConfig {
   std::string bind = "127.0.0.1";
+  // The built web client served at /play/; empty: the source tree's build-web/play when it exists.
+  std::string web;
   std::uint16_t port = 3050;
   // None asked for: 3051 when it is free, else any free port (the data folder's admin.port says which).
   std::optional<std::uint16_t> adminPort;

@@ -13,60 +13,26 @@
 #include <boost/beast/ssl.hpp>
 #include <boost/beast/websocket.hpp>
 
-#include "sio/client/Url.hpp"
+#include "sio/client/Transport.hpp"
 
 namespace sio {
 
-// Where a link failed.
-enum class LinkStage { Resolve, Connect, Tls, Handshake, Session };
-
-// How a link ended. The Manager reads only `message` (which names the step and the error) and
-// `closedByPeer`; `stage` and `error` are there for a caller that needs to tell the steps apart.
-struct LinkFailure {
-  LinkStage stage = LinkStage::Session;
-  boost::system::error_code error;
-  std::string message;
-  // The peer ended the session in an orderly way (close frame, end of stream, reset) rather than
-  // through an error of ours or of the transport.
-  bool closedByPeer = false;
-};
-
-// What a Link reports. Calls come from io_context handlers; after Shutdown or Abort none arrive.
-class LinkListener {
- public:
-  virtual void OnLinkUp() = 0;
-  virtual void OnLinkFrame(std::string frame, bool binary) = 0;
-  virtual void OnLinkDown(const LinkFailure& failure) = 0;
-
- protected:
-  ~LinkListener() = default;
-};
-
-struct LinkSettings {
-  Url url;
-  std::string target;  // request target of the WebSocket handshake
-  std::chrono::milliseconds connectTimeout{20000};  // resolve, then TCP connect
-  std::chrono::milliseconds handshakeTimeout{20000};  // TLS handshake, WebSocket handshake, close handshake
-  std::size_t readMessageMax = 16 * 1024 * 1024;
-  bool verifyPeer = true;  // check the certificate names the host (the context checks the chain)
-};
-
-// One WebSocket connection attempt and, once up, its session: resolve, connect, TLS (for https),
+// The desktop's transport, on Beast: one WebSocket connection attempt and, once up, its session: resolve, connect, TLS (for https),
 // WebSocket handshake, then a read loop and a write queue. A Link carries frames and nothing
 // else: Engine.IO and Socket.IO live in the Manager. It is shared by its own pending handlers,
 // so a Manager can drop it at any moment; Shutdown or Abort end its work and its reports.
-class Link : public std::enable_shared_from_this<Link> {
+class Link final : public Transport, public std::enable_shared_from_this<Link> {
  public:
   // `tls` is required when settings.url.tls; the Link keeps it alive while it needs it.
   Link(boost::asio::io_context& io, std::shared_ptr<boost::asio::ssl::context> tls, LinkSettings settings);
 
-  void Start(LinkListener* listener);
+  void Start(LinkListener* listener) override;
   // Queues a text frame, sent once the link is up; dropped after Shutdown, Abort or a failure.
-  void Send(std::string frame);
+  void Send(std::string frame) override;
   // Stops reporting, sends what is queued, then closes the WebSocket within the handshake deadline.
-  void Shutdown();
+  void Shutdown() override;
   // Stops reporting and cancels everything at once.
-  void Abort();
+  void Abort() override;
 
  private:
   using PlainStream = boost::beast::websocket::stream<boost::beast::tcp_stream>;

@@ -3,8 +3,6 @@
 #include <algorithm>
 #include <exception>
 
-#include <openssl/ssl.h>
-
 #include "sio/codec/JsonText.hpp"
 
 namespace sio {
@@ -128,15 +126,6 @@ void Manager::Impl::StartLink() {
       return;
     }
   }
-  if (url_->tls && !tls_) {
-    std::string error;
-    tls_ = MakeTlsContext(error);
-    if (!tls_) {
-      phase_ = Phase::Idle;
-      Refuse(error);
-      return;
-    }
-  }
   ++generation_;
   phase_ = Phase::Connecting;
   std::string path = options_.path;
@@ -148,30 +137,14 @@ void Manager::Impl::StartLink() {
   settings.handshakeTimeout = options_.handshakeTimeout;
   settings.readMessageMax = options_.maxIncomingMessage;
   settings.verifyPeer = options_.tlsVerify;
-  link_ = std::make_shared<Link>(io_, tls_, std::move(settings));
+  std::string error;
+  link_ = maker_->Make(std::move(settings), error);
+  if (!link_) {
+    phase_ = Phase::Idle;
+    Refuse(error);
+    return;
+  }
   link_->Start(this);
-}
-
-std::shared_ptr<asio::ssl::context> Manager::Impl::MakeTlsContext(std::string& error) const {
-  auto context = std::make_shared<asio::ssl::context>(asio::ssl::context::tls_client);
-  SSL_CTX_set_min_proto_version(context->native_handle(), TLS1_2_VERSION);
-  error_code ec;
-  if (!options_.tlsVerify) {
-    context->set_verify_mode(asio::ssl::verify_none, ec);
-  } else {
-    context->set_verify_mode(asio::ssl::verify_peer, ec);
-    if (!ec) {
-      if (options_.caFile.empty())
-        context->set_default_verify_paths(ec);
-      else
-        context->load_verify_file(options_.caFile, ec);
-    }
-  }
-  if (ec) {
-    error = "TLS set-up: " + ec.message();
-    return nullptr;
-  }
-  return context;
 }
 
 void Manager::Impl::TearDown(bool graceful) {

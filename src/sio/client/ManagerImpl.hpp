@@ -11,12 +11,11 @@
 
 #include <boost/asio/io_context.hpp>
 #include <boost/asio/post.hpp>
-#include <boost/asio/ssl/context.hpp>
 #include <boost/asio/steady_timer.hpp>
 #include <nlohmann/json.hpp>
 
 #include "sio/client/Backoff.hpp"
-#include "sio/client/Link.hpp"
+#include "sio/client/Transport.hpp"
 #include "sio/client/Manager.hpp"
 #include "sio/client/Url.hpp"
 #include "sio/codec/Handshake.hpp"
@@ -37,7 +36,8 @@ class Manager::Impl final : public LinkListener, public std::enable_shared_from_
         options_(std::move(options)),
         stepTimer_(io),
         pingTimer_(io),
-        reconnectTimer_(io) {}
+        reconnectTimer_(io),
+        maker_(MakeTransportMaker(io, options_)) {}
 
   // The Manager is going away: leave politely, but report nothing from now on.
   void Detach();
@@ -95,7 +95,6 @@ class Manager::Impl final : public LinkListener, public std::enable_shared_from_
   static std::string EngineMessage(const SocketPacket& packet);
 
   void StartLink();
-  std::shared_ptr<boost::asio::ssl::context> MakeTlsContext(std::string& error) const;
 
   // Ends the current link and every timer; what was started before reports nothing.
   void TearDown(bool graceful);
@@ -142,13 +141,13 @@ class Manager::Impl final : public LinkListener, public std::enable_shared_from_
   std::string urlText_;
   std::optional<Url> url_;
   ManagerOptions options_;
-  std::shared_ptr<boost::asio::ssl::context> tls_;
-  std::shared_ptr<Link> link_;
+  std::shared_ptr<Transport> link_;
   Phase phase_ = Phase::Idle;
   std::uint64_t generation_ = 0;
   boost::asio::steady_timer stepTimer_;
   boost::asio::steady_timer pingTimer_;
   boost::asio::steady_timer reconnectTimer_;
+  std::unique_ptr<TransportMaker> maker_;
   Handshake handshake_;
   std::string id_;
   std::string engineId_;

@@ -5,6 +5,7 @@
 #include <cstdlib>
 
 #include "base/Ascii.hpp"
+#include "base/FloatChars.hpp"
 
 namespace sio {
 namespace {
@@ -26,7 +27,7 @@ std::string JsNumberText(double value) {
   if (value < 0) return "-" + JsNumberText(-value);
   // The shortest digits that read back as `value`, as d.ddde±x.
   char buffer[32];
-  const auto end = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::scientific).ptr;
+  const auto end = base::ToCharsScientific(buffer, buffer + sizeof buffer, value).ptr;
   const std::string_view scientific(buffer, static_cast<std::size_t>(end - buffer));
   const std::size_t e = scientific.find('e');
   std::string digits(1, scientific[0]);

@@ -198,7 +198,8 @@ class HttpSession : public Connection, public std::enable_shared_from_this<HttpS
   void Answer(const Request& request, Server::Response answer) {
     namespace http = boost::beast::http;
     if (answer.status < 100 || answer.status > 999) answer.status = 500;
-    Respond(request, static_cast<http::status>(answer.status), answer.contentType, std::move(answer.body), false);
+    Respond(request, static_cast<http::status>(answer.status), answer.contentType, std::move(answer.body), false,
+            answer.headers);
   }
 
   bool IsEnginePath(std::string_view path) const {
@@ -210,10 +211,11 @@ class HttpSession : public Connection, public std::enable_shared_from_this<HttpS
   }
 
   void Respond(const Request& request, boost::beast::http::status status, std::string_view contentType,
-               std::string body, bool close) {
+               std::string body, bool close, const std::vector<std::pair<std::string, std::string>>& headers = {}) {
     namespace http = boost::beast::http;
     auto response = std::make_shared<Response>(status, request.version());
     response->set(http::field::content_type, boost::beast::string_view(contentType.data(), contentType.size()));
+    for (const auto& [name, value] : headers) response->set(name, value);
     response->keep_alive(request.keep_alive() && !close);
     response->body() = std::move(body);
     response->prepare_payload();

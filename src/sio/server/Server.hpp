@@ -42,9 +42,14 @@ class Server {
     std::string_view Header(std::string_view name) const;
   };
   struct Response {
+    Response() = default;
+    Response(unsigned code, std::string type, std::string text)
+        : status(code), contentType(std::move(type)), body(std::move(text)) {}
     unsigned status = 200;
     std::string contentType = "text/plain; charset=utf-8";
     std::string body;
+    // Further header fields, sent as they stand.
+    std::vector<std::pair<std::string, std::string>> headers;
   };
   using ConnectionHandler = std::function<void(ServerSocket& socket)>;
   using HttpHandler = std::function<Response(const Request& request)>;

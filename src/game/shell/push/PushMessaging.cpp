@@ -67,14 +67,21 @@ std::string_view ToString(DependencyStatus status) {
 
 void PushMessaging::CheckAndFixDependenciesAsync(CheckCompletion onComplete) {
   State& state = Shared();
-  std::lock_guard guard(state.mutex);
-  const DependencyStatus status = state.status;
-  state.workers.emplace_back([&state, status, onComplete = std::move(onComplete)] {
-    if (onComplete) onComplete(status);
+  auto complete = [&state](DependencyStatus status, const CheckCompletion& handler) {
+    if (handler) handler(status);
     std::lock_guard done(state.mutex);
     ++state.completed;
     state.lastCompletionThread = std::this_thread::get_id();
-  });
+  };
+  std::unique_lock guard(state.mutex);
+  const DependencyStatus status = state.status;
+#if defined(__EMSCRIPTEN__) && !defined(__EMSCRIPTEN_PTHREADS__)
+  // The browser build has no threads: the completion runs at once, on the calling thread.
+  guard.unlock();
+  complete(status, onComplete);
+#else
+  state.workers.emplace_back([complete, status, onComplete = std::move(onComplete)] { complete(status, onComplete); });
+#endif
 }
 
 void PushMessaging::AddTokenReceived(TokenHandler handler) {
