@@ -38,6 +38,9 @@ h.RunCases([
           const cell = (await h.DriveOk(page, 'get #EmptyCell')).name;
           await h.Tap(page, '#S_Selector');
           await h.Tap(page, cell);
+          // The touch is taken in the page's next frame.
+          await page.waitForFunction((c) => JSON.parse(window.sosDrive('get ' + c)).tag !== 'EmptyCell',
+            {timeout: 5000, polling: 50}, cell).catch(() => {});
           const placed = await h.DriveOk(page, 'get ' + cell);
           assert.equal(placed.tag, 'PlayerOne', 'move ' + (moves + 1) + ': the touched cell holds our letter: ' + JSON.stringify(placed) + ' ' + JSON.stringify(state));
           moves++;
