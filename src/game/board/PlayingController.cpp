@@ -17,7 +17,7 @@
 #include "game/present/AdManager.hpp"
 #include "game/present/AudioManager.hpp"
 #include "game/profile/PrefKeys.hpp"
-#include "game/shell/GameController.hpp"
+#include "game/Shell.hpp"
 
 namespace game {
 
@@ -75,7 +75,7 @@ void PlayingController::Awake() {
 
   gridInstace = scene.FindObjectOfType<RectGrid>(true);
   if (!gridInstace) gridInstace = RectGrid::inst;
-  gameControllerIns = scene.FindObjectOfType<GameController>(true);
+  gameControllerIns = scene.FindObjectOfType<Shell>(true);
   audioManagerIns = scene.FindObjectOfType<AudioManager>(true);
   adManagerIns = scene.FindObjectOfType<AdManager>(true);
   if (!gridInstace) engine::Log::Debug("PlayingController: no RectGrid in the scene");
@@ -105,13 +105,13 @@ engine::GameObject* PlayingController::FindBelow(engine::GameObject* parent, std
 }
 
 void PlayingController::GetObjectVar() {
-  GameController* shell = gameControllerIns.Get();
+  Shell* shell = gameControllerIns.Get();
   if (!shell) {
     engine::Log::Debug("PlayingController: screens not bound: no GameController");
     return;
   }
-  redPlayerOneInfo = FindBelow(shell->playingScreen.Get(), "RedDisplay", "redPlayerOneInfo");
-  greenPlayerTwoInfo = FindBelow(shell->playingScreen.Get(), "GreenDisplay", "greenPlayerTwoInfo");
+  redPlayerOneInfo = FindBelow(shell->Entry(ShellScreen::Playing).Get(), "RedDisplay", "redPlayerOneInfo");
+  greenPlayerTwoInfo = FindBelow(shell->Entry(ShellScreen::Playing).Get(), "GreenDisplay", "greenPlayerTwoInfo");
   playerOneCntTxt = TextOf(FindBelow(redPlayerOneInfo.Get(), "PlayerOneScore", "playerOneCntTxt"));
   playerTwoCntTxt = TextOf(FindBelow(greenPlayerTwoInfo.Get(), "PlayerTwoScore", "playerTwoCntTxt"));
   playerOneLabel = TextOf(FindBelow(redPlayerOneInfo.Get(), "PlayerOneName", "playerOneLabel"));
@@ -119,7 +119,7 @@ void PlayingController::GetObjectVar() {
   playerOneImage = FindBelow(redPlayerOneInfo.Get(), "PlayerOneImage", "playerOneImage");
   playerTwoImage = FindBelow(greenPlayerTwoInfo.Get(), "PlayerTwoImage", "playerTwoImage");
 
-  engine::GameObject* gameover = shell->gameoverPanel.Get();
+  engine::GameObject* gameover = shell->Entry(ShellScreen::GameOver).Get();
   redSOS = TextOf(FindBelow(gameover, "RedSOSTxt", "redSOS"));
   greenSOS = TextOf(FindBelow(gameover, "GreenSOSTxt", "greenSOS"));
   redSOSLabel = TextOf(FindBelow(gameover, "RedSOSLabel", "redSOSLabel"));
@@ -140,7 +140,7 @@ void PlayingController::SetForStart() {
 
   if (auto* display = winDisplay.Get()) display->SetActive(false);
   if (auto* shell = gameControllerIns.Get())
-    if (auto* panel = shell->gameoverPanel.Get()) panel->SetActive(false);
+    if (auto* panel = shell->Entry(ShellScreen::GameOver).Get()) panel->SetActive(false);
 
   playerOneSOS = 0;
   PlayerTwoSOS = 0;

@@ -24,7 +24,7 @@ namespace game {
 class AdManager;
 class AudioManager;
 class Cell;
-class GameController;
+class Shell;
 class RectGrid;
 
 // The match driver: turns taps into letter choices and moves, places letters, has the rules
@@ -125,7 +125,7 @@ class PlayingController final : public engine::BehaviourOf<PlayingController>, p
   engine::Ref<engine::GameObject> MRedPlayerOneInfo;
   engine::Ref<engine::GameObject> MGreenPlayerTwoInfo;
 
-  engine::Ref<GameController> gameControllerIns;
+  engine::Ref<Shell> gameControllerIns;
   engine::Ref<AudioManager> audioManagerIns;
   engine::Ref<AdManager> adManagerIns;
 

@@ -16,7 +16,7 @@
 #include "game/board/RectGrid.hpp"
 #include "game/present/AdManager.hpp"
 #include "game/profile/PrefKeys.hpp"
-#include "game/shell/GameController.hpp"
+#include "game/Shell.hpp"
 #include "rules/ComputerLevel.hpp"
 #include "rules/Outcome.hpp"
 
@@ -30,8 +30,8 @@ std::string LabelOf(const engine::Ref<engine::Text>& label) { return label ? lab
 
 engine::Routine PlayingController::SelectorPopUp() {
   auto show = [this](bool shown) {
-    GameController* shell = gameControllerIns.Get();
-    if (engine::GameObject* popUp = shell ? shell->popUP.Get() : nullptr) {
+    Shell* shell = gameControllerIns.Get();
+    if (engine::GameObject* popUp = shell ? shell->Entry(ShellScreen::PopUp).Get() : nullptr) {
       popUp->SetActive(shown);
     } else {
       engine::Log::Debug("PlayingController: selector pop-up not shown: no popUP panel");
@@ -91,19 +91,19 @@ void PlayingController::StartCompTurn() {
 
 void PlayingController::GameOver() {
   auto& engine = *engine::Engine::Current();
-  GameController* shell = gameControllerIns.Get();
+  Shell* shell = gameControllerIns.Get();
   if (auto* ads = adManagerIns.Get()) ads->HideBanner();
   if (shell) shell->StartInterstitialPreLoader();
 
   currentPlayer = std::string(AllTags::PlayerOne);
 
   if (shell) {
-    if (auto* panel = shell->gameoverPanel.Get()) panel->SetActive(true);
-    if (auto* screen = shell->playingScreen.Get()) {
+    if (auto* panel = shell->Entry(ShellScreen::GameOver).Get()) panel->SetActive(true);
+    if (auto* screen = shell->Entry(ShellScreen::Playing).Get()) {
       engine::GameObject* panel = screen->Parent() ? screen->Parent() : screen;
       panel->SetActive(false);
     }
-    if (auto* board = shell->board.Get()) board->SetActive(false);
+    if (auto* board = shell->Entry(ShellScreen::Board).Get()) board->SetActive(false);
   } else {
     engine::Log::Debug("PlayingController: result panel not shown: no GameController");
   }

@@ -17,9 +17,9 @@
 #include "game/board/AllTags.hpp"
 #include "game/board/BoardSnapshot.hpp"
 #include "game/board/Cell.hpp"
+#include "game/board/OnlineLink.hpp"
 #include "game/board/PlayingController.hpp"
 #include "game/board/RectGrid.hpp"
-#include "game/online/OnlineRequests.hpp"
 #include "game/present/AudioManager.hpp"
 #include "rules/Line.hpp"
 #include "rules/Match.hpp"
@@ -130,7 +130,7 @@ void PlayingController::SelectCell(Cell& selectedcell) {
   if (!PlaceCellValue(selectedcell)) return;
   const bool online = !isComputer && !isLocalPlayer;
   if (isMyTurn && online) {
-    OnlineRequests::SendMOU(selectedcell);
+    OnlineLink::Current().SendMove(selectedcell);
     // The server answers the move; until then the device takes no other.
     isMyTurn = false;
     SetSelectionBoxInit();

@@ -7,16 +7,13 @@
 #include "engine/scene/GameObject.hpp"
 #include "engine/ui/Text.hpp"
 #include "game/board/AllTags.hpp"
+#include "game/board/OnlineLink.hpp"
 #include "game/board/PlayingController.hpp"
 #include "game/board/RectGrid.hpp"
 #include "game/board/Timer.hpp"
-#include "game/online/MoveResponse.hpp"
-#include "game/online/OnlineRequests.hpp"
-#include "game/online/PlayerDetails.hpp"
-#include "game/online/TurnStartTimer.hpp"
 #include "game/profile/PlayerData.hpp"
 #include "game/profile/ProfileImage.hpp"
-#include "game/shell/GameController.hpp"
+#include "game/Shell.hpp"
 
 namespace game {
 
@@ -65,27 +62,28 @@ void PlayingController::SetBoardOnStart() {
     engine::Log::Debug("PlayingController: online board not built: no RectGrid");
     return;
   }
-  grid->rows = PlayerDetails::boardsize;
-  grid->cols = PlayerDetails::boardsize;
+  grid->rows = OnlineLink::Current().BoardSize();
+  grid->cols = OnlineLink::Current().BoardSize();
   grid->ClearGrid();
   grid->InitCells();
   SetInitMultiplayerGameControl();
 }
 
 void PlayingController::SetUserNamesImg() {
-  GameController* shell = gameControllerIns.Get();
+  Shell* shell = gameControllerIns.Get();
   if (!shell) {
     engine::Log::Debug("PlayingController: online seats not set: no GameController");
     return;
   }
-  MPlayingScreen = shell->multiplayerPlayingScreen.Get();
+  MPlayingScreen = shell->Entry(ShellScreen::MultiplayerPlaying).Get();
   MRedPlayerOneInfo = FindBelow(MPlayingScreen.Get(), "MRedDisplay", "MRedPlayerOneInfo");
   MGreenPlayerTwoInfo = FindBelow(MPlayingScreen.Get(), "MGreenDisplay", "MGreenPlayerTwoInfo");
 
-  const bool iAmUserInfo = PlayerData::_myid == PlayerDetails::userInfo._id;
-  const PlayerInfo& own = iAmUserInfo ? PlayerDetails::userInfo : PlayerDetails::compInfo;
-  const PlayerInfo& opponent = iAmUserInfo ? PlayerDetails::compInfo : PlayerDetails::userInfo;
-  if (shell->myColor == "Red") {
+  const OnlineLink& match = OnlineLink::Current();
+  const bool iAmUserInfo = PlayerData::_myid == match.UserInfo()._id;
+  const PlayerInfo& own = iAmUserInfo ? match.UserInfo() : match.CompInfo();
+  const PlayerInfo& opponent = iAmUserInfo ? match.CompInfo() : match.UserInfo();
+  if (shell->MatchColor() == "Red") {
     ShowRecord(MRedPlayerOneInfo, "PlayerOneName", "PlayerOneImage", own);
     ShowRecord(MGreenPlayerTwoInfo, "PlayerTwoName", "PlayerTwoImage", opponent);
     myPlayerTag = std::string(AllTags::PlayerOne);
@@ -105,13 +103,13 @@ void PlayingController::GetUserData(engine::GameObject& userObject) {
     engine::Log::Debug("PlayingController: \"DUP\" not sent: no profile picture below \"" + userObject.Name() + "\"");
     return;
   }
-  OnlineRequests::Send("DUP", OnlineRequests::DUPData(image->myid));
+  OnlineLink::Current().AskProfile(image->myid);
 }
 
 void PlayingController::TurnStartTimerAnim() {
   const bool red = currentPlayer == AllTags::PlayerOne;
   if (Timer* ring = red ? Ring(MRedPlayerOneInfo, "RedAnim") : Ring(MGreenPlayerTwoInfo, "GreenAnim"))
-    ring->StartTimer(TurnStartTimer::tstTimer);
+    ring->StartTimer(OnlineLink::Current().TurnLength());
 }
 
 void PlayingController::TurnStopTimerAnim(std::string_view tos) {
@@ -133,7 +131,7 @@ void PlayingController::SetInitMultiplayerGameControl() {
     SetSelectorSprites("Sprites/RedS", "Sprites/RedO");
   else
     SetSelectorSprites("Sprites/GreenS", "Sprites/GreenO");
-  const bool mine = PlayerDetails::tos == PlayerData::_myid;
+  const bool mine = OnlineLink::Current().FirstMover() == PlayerData::_myid;
   currentPlayer = mine ? myPlayerTag : oppPlayerTag;
   isMyTurn = mine;
 }
@@ -158,9 +156,9 @@ void PlayingController::SwitchOnlinePlayerTurn(std::string_view tos) {
 void PlayingController::MultiSOSCountDisplay(std::string_view tos) {
   const std::string& seat = tos == PlayerData::_myid ? myPlayerTag : oppPlayerTag;
   if (seat == AllTags::PlayerOne)
-    SetChildText(MRedPlayerOneInfo, "PlayerOneScore", std::to_string(MoveResponse::soscnt));
+    SetChildText(MRedPlayerOneInfo, "PlayerOneScore", std::to_string(OnlineLink::Current().MoverScore()));
   else
-    SetChildText(MGreenPlayerTwoInfo, "PlayerTwoScore", std::to_string(MoveResponse::soscnt));
+    SetChildText(MGreenPlayerTwoInfo, "PlayerTwoScore", std::to_string(OnlineLink::Current().MoverScore()));
 }
 
 }  // namespace game

@@ -3,9 +3,8 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/core/ProcessState.hpp"
-#include "game/net/MessageError.hpp"
+#include "game/net/ShellFor.hpp"
 #include "game/net/ValueText.hpp"
-#include "game/shell/GameController.hpp"
 
 namespace game {
 namespace {
@@ -22,9 +21,7 @@ void MMStartafter(const nlohmann::ordered_json* record) {
   MMNStart::start_after = ReadTolerantInt(record, "start_after");
   MMNStart::remove_after = ReadTolerantInt(record, "remove_after");
   MMNStart::msgtext = ReadTrimmedText(record, "text");
-  GameController* shell = GameController::gcInstance.Get();
-  if (!shell) throw MessageError("no shell to show the maintenance notice on");
-  shell->DisplayMMMessage(MMNStart::start_after, MMNStart::msgtext);
+  ShellFor("the maintenance notice").DisplayMMMessage(MMNStart::start_after, MMNStart::msgtext);
 }
 
 }  // namespace game

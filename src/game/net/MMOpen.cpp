@@ -3,9 +3,8 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/core/ProcessState.hpp"
-#include "game/net/MessageError.hpp"
+#include "game/net/ShellFor.hpp"
 #include "game/net/ValueText.hpp"
-#include "game/shell/GameController.hpp"
 
 namespace game {
 namespace {
@@ -20,9 +19,7 @@ const bool kRegistered = engine::ProcessState::Register("game.MMOpen", [] {
 void MMScreenOpen(const nlohmann::ordered_json* record) {
   MMOpen::remove_after = ReadTolerantInt(record, "remove_after");
   MMOpen::msgtext = ReadTrimmedText(record, "text");
-  GameController* shell = GameController::gcInstance.Get();
-  if (!shell) throw MessageError("no shell to show the maintenance screen on");
-  shell->MMScreenOpen(MMOpen::remove_after, MMOpen::msgtext);
+  ShellFor("the maintenance screen").MMScreenOpen(MMOpen::remove_after, MMOpen::msgtext);
 }
 
 }  // namespace game

@@ -14,12 +14,13 @@
 #include "engine/core/ProcessState.hpp"
 #include "engine/res/PropertyBag.hpp"
 #include "engine/scene/Scene.hpp"
+#include "game/Shell.hpp"
+#include "game/net/NetEvents.hpp"
 #include "game/net/NetSettings.hpp"
+#include "game/net/NextStep.hpp"
 #include "game/net/ResHandlers.hpp"
 #include "game/net/SafeLogText.hpp"
-#include "game/profile/Player.hpp"
 #include "game/profile/PlayerData.hpp"
-#include "game/shell/GameController.hpp"
 #include "platform/http/HttpClient.hpp"
 #include "platform/net/NetLoop.hpp"
 #include "sio/client/Manager.hpp"
@@ -74,18 +75,6 @@ bool ReadsTrue(const nlohmann::ordered_json& value) {
 }
 
 }  // namespace
-
-void CallShell(std::string_view operation, std::string_view argument) {
-  GameController* shell = GameController::gcInstance.Get();
-  engine::Engine* engine = engine::Engine::Current();
-  const std::string name = "GameController." + std::string(operation);
-  const auto* bound = engine ? engine->bindings.Find(name) : nullptr;
-  if (!shell || !bound) {
-    engine::Log::Debug("network: " + name + " skipped: " + (shell ? "not bound" : "no shell"));
-    return;
-  }
-  (*bound)(shell->Owner(), argument);
-}
 
 std::shared_ptr<ReachCheck> ReachCheck::Start(double seconds) {
   auto check = std::make_shared<ReachCheck>();
@@ -149,11 +138,12 @@ void NetworkManager::Awake() {
     internetConnectionPanel = resolve(internetPanelPath_);
     spInternetConPanel = resolve(spPanelPath_);
   }
-  // Step 0: the address, and the manager for it, not opened yet.
+  // The address, and the manager for it; the connect routine opens it when a step needs the server.
   finalURL = isLiveURL ? liveurl : localURL;
   if (!serverOverride.empty()) finalURL = serverOverride;
   sio::ManagerOptions options;
-  options.reconnection = false;  // reopened by ConnectPlayer, as the connect path says
+  // No reconnection of its own: ConnectPlayer opens the connection again, after a reachability check.
+  options.reconnection = false;
   options.connectTimeout = std::chrono::seconds(10);
   options.handshakeTimeout = std::chrono::seconds(10);
   state_->manager = std::make_unique<sio::Manager>(platform::NetLoop::Io(), finalURL, options);
@@ -194,27 +184,12 @@ void NetworkManager::CheckSocketConnected(std::string_view ne) {
   TakeStep(RemoveFB(ne));
 }
 
-void NetworkManager::TakeStep(const std::string& step) {
-  const std::string& ult = PlayerData::ultType;
-  GameController* shell = GameController::gcInstance.Get();
-  if (step == "SP") {
-    if (ult == "Guest") SetSPData();
-    else if (ult == "FB") SetFBSPData();
-  } else if (step == "OM") {
-    if (!shell) return;
-    if (ult == "Guest") shell->SetOMData();
-    else if (ult == "FB") shell->SetFBOMData();
-  } else if (step == "LB") {
-    if (shell) shell->LBData();
-  }
-}
-
 bool NetworkManager::HoldForUpdate(std::string_view ne) {
-  GameController* shell = GameController::gcInstance.Get();
-  if (!shell || !shell->isFUTrue || ne == "SP" || ne == "SPFB") return false;
+  Shell* shell = Shell::Current();
+  if (!shell || !shell->UpdateForced() || ne == "SP" || ne == "SPFB") return false;
   engine::Log::Debug("network: \"" + std::string(ne) + "\" held back: an update is forced");
   shell->VersionCanvasOpen(true, true);
-  CallShell("CloseLeaderboard");
+  shell->CloseLeaderboard();
   return true;
 }
 
@@ -292,7 +267,10 @@ void NetworkManager::AttachHandlers() {
   // On replaces a handler of the same name, so racing connect routines still dispatch each message once.
   m.On("res", [this](const sio::Manager::Args& args) { Onres(args); });
   m.OnError = [](const std::string& message) { engine::Log::Error("Error: " + SafeLogText(message)); };
-  m.OnConnect = [this] { state_->everUsable = true; };
+  m.OnConnect = [this] {
+    state_->everUsable = true;
+    PublishNet(NetEvent::Connected);
+  };
   // A drop from the far side (the server gone or restarted, a proxy or middlebox ending the socket)
   // is a lost connection like a failed watch; closing it here is not.
   m.OnDisconnect = [this](const std::string& reason) {
@@ -306,6 +284,12 @@ void NetworkManager::CloseConnection() {
 }
 
 // ---- Requests ----
+
+NetworkManager* NetworkManager::ForRequest(std::string_view what) {
+  NetworkManager* network = instance.Get();
+  if (!network) engine::Log::Warning("network: " + std::string(what) + " not sent: no network manager");
+  return network;
+}
 
 void NetworkManager::SendRequest(std::string_view eventName, std::string_view dataJson) {
   nlohmann::ordered_json data = nlohmann::ordered_json::parse(dataJson, nullptr, false);
@@ -336,48 +320,6 @@ void NetworkManager::SendRequest(std::string_view eventName, const nlohmann::ord
   state_->answerDue = Now() + engine::Clock::FromSeconds(NetSettings::kAnswerWait);
 }
 
-// ---- Sign-in forms ----
-
-void NetworkManager::SetSPData() {
-  if (Player* player = Player::playerInstance.Get()) player->CollectUserDetails();
-  const std::string& ult = PlayerData::ultType;
-  if ((ult != "Guest" && ult != "FB") || PlayerData::userName.empty()) {
-    engine::Log::Debug("network: \"SP\" not sent: no user name or login type");
-    return;
-  }
-  SendRequest("SP", std::string_view(GuestForm().dump()));
-}
-
-void NetworkManager::SetFBSPData() {
-  if (Player* player = Player::playerInstance.Get()) player->CollectUserDetails();
-  SendRequest("SP", std::string_view(SocialForm().dump()));
-}
-
-nlohmann::ordered_json NetworkManager::SocialForm() {
-  nlohmann::ordered_json form = nlohmann::ordered_json::object();
-  form["ult"] = PlayerData::ultType;
-  form["sno"] = PlayerData::sno;
-  form["det"] = PlayerData::det;
-  form["device"] = PlayerData::device;
-  form["email"] = PlayerData::email;
-  form["name"] = PlayerData::userName;
-  form["gender"] = PlayerData::gender;
-  form["fId"] = PlayerData::fId;
-  form["at"] = PlayerData::at;
-  return form;
-}
-
-nlohmann::ordered_json NetworkManager::GuestForm() {
-  nlohmann::ordered_json form = nlohmann::ordered_json::object();
-  form["ult"] = PlayerData::ultType;
-  form["sno"] = PlayerData::sno;
-  form["det"] = PlayerData::det;
-  form["device"] = PlayerData::device;
-  form["un"] = PlayerData::userName;
-  form["pp"] = PlayerData::ppID;
-  return form;
-}
-
 // ---- Inbound ----
 
 void NetworkManager::Onres(const std::vector<nlohmann::ordered_json>& args) {
@@ -406,33 +348,6 @@ void NetworkManager::Onres(const std::vector<nlohmann::ordered_json>& args) {
     const bool maintenance = payload && payload->contains("MM") && ReadsTrue((*payload)["MM"]);
     if ((completed || !known) && !maintenance && PlayerData::ultType == "FB" && !HoldForUpdate(step)) TakeStep(step);
   }
-}
-
-// ---- Registration ----
-
-namespace {
-
-void AddNet(engine::Engine& engine, std::string_view operation, void (NetworkManager::*method)()) {
-  engine.bindings.Add("NetworkManager." + std::string(operation),
-                      [operation, method](engine::GameObject&, std::string_view) {
-                        if (NetworkManager* net = NetworkManager::instance.Get()) {
-                          (net->*method)();
-                          return;
-                        }
-                        engine::Log::Debug("network: NetworkManager." + std::string(operation) +
-                                           " dropped: no network manager");
-                      });
-}
-
-}  // namespace
-
-void RegisterNet(engine::Engine& engine) {
-  engine.components.Add<NetworkManager>();
-  AddNet(engine, "ReConnectGame", &NetworkManager::ReConnectGame);
-  AddNet(engine, "CloseSPInternetPanel", &NetworkManager::CloseSPInternetPanel);
-  engine.bindings.Add("NetworkManager.CheckSocketConnected", [](engine::GameObject&, std::string_view ne) {
-    if (NetworkManager* net = NetworkManager::instance.Get()) net->CheckSocketConnected(ne);
-  });
 }
 
 }  // namespace game

@@ -75,6 +75,9 @@ class NetworkManager final : public engine::BehaviourOf<NetworkManager> {
   engine::Routine ConnectPlayer(std::string ne);
 
   // ---- Requests ----
+  // The network manager to send a request through; none is a request lost, which the user would
+  // miss: a Warning naming `what`.
+  static NetworkManager* ForRequest(std::string_view what);
   // Parses dataJson (a JSON text) and sends the envelope; unparsable text is dropped with a log line.
   void SendRequest(std::string_view eventName, std::string_view dataJson);
   void SendRequest(std::string_view eventName, const nlohmann::ordered_json& jsondataObj);
@@ -118,7 +121,6 @@ class NetworkManager final : public engine::BehaviourOf<NetworkManager> {
  private:
   struct State;
   bool SocketOpen() const;
-  void TakeStep(const std::string& step);  // the step of CheckSocketConnected, on a tag without "FB"
   void AttachHandlers();
   void CloseConnection();
   // The one reaction to a lost connection, whoever noticed it (the watch, a failed connect check,

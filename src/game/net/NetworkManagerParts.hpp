@@ -1,7 +1,7 @@
 #pragma once
 
-// The pieces the network manager's two source files share: its private state, one reachability
-// check, and the call into a shell operation. Nothing outside NetworkManager*.cpp includes this.
+// The pieces the network manager's two source files share: its private state and one reachability
+// check. Nothing outside NetworkManager*.cpp includes this.
 
 #include <cstdint>
 #include <memory>
@@ -56,10 +56,6 @@ struct NetworkManager::State {
   // A request could not go out; the next frame's Update reacts.
   bool unsentLoss = false;
 };
-
-// Runs a shell operation that another area of the game provides, through the binding table, so the
-// network manager needs no knowledge of where it lives. A missing one is dropped with a log line.
-void CallShell(std::string_view operation, std::string_view argument = {});
 
 // The reason the Socket.IO client gives when this side closed the connection itself.
 inline constexpr std::string_view kOwnDisconnect = "io client disconnect";

@@ -6,10 +6,11 @@
 
 #include "engine/core/Log.hpp"
 #include "engine/scene/GameObject.hpp"
+#include "game/Shell.hpp"
+#include "game/net/NetEvents.hpp"
 #include "game/net/NetSettings.hpp"
 #include "game/net/NetworkManager.hpp"
 #include "game/net/NetworkManagerParts.hpp"
-#include "game/shell/GameController.hpp"
 #include "sio/client/Manager.hpp"
 
 namespace game {
@@ -82,7 +83,7 @@ void NetworkManager::ShowSignInPanel() {
   if (LostPanelShowing()) {
     // The connection-lost panel already tells the user, and offers the way back.
     engine::Log::Debug("network: the sign-in no-internet panel is not shown over the connection-lost panel");
-    if (GameController* shell = GameController::gcInstance.Get()) shell->CloseConnectingPanel();
+    if (Shell* shell = Shell::Current()) shell->CloseConnectingPanel();
     return;
   }
   if (auto* panel = spInternetConPanel.Get()) panel->SetActive(true);
@@ -123,29 +124,20 @@ void NetworkManager::ReConnectGame() {
     if (engine::GameObject* button = panel->Find("Bg/ReConnect")) button->SetActive(false);
     panel->SetActive(false);
   }
-  CallShell("TwoPlayerOnline");
-  CallShell("CloseLeaderboard");
+  PublishNet(NetEvent::ReConnect);
 }
 
 void NetworkManager::CloseSPInternetPanel() {
   if (auto* panel = spInternetConPanel.Get()) panel->SetActive(false);
-  if (GameController* shell = GameController::gcInstance.Get()) shell->CloseConnectingPanel();
-  CallShell("CloseLeaderboard");
+  if (Shell* shell = Shell::Current()) {
+    shell->CloseConnectingPanel();
+    shell->CloseLeaderboard();
+  }
 }
 
 // Home without the sign-in that a return home usually starts: over a lost connection it would
 // only check again and, failing, stack a second no-internet panel, or, passing, reconnect behind
 // the panel's back. The way back is "ReConnect", offered once the server answers.
-void NetworkManager::ResetDataOnDisConnect() {
-  GameController* shell = GameController::gcInstance.Get();
-  if (!shell) {
-    engine::Log::Debug("network: screens not reset after the connection loss: no shell");
-    return;
-  }
-  GameController::Hide(shell->multiplayerPlayingScreen);
-  GameController::Show(shell->homePanel);
-  shell->ReturnHome();
-  shell->ResetBoardColorSelectionMenu();
-}
+void NetworkManager::ResetDataOnDisConnect() { PublishNet(NetEvent::Lost); }
 
 }  // namespace game

@@ -6,6 +6,7 @@
 #include "engine/core/Log.hpp"
 #include "engine/core/ProcessState.hpp"
 #include "game/net/MessageError.hpp"
+#include "game/net/NetEvents.hpp"
 
 namespace game {
 
@@ -50,7 +51,10 @@ bool DispatchRes(std::string_view en, const nlohmann::ordered_json* data) {
   } catch (const nlohmann::json::exception& error) {
     Dropped(en, error.what());
   } catch (const std::exception& error) {
-    Dropped(en, error.what());
+    // Not the message's fault (out_of_range, bad_alloc, logic_error from our own code): a bug, and
+    // the message is lost with it.
+    engine::Log::Error("message \"" + std::string(en) + "\": its handler failed: " + error.what());
+    PublishNet(NetEvent::HandlerFailed, en);
   }
   return false;
 }

@@ -8,43 +8,31 @@
 #include "game/net/Leaderboard.hpp"
 #include "game/net/MessageError.hpp"
 #include "game/net/ResHandlers.hpp"
+#include "game/net/ShellFor.hpp"
 #include "game/net/VideoData.hpp"
-#include "game/present/VideoAdManager.hpp"
-#include "game/shell/GameController.hpp"
 
 namespace game {
-namespace {
-
-GameController& Shell(std::string_view step) {
-  GameController* shell = GameController::gcInstance.Get();
-  if (!shell) throw MessageError("no shell for " + std::string(step));
-  return *shell;
-}
-
-}  // namespace
 
 void ServiceFollowUps::AfterLeaderboard(const nlohmann::ordered_json& top10List, int rank) {
-  GameController& shell = Shell("the leaderboard");
+  Shell& shell = ShellFor("the leaderboard");
   shell.OpenLeaderBoardCanvas(top10List);
   shell.SetUserDataOnLBScreen(rank);
 }
 
-void ServiceFollowUps::AfterProfile() { Shell("the user profile").OpenUserProfile(); }
+void ServiceFollowUps::AfterProfile() { ShellFor("the user profile").OpenUserProfile(); }
 
 void ServiceFollowUps::AfterVideoData(std::string_view en) {
-  GameController& shell = Shell("the reward video");
+  Shell& shell = ShellFor("the reward video");
   shell.SetVideoiconData();
   if (en == "VDR") {
-    VideoAdManager* video = shell.VideoAds();
-    if (!video) throw MessageError("no video-ad component to play the video");
-    video->ShowRewardedAd();
+    if (!shell.PlayRewardedVideo()) throw MessageError("no video-ad component to play the video");
   } else if (en == "SVDR") {
-    if (VideoAdManager* video = shell.VideoAds()) video->RewardArrived();
+    shell.RewardVideoArrived();
     shell.OpenRewardPanel();
   }
 }
 
-void ServiceFollowUps::AfterDailyBonusClaim() { Shell("the daily-bonus claim").DBCanvasClose(); }
+void ServiceFollowUps::AfterDailyBonusClaim() { ShellFor("the daily-bonus claim").DBCanvasClose(); }
 
 void RegisterServices() {
   SetResHandler("LBR", [](std::string_view, const nlohmann::ordered_json* data) { Leaderboard::SetLeaderboardData(data); });

@@ -7,11 +7,11 @@
 
 #include "engine/core/ProcessState.hpp"
 #include "game/net/MessageError.hpp"
+#include "game/net/ShellFor.hpp"
 #include "game/net/UserRecordFollowUps.hpp"
 #include "game/net/ValueText.hpp"
 #include "game/profile/PlayerData.hpp"
 #include "game/profile/StoreDataPrefs.hpp"
-#include "game/shell/GameController.hpp"
 
 namespace game {
 namespace {
@@ -81,11 +81,7 @@ void OMUserDataFromDict(const Json* data) {
 
 void UpdateCoinsFromDict(const Json* data) {
   const std::string coins = ReadText(data, "coins");
-  if (GameController* shell = GameController::gcInstance.Get()) {
-    shell->SetCoinsOnScreens(coins);
-  } else {
-    throw MessageError("no shell to show the coins on");
-  }
+  ShellFor("the coins").SetCoinsOnScreens(coins);
 }
 
 }  // namespace game

@@ -3,28 +3,18 @@
 #include <string>
 #include <utility>
 
-#include "game/net/MessageError.hpp"
+#include "game/net/ShellFor.hpp"
 #include "game/net/VideoData.hpp"
-#include "game/shell/GameController.hpp"
 
 namespace game {
-namespace {
-
-GameController& Shell(const char* step) {
-  GameController* shell = GameController::gcInstance.Get();
-  if (!shell) throw MessageError(std::string("no shell for ") + step);
-  return *shell;
-}
-
-}  // namespace
 
 void UserRecordFollowUps::StoreVideoCounters(std::string videocnt, std::string vcoins, std::string nextvideo) {
   VideoData::Store(std::move(videocnt), std::move(vcoins), std::move(nextvideo));
 }
 
-void UserRecordFollowUps::AfterSignIn() { Shell("the home screen").OpenMenuScreenOnStart(); }
+void UserRecordFollowUps::AfterSignIn() { ShellFor("the home screen").OpenMenuScreenOnStart(); }
 
 // The lobby's colour panel follows from the online handlers, which wrap this record's handler.
-void UserRecordFollowUps::AfterOnlineEntry() { Shell("the daily-bonus check").CheckDBFromOM(); }
+void UserRecordFollowUps::AfterOnlineEntry() { ShellFor("the daily-bonus check").CheckDBFromOM(); }
 
 }  // namespace game

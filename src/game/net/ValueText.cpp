@@ -8,6 +8,7 @@
 #include <nlohmann/json.hpp>
 
 #include "base/Ascii.hpp"
+#include "base/Quoted.hpp"
 #include "game/net/MessageError.hpp"
 
 namespace game {
@@ -15,13 +16,8 @@ namespace {
 
 using Json = nlohmann::ordered_json;
 
-bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v'; }
-
-std::string_view TrimBlanks(std::string_view text) {
-  while (!text.empty() && IsBlank(text.front())) text.remove_prefix(1);
-  while (!text.empty() && IsBlank(text.back())) text.remove_suffix(1);
-  return text;
-}
+using base::Quoted;
+using base::TrimBlanks;
 
 bool EqualsNoCase(std::string_view a, std::string_view b) {
   if (a.size() != b.size()) return false;
@@ -38,8 +34,6 @@ std::string FloatText(double value) {
   }
   return Json(value).dump();
 }
-
-std::string Quoted(std::string_view key) { return "\"" + std::string(key) + "\""; }
 
 const Json& Find(const Json* data, std::string_view key) {
   if (data == nullptr || !data->is_object()) throw MessageError("no data object to read " + Quoted(key) + " from");

@@ -3,9 +3,8 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/core/ProcessState.hpp"
-#include "game/net/MessageError.hpp"
+#include "game/net/ShellFor.hpp"
 #include "game/net/ValueText.hpp"
-#include "game/shell/GameController.hpp"
 
 namespace game {
 namespace {
@@ -21,9 +20,7 @@ void GetVersionData(const nlohmann::ordered_json* data) {
   VersionCheck::upv = ReadStrictBool(data, "UPV");
   VersionCheck::fu = ReadStrictBool(data, "FU");
   if (!VersionCheck::fu && !VersionCheck::upv) return;
-  GameController* shell = GameController::gcInstance.Get();
-  if (!shell) throw MessageError("no shell to open the update prompt on");
-  shell->VersionCanvasOpen(VersionCheck::fu, VersionCheck::upv);
+  ShellFor("the update prompt").VersionCanvasOpen(VersionCheck::fu, VersionCheck::upv);
 }
 
 }  // namespace game

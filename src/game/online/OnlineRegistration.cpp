@@ -1,34 +1,44 @@
 #include "game/online/OnlineRegistration.hpp"
 
+#include <memory>
 #include <string>
 
 #include <nlohmann/json.hpp>
 
 #include "engine/Engine.hpp"
 #include "engine/core/Log.hpp"
+#include "game/board/OnlineLink.hpp"
 #include "game/board/PlayingController.hpp"
-#include "game/net/MessageError.hpp"
 #include "game/net/ResHandlers.hpp"
+#include "game/net/ShellFor.hpp"
 #include "game/online/MoveResponse.hpp"
+#include "game/online/OnlineRequests.hpp"
 #include "game/online/PlayerDetails.hpp"
 #include "game/online/TSTOData.hpp"
 #include "game/online/TurnStartTimer.hpp"
-#include "game/shell/GameController.hpp"
 
 namespace game {
 namespace {
 
-GameController& Shell(std::string_view en) {
-  GameController* shell = GameController::gcInstance.Get();
-  if (!shell) throw MessageError(std::string(en) + " not handled: no shell");
-  return *shell;
-}
-
 void Ignore(std::string_view, const nlohmann::ordered_json*) {}
+
+// The match driver's view of the online records and its way to the server.
+class RecordsLink final : public OnlineLink {
+ public:
+  int BoardSize() const override { return PlayerDetails::boardsize; }
+  const PlayerInfo& UserInfo() const override { return PlayerDetails::userInfo; }
+  const PlayerInfo& CompInfo() const override { return PlayerDetails::compInfo; }
+  const std::string& FirstMover() const override { return PlayerDetails::tos; }
+  float TurnLength() const override { return TurnStartTimer::tstTimer; }
+  int MoverScore() const override { return MoveResponse::soscnt; }
+  void SendMove(const Cell& cell) override { OnlineRequests::SendMOU(cell); }
+  void AskProfile(std::string_view userId) override { OnlineRequests::Send("DUP", OnlineRequests::DUPData(userId)); }
+};
 
 }  // namespace
 
 void RegisterOnline(engine::Engine& engine) {
+  OnlineLink::Install(std::make_unique<RecordsLink>());
   SetResHandler("PD",
                 [](std::string_view, const nlohmann::ordered_json* data) { PlayerDetails::PlayerDataFromDict(data); });
   SetResHandler("GST", [](std::string_view, const nlohmann::ordered_json* data) { PlayerDetails::GetGSTData(data); });
@@ -36,10 +46,12 @@ void RegisterOnline(engine::Engine& engine) {
   SetResHandler("MOUR", [](std::string_view, const nlohmann::ordered_json* data) { MoveResponse::GetMOURData(data); });
   SetResHandler("TST", [](std::string_view, const nlohmann::ordered_json* data) { TurnStartTimer::GettstData(data); });
   SetResHandler("TSTO", [](std::string_view, const nlohmann::ordered_json* data) { TSTOData::GettstoData(data); });
-  SetResHandler("RST", [](std::string_view en, const nlohmann::ordered_json* data) { Shell(en).GetRSTData(data); });
-  SetResHandler("BTCR", [](std::string_view en, const nlohmann::ordered_json*) { Shell(en).ConnectWithPlayer(); });
+  SetResHandler("RST",
+                [](std::string_view en, const nlohmann::ordered_json* data) { ShellFor(en).GetRSTData(data); });
+  SetResHandler("BTCR",
+                [](std::string_view en, const nlohmann::ordered_json*) { ShellFor(en).ConnectWithPlayer(); });
   SetResHandler("WRR", Ignore);
-  SetResHandler("OUC", [](std::string_view en, const nlohmann::ordered_json*) { Shell(en).OpenOutOfWings(); });
+  SetResHandler("OUC", [](std::string_view en, const nlohmann::ordered_json*) { ShellFor(en).OpenOutOfWings(); });
 
   // "OMR": the user record and its follow-up belong to the account records, registered before this;
   // once they have run, the dispatcher opens the lobby's colour panel. A record that fails to read
@@ -48,15 +60,13 @@ void RegisterOnline(engine::Engine& engine) {
   ResHandler stored = record ? *record : ResHandler{};
   SetResHandler("OMR", [stored](std::string_view en, const nlohmann::ordered_json* data) {
     if (stored) stored(en, data);
-    Shell(en).OpenSelectPlayerColorPanel();
+    ShellFor(en).OpenSelectPlayerColorPanel();
   });
 
   // A seat picture of the online playing screen asks for that player's profile.
   engine.bindings.Add("PlayingController.GetUserData", [](engine::GameObject& sender, std::string_view) {
-    if (PlayingController* driver = PlayingController::instance.Get())
-      driver->GetUserData(sender);
-    else
-      engine::Log::Debug("online: GetUserData dropped: no match driver");
+    if (PlayingController* driver = PlayingController::instance.Get()) driver->GetUserData(sender);
+    else engine::Log::Debug("online: GetUserData dropped: no match driver");
   });
 }
 

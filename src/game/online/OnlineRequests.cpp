@@ -45,12 +45,8 @@ nlohmann::ordered_json OnlineRequests::DUPData(std::string_view userId) {
 void OnlineRequests::SendMOU(const Cell& selectedCellData) { Send("MOU", MOUData(selectedCellData)); }
 
 void OnlineRequests::Send(std::string_view eventName, const nlohmann::ordered_json& data) {
-  NetworkManager* network = NetworkManager::instance.Get();
-  if (!network) {
-    engine::Log::Debug("online: \"" + std::string(eventName) + "\" not sent: no network manager");
-    return;
-  }
-  network->SendRequest(eventName, data);
+  if (NetworkManager* network = NetworkManager::ForRequest("\"" + std::string(eventName) + "\""))
+    network->SendRequest(eventName, data);
 }
 
 }  // namespace game

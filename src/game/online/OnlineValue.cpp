@@ -6,21 +6,16 @@
 
 #include <nlohmann/json.hpp>
 
+#include "base/Ascii.hpp"
 #include "base/FloatChars.hpp"
+#include "base/Quoted.hpp"
 #include "game/net/MessageError.hpp"
 #include "game/net/ValueText.hpp"
 
 namespace game {
 namespace {
 
-std::string Quoted(std::string_view what) {
-  std::string quoted;
-  quoted.reserve(what.size() + 2);
-  quoted.append(1, '"').append(what).append(1, '"');
-  return quoted;
-}
-
-bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v'; }
+using base::Quoted;
 
 }  // namespace
 
@@ -41,9 +36,7 @@ int OnlineValue::Int(const nlohmann::ordered_json& value, std::string_view what)
 
 float OnlineValue::Number(const nlohmann::ordered_json& value, std::string_view what) {
   const std::string text = Text(value, what);
-  std::string_view digits = text;
-  while (!digits.empty() && IsBlank(digits.front())) digits.remove_prefix(1);
-  while (!digits.empty() && IsBlank(digits.back())) digits.remove_suffix(1);
+  std::string_view digits = base::TrimBlanks(text);
   if (!digits.empty() && digits.front() == '+') digits.remove_prefix(1);
   float number = 0.f;
   const auto [end, error] =

@@ -7,8 +7,8 @@
 #include "engine/core/ProcessState.hpp"
 #include "game/net/MessageError.hpp"
 #include "game/net/ObjectExtensions.hpp"
+#include "game/net/ShellFor.hpp"
 #include "game/online/OnlineValue.hpp"
-#include "game/shell/GameController.hpp"
 #include "rules/Board.hpp"
 
 namespace game {
@@ -33,12 +33,6 @@ PlayerInfo ReadPlayer(const nlohmann::ordered_json& value, std::string_view key)
   return ObjectExtensions::ToObject<PlayerInfo>(OnlineValue::Object(value, key));
 }
 
-GameController* Shell(std::string_view step) {
-  GameController* shell = GameController::gcInstance.Get();
-  if (!shell) throw MessageError(std::string(step) + " not run: no shell");
-  return shell;
-}
-
 }  // namespace
 
 void PlayerDetails::PlayerDataFromDict(const nlohmann::ordered_json* data) {
@@ -60,7 +54,7 @@ void PlayerDetails::PlayerDataFromDict(const nlohmann::ordered_json* data) {
       boardsize = size;
     }
   }
-  Shell("SetMatchPanel")->SetMatchPanel();
+  ShellFor("SetMatchPanel").SetMatchPanel();
 }
 
 void PlayerDetails::GetGSTData(const nlohmann::ordered_json* data) {
@@ -68,7 +62,7 @@ void PlayerDetails::GetGSTData(const nlohmann::ordered_json* data) {
   const auto timer = payload.find("timer");
   if (timer == payload.end()) throw MessageError("timer is missing");
   gsttimer = OnlineValue::Int(*timer, "timer");
-  Shell("WaitForOpponentJoin")->WaitForOpponentJoin();
+  ShellFor("WaitForOpponentJoin").WaitForOpponentJoin();
 }
 
 }  // namespace game

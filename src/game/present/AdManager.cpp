@@ -4,7 +4,7 @@
 
 #include "engine/core/Log.hpp"
 #include "platform/ads/Ads.hpp"
-#include "game/shell/GameController.hpp"
+#include "game/Shell.hpp"
 
 namespace game {
 
@@ -50,7 +50,7 @@ void AdManager::RequestInterstitial() {
 }
 
 void AdManager::RequestMiddleBanner() {
-  GameController::isMiddleBannerVisible = true;
+  Shell::isMiddleBannerVisible = true;
   middleBannerView = platform::ads::Ads::Sdk().CreateBanner(std::string(kBannerUnitId), kMiddleBannerSize,
                                                                   platform::ads::AdPosition::Center);
   engine::Ref<AdManager> self = this;
@@ -59,7 +59,7 @@ void AdManager::RequestMiddleBanner() {
     auto loaded = banner.lock();
     if (self && loaded) self->HandleOnBannerAdLoaded(*loaded);
   });
-  if (GameController::isMiddleBannerVisible) middleBannerView->LoadAd(BuildRequest());
+  if (Shell::isMiddleBannerVisible) middleBannerView->LoadAd(BuildRequest());
 }
 
 void AdManager::ShowInterstialAd() {
@@ -77,7 +77,7 @@ void AdManager::DestroyAd() {
 void AdManager::HandleOnBannerAdLoaded(platform::ads::BannerView& sender) {
   // Its confirmation closed while it was loading: it must never appear over another screen.
   // The banner that loaded is the one removed, even if a newer centre banner has replaced it.
-  if (!GameController::isMiddleBannerVisible) sender.Destroy();
+  if (!Shell::isMiddleBannerVisible) sender.Destroy();
 }
 
 void AdManager::HandleOnAdClosed() { RequestInterstitial(); }

@@ -5,7 +5,7 @@
 #include "engine/Engine.hpp"
 #include "engine/res/PropertyBag.hpp"
 #include "engine/scene/GameObject.hpp"
-#include "game/shell/GameController.hpp"
+#include "game/Shell.hpp"
 
 namespace game {
 
@@ -27,7 +27,7 @@ void MoveButton::Start() {
 
 void MoveButton::Update() {
   auto& position = Owner().transform.localPosition;
-  if (GameController::isSetting) {
+  if (Shell::isSetting) {
     position = engine::Vec3::Lerp(position, kHomePosition - dir, kSlideOutRate * DeltaTime());
     return;
   }

@@ -8,7 +8,7 @@
 #include "game/net/ValueText.hpp"
 #include "game/net/VideoData.hpp"
 #include "game/profile/PlayerData.hpp"
-#include "game/shell/GameController.hpp"
+#include "game/Shell.hpp"
 #include "platform/ads/VideoAds.hpp"
 
 namespace game {
@@ -30,16 +30,16 @@ void VideoAdManager::OnDestroy() { alive_.reset(); }
 
 void VideoAdManager::HideOverlay(std::string_view why) {
   engine::Log::Debug("video ad: " + std::string(why) + "; the connecting overlay comes down");
-  if (GameController* shell = GameController::gcInstance.Get()) shell->CloseConnectingPanel();
+  if (Shell* shell = Shell::Current()) shell->CloseConnectingPanel();
 }
 
 void VideoAdManager::CheckAdAvailability() {
-  GameController* shell = GameController::gcInstance.Get();
+  Shell* shell = Shell::Current();
   if (!shell) {
     engine::Log::Debug("video ad: availability check dropped: no shell");
     return;
   }
-  GameController::Show(shell->connectingPanel);
+  Shell::Show(shell->Entry(ShellScreen::Connecting));
   if (!NetworkManager::isInternetAvailable) return HideOverlay("no video asked for: no internet");
   if (!PlayerData::HasUserId()) return HideOverlay("no video asked for: the server has not signed the user in");
   if (!Sdk().IsReady(placement)) return HideOverlay("no video asked for: the placement is not ready");
@@ -47,13 +47,13 @@ void VideoAdManager::CheckAdAvailability() {
 }
 
 void VideoAdManager::ShowRewardedAd() {
-  GameController* shell = GameController::gcInstance.Get();
+  Shell* shell = Shell::Current();
   if (!shell) {
     engine::Log::Debug("video ad: rewarded video dropped: no shell");
     return;
   }
-  GameController::Hide(shell->rewardAdPanel);
-  GameController::Hide(shell->connectingPanel);
+  Shell::Hide(shell->Entry(ShellScreen::RewardAd));
+  Shell::Hide(shell->Entry(ShellScreen::Connecting));
   const std::optional<int> count = ParseInt(VideoData::videocnt);
   if (!count || *count <= 0) {
     engine::Log::Debug("video ad: no rewarded video: no video slot left");
@@ -67,7 +67,7 @@ void VideoAdManager::ShowRewardedAd() {
     engine::Log::Debug("video ad: no rewarded video: no user id");
     return;
   }
-  GameController::Show(shell->connectingPanel);
+  Shell::Show(shell->Entry(ShellScreen::Connecting));
   if (!Sdk().IsReady(placement)) return HideOverlay("the rewarded video is not ready");
   awaitingReward_ = true;
   Sdk().Show(placement, platform::ads::VideoShowOptions{PlayerData::_myid});
@@ -98,8 +98,8 @@ engine::Routine VideoAdManager::AwaitReward() {
   co_await engine::Wait{kRewardWaitSeconds};
   if (!awaitingServerReward_) co_return;
   awaitingServerReward_ = false;
-  GameController* shell = GameController::gcInstance.Get();
-  if (shell && GameController::IsShown(shell->connectingPanel)) HideOverlay("no reward message after the video");
+  Shell* shell = Shell::Current();
+  if (shell && Shell::IsShown(shell->Entry(ShellScreen::Connecting))) HideOverlay("no reward message after the video");
 }
 
 void VideoAdManager::Inspect(InspectWriter& out) const {

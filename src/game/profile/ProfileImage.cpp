@@ -12,7 +12,7 @@
 #include "game/profile/PictureFile.hpp"
 #include "game/profile/PictureSource.hpp"
 #include "game/profile/PlayerData.hpp"
-#include "game/shell/GameController.hpp"
+#include "game/Shell.hpp"
 #include "platform/pictures/PictureService.hpp"
 
 namespace game {
@@ -60,13 +60,13 @@ engine::Routine ProfileImage::DownloadProfileImage() {
     co_return;
   }
   const bool own = PlayerData::HasUserId() && PlayerData::_myid == myid;
-  if (own && !GameController::isFBImageSave) {
+  if (own && !Shell::isFBImageSave) {
     // The cache always holds JPEG: a download in another format is re-encoded first.
     const std::vector<unsigned char> jpeg = PictureFile::IsJpeg(result.bytes) ? result.bytes : EncodeAsJpeg(result.bytes);
     if (jpeg.empty()) {
       engine::Log::Debug("own profile picture not cached: it cannot be encoded as JPEG here");
     } else if (SaveFBImage(jpeg)) {
-      GameController::isFBImageSave = true;
+      Shell::isFBImageSave = true;
     }
   }
   ShowBytes(result.bytes, path);

@@ -16,48 +16,16 @@
 namespace game {
 
 engine::Ref<GameController> GameController::gcInstance;
-bool GameController::isSetting = false;
-bool GameController::isFBImageSave = false;
-bool GameController::isLaunchGame = true;
-bool GameController::isMiddleBannerVisible = false;
-int GameController::adtype = 0;
 
 namespace {
 
 const bool kShellStateRegistered = engine::ProcessState::Register("GameController", [] {
   GameController::gcInstance = nullptr;
-  GameController::isSetting = false;
-  GameController::isFBImageSave = false;
-  GameController::isLaunchGame = true;
-  GameController::isMiddleBannerVisible = false;
-  GameController::adtype = 0;
 });
 
 }  // namespace
 
-// ---------------------------------------------------------------- screen helpers
-
-engine::GameObject* GameController::ScreenOf(const engine::Ref<engine::GameObject>& entry) {
-  engine::GameObject* object = entry.Get();
-  if (object && object->Name() == "SafeArea" && object->Parent()) return object->Parent();
-  return object;
-}
-
-void GameController::SetShown(const engine::Ref<engine::GameObject>& entry, bool shown) {
-  if (engine::GameObject* screen = ScreenOf(entry)) {
-    screen->SetActive(shown);
-    return;
-  }
-  engine::Log::Debug(std::string("shell: a screen to ") + (shown ? "show" : "hide") + " is missing; dropped");
-}
-
-void GameController::Show(const engine::Ref<engine::GameObject>& entry) { SetShown(entry, true); }
-void GameController::Hide(const engine::Ref<engine::GameObject>& entry) { SetShown(entry, false); }
-
-bool GameController::IsShown(const engine::Ref<engine::GameObject>& entry) {
-  const engine::GameObject* screen = ScreenOf(entry);
-  return screen && screen->ActiveSelf();
-}
+// ---------------------------------------------------------------- lookups
 
 engine::GameObject* GameController::FindBelow(const engine::Ref<engine::GameObject>& parent, std::string_view path,
                                               std::string_view field) const {
@@ -108,6 +76,7 @@ void GameController::Awake() {
     return;
   }
   gcInstance = this;
+  Register(this);
   registered_ = true;
   // The object lives for the whole run: the engine's scene is never switched, so nothing to mark.
   engine::Engine* engine = engine::Engine::Current();
@@ -180,7 +149,9 @@ void GameController::Start() {
 }
 
 void GameController::OnDestroy() {
-  if (registered_ && gcInstance.Get() == this) gcInstance = nullptr;
+  if (!registered_ || gcInstance.Get() != this) return;
+  gcInstance = nullptr;
+  Register(nullptr);
 }
 
 // ---------------------------------------------------------------- launch screen

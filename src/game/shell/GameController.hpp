@@ -12,6 +12,7 @@
 #include "engine/scene/GameObject.hpp"
 #include "engine/scene/Object.hpp"
 #include "game/Inspectable.hpp"
+#include "game/Shell.hpp"
 #include "rules/ComputerLevel.hpp"
 
 namespace engine {
@@ -28,8 +29,10 @@ class VideoAdManager;
 // The application shell: the one object that drives the game's screens. It lives on the scene
 // object "GameController" for the whole run, looks up every canvas and panel it works with by name
 // when it is created (the screen registry below) and runs the screen operations the buttons are
-// bound to ("GameController.GameWithComp", ...). Every other part of the game reaches a screen
-// through `gcInstance` and these fields.
+// bound to ("GameController.GameWithComp", ...). The parts of the game below the shell reach it
+// through the Shell interface it implements (Shell::Current()), never through this header; its
+// operations are grouped below by what they serve, and each group's work lives in its own
+// GameController*.cpp.
 //
 // It is not the match driver (PlayingController), the profile (Player) or the ad manager: it only
 // shows and hides screens, fills the shell's texts and hands over to those components.
@@ -38,17 +41,14 @@ class VideoAdManager;
 // hold the "SafeArea" child of their screen (profileEditPanel, homePanel, playingScreen,
 // multiplayerPlayingScreen, lbPanel, connectingPanel): lookups start below that child, but
 // Show/Hide/IsShown act on the named panel above it.
-class GameController final : public engine::BehaviourOf<GameController>, public Inspectable {
+class GameController final : public engine::ComponentOf<GameController, Shell>, public Inspectable {
  public:
   static constexpr std::string_view kTypeName = "GameController";
 
   // ---- Process-wide state (reset for every test through engine::ProcessState) ----
   static engine::Ref<GameController> gcInstance;  // the single shell; the first created stays
-  static bool isSetting;              // the settings buttons are out (MoveButton reads it)
-  static bool isFBImageSave;          // the user's own social picture was cached in this run
-  static bool isLaunchGame;           // the one-time rate-or-share offer has not run yet
-  static bool isMiddleBannerVisible;  // a centre banner is wanted (set by RequestMiddleBanner)
-  static int adtype;                  // 0: interstitials from the banner network, 1: video network
+  // The flags isSetting, isFBImageSave, isLaunchGame, isMiddleBannerVisible and adtype, and the
+  // screen helpers Show, Hide, SetShown, IsShown and ScreenOf, are Shell's (GameController::isSetting).
 
   // ---- Screen registry, filled by GetObjectVar in this order ----
   engine::Ref<engine::GameObject> mainCanvas;          // "MainCanvas"
@@ -113,13 +113,6 @@ class GameController final : public engine::BehaviourOf<GameController>, public 
   bool isOpenLB = false;        // the leaderboard was asked for and has not been closed
   bool isFUTrue = false;        // the server forces an update
 
-  // ---- Screen helpers: act on the named panel of a "SafeArea" entry ----
-  static engine::GameObject* ScreenOf(const engine::Ref<engine::GameObject>& entry);
-  static void Show(const engine::Ref<engine::GameObject>& entry);
-  static void Hide(const engine::Ref<engine::GameObject>& entry);
-  static void SetShown(const engine::Ref<engine::GameObject>& entry, bool shown);
-  static bool IsShown(const engine::Ref<engine::GameObject>& entry);  // its own active flag
-
   // ---- Start-up, registry and navigation ----
   void GetObjectVar();
   void StartCloseLaunchPanel();        // starts the CloseLaunchPanel routine
@@ -127,7 +120,7 @@ class GameController final : public engine::BehaviourOf<GameController>, public 
   void CloseGame();                    // confirm of "QuitGamePanel"
   void StayInGame();                   // cancel of "QuitGamePanel"
   void ClosePanel(engine::GameObject* panel);
-  void CloseConnectingPanel();
+  void CloseConnectingPanel() override;
   void InitPushMessaging();
   static void OnTokenReceived(std::string_view sender, std::string_view token);
   static void OnMessageReceived(std::string_view sender, std::string_view messageFrom);
@@ -152,7 +145,7 @@ class GameController final : public engine::BehaviourOf<GameController>, public 
   void SetProfileImg();
   void SetCoins();
   void SetUserCoins(std::string_view coins);
-  void SetCoinsOnScreens(std::string_view coins);
+  void SetCoinsOnScreens(std::string_view coins) override;
 
   // ---- Game-mode entry (offline) and the colour choice the resets go back to ----
   void GameWithComp();
@@ -178,9 +171,9 @@ class GameController final : public engine::BehaviourOf<GameController>, public 
   void RestartGame();   // button of the result panel: home
 
   // ---- Interstitials and the reward-video button ----
-  void StartInterstitialPreLoader();  // starts the preloader routine (1 s, then an interstitial)
+  void StartInterstitialPreLoader() override;  // starts the preloader routine (1 s, then an interstitial)
   void DisplayInterstialAds();
-  void SetVideoiconData();
+  void SetVideoiconData() override;
 
   // ---- Share, rate, more games and settings ----
   void FBLike();
@@ -197,14 +190,14 @@ class GameController final : public engine::BehaviourOf<GameController>, public 
 
   // ---- Version and connectivity screens (GameControllerVersion.cpp), maintenance screens
   // (GameControllerMaintenance.cpp) ----
-  void VersionCanvasOpen(bool fu, bool upv);  // the update prompt; `fu` also sets isFUTrue
+  void VersionCanvasOpen(bool fu, bool upv) override;  // the update prompt; `fu` also sets isFUTrue
   void UpdateGameNow();                       // "UpdateNow": the game's store page
   void UpdateGameLatter();                    // "UpdateLatter": hides the prompt
   // Both wait while an online match runs (from "PD" to the return home), and show then.
-  void DisplayMMMessage(int timeLeft, std::string_view msgText);  // maintenance notice + countdown
+  void DisplayMMMessage(int timeLeft, std::string_view msgText) override;  // maintenance notice + countdown
   // Also takes the user out of the lobby, which the server has closed. The screen closes and the
   // game signs in again when its countdown ends.
-  void MMScreenOpen(int timeLeft, std::string_view msgText);
+  void MMScreenOpen(int timeLeft, std::string_view msgText) override;
   void CloseInternetPanel();                  // hides the no-internet panel, stops the watch
   void StopInternetCheck();                   // stops the watch only
   void CloseMMMessage();                      // the notice's own button: hides the maintenance notice
@@ -214,26 +207,26 @@ class GameController final : public engine::BehaviourOf<GameController>, public 
   engine::Routine MaintanceMScreenOpen(int t, std::string msg, engine::Ref<engine::Text> mObj);
 
   // ---- Network next steps and the early connection at start-up (GameControllerNet.cpp) ----
-  void SetOMData();    // "OM" in the guest form
-  void SetFBOMData();  // "OM" in the social form
-  void LBData();       // "LB" with [""]
+  void SetOMData() override;    // "OM" in the guest form
+  void SetFBOMData() override;  // "OM" in the social form
+  void LBData() override;       // "LB" with [""]
   void StartCheckSocketConnectAvailable();
   engine::Routine CheckSocketConnectAvailable();
 
   // ---- Online lobby and match ----
   void TwoPlayerOnline();              // home's online button: online sign-in ("OM")
-  void OpenSelectPlayerColorPanel();   // after "OMR": the colour panel, boardSize 7
+  void OpenSelectPlayerColorPanel() override;   // after "OMR": the colour panel, boardSize 7
   void OpenSelectRoomPanel();          // colour confirmed: the room panel with the last sign-in balance
   void SelectRoom(int betAmount);      // a room button: "BTC" with its bet
-  void ConnectWithPlayer();            // on "BTCR": "WR", then the match panel
+  void ConnectWithPlayer() override;            // on "BTCR": "WR", then the match panel
   void WaitForOpponent();              // the match panel, opponent being sought
-  void SetMatchPanel();                // on "PD": both players on the match panel
-  void WaitForOpponentJoin();          // on "GST": starts the WaitForJoin lead-in
+  void SetMatchPanel() override;                // on "PD": both players on the match panel
+  void WaitForOpponentJoin() override;          // on "GST": starts the WaitForJoin lead-in
   void OpenPlayingScreen();            // the end of the lead-in: the online board opens
   void BackFromMatchDetails();         // back button of the match panel: leaves the lobby
-  void OpenOutOfWings();               // on "OUC": not enough wings for the room
+  void OpenOutOfWings() override;               // on "OUC": not enough wings for the room
   void CloseNotEnoughWingsPanel();
-  void GetRSTData(const nlohmann::ordered_json* data);  // on "RST": the record, then the result panel
+  void GetRSTData(const nlohmann::ordered_json* data) override;  // on "RST": the record, then the result panel
   void OpenMultiplayerWinScreen();
   void CloseWinScreen();               // result panel's close: "HOME", then home
   void MultiplayerHome();              // online screen's home button: asks to leave
@@ -245,22 +238,22 @@ class GameController final : public engine::BehaviourOf<GameController>, public 
   engine::Routine WaitForJoin();
 
   // ---- Daily bonus, reward video, leaderboard, user profile, social sign-in (GameControllerServices.cpp) ----
-  void OpenMenuScreenOnStart();   // after "SPR": the daily bonus when due, then home
+  void OpenMenuScreenOnStart() override;   // after "SPR": the daily bonus when due, then home
   void StartCollectDBAftertime();  // starts CollectDBAftertime
   engine::Routine CollectDBAftertime();  // 3 s, then the claim
-  void CheckDBFromOM();           // after "OMR": the daily bonus when due (claimed at once)
+  void CheckDBFromOM() override;           // after "OMR": the daily bonus when due (claimed at once)
   void CollectCoins();            // "CC" [""], at most once a run; then the rate-or-share offer
-  void DBCanvasClose();           // on "CCR": the daily-bonus coin flight closes the screen
+  void DBCanvasClose() override;           // on "CCR": the daily-bonus coin flight closes the screen
   // A bonus panel whose claim was already sent in this run gets no "CCR": it closes by itself.
   engine::Routine CloseUnclaimedDailyBonus();
-  void VDSend();                  // "VD" [null]
-  void OpenRewardPanel();         // after "SVDR"
+  void VDSend() override;                  // "VD" [null]
+  void OpenRewardPanel() override;         // after "SVDR"
   void OpenLeaderBoard();         // the home screen's leaderboard button
-  void OpenLeaderBoardCanvas(const nlohmann::ordered_json& top10);
-  void SetUserDataOnLBScreen(int rank);
-  void CloseLeaderboard();
+  void OpenLeaderBoardCanvas(const nlohmann::ordered_json& top10) override;
+  void SetUserDataOnLBScreen(int rank) override;
+  void CloseLeaderboard() override;
   void CloseLeaderBoardFromButton();
-  void OpenUserProfile();         // after "DUPR"
+  void OpenUserProfile() override;         // after "DUPR"
   void CloseUserProfile();
   // The login screen's social button: signs in with the platform's provider, then PlayASAFBUser.
   void SocialLogin();
@@ -268,6 +261,13 @@ class GameController final : public engine::BehaviourOf<GameController>, public 
   void HideSocialWithoutProvider();
   VideoAdManager* VideoAds() const;  // the video-ad component on the shell's object
   bool isDbClaimPending = false;     // "CC" was sent and its "CCR" has not come yet
+
+  // ---- Shell: what the parts below reach the shell for (GameControllerParts.cpp) ----
+  const engine::Ref<engine::GameObject>& Entry(ShellScreen screen) const override;
+  const std::string& MatchColor() const override { return myColor; }
+  bool UpdateForced() const override { return isFUTrue; }
+  bool PlayRewardedVideo() override;
+  void RewardVideoArrived() override;
 
   // ---- Engine lifecycle ----
   void Awake() override;
@@ -321,7 +321,10 @@ class GameController final : public engine::BehaviourOf<GameController>, public 
   engine::RoutineRef maintenanceCountdown_;
 };
 
-// Registers the shell's component type and every "GameController.*" operation.
+// Registers the shell's component type and every "GameController.*" operation, and subscribes the
+// shell to the network manager's events.
 void RegisterShell(engine::Engine& engine);
+// The subscription alone (GameControllerShell.cpp).
+void ListenToNetAsShell();
 
 }  // namespace game

@@ -141,8 +141,7 @@ void GameController::SignInAgain() {
     engine::Log::Debug("shell: login type \"" + PlayerData::ultType + "\" signs in nowhere; no sign-in");
     return;
   }
-  if (NetworkManager* net = NetworkManager::instance.Get()) net->CheckSocketConnected(tag);
-  else engine::Log::Debug("shell: sign-in \"" + tag + "\" not sent: no network manager");
+  if (NetworkManager* net = NetworkManager::ForRequest("the sign-in \"" + tag + "\"")) net->CheckSocketConnected(tag);
 }
 
 void GameController::ResetPlaying() {
@@ -181,8 +180,7 @@ void GameController::ResetFBHome(std::string_view ne) {
   ResetPlaying();
   if (PlayingController* driver = Driver()) driver->SetForStart();
   if (Player* player = Profile()) player->SetUDOnHome();
-  if (NetworkManager* net = NetworkManager::instance.Get()) net->CheckSocketConnected(tag);
-  else engine::Log::Debug("shell: next step \"" + tag + "\" not taken: no network manager");
+  if (NetworkManager* net = NetworkManager::ForRequest("the next step \"" + tag + "\"")) net->CheckSocketConnected(tag);
 }
 
 void GameController::SetUserName() { SetChildText(homePanel, "UseName", PlayerData::userName); }

@@ -14,11 +14,8 @@
 namespace game {
 namespace {
 
-NetworkManager* Net(std::string_view step) {
-  NetworkManager* net = NetworkManager::instance.Get();
-  if (!net) engine::Log::Debug("shell: " + std::string(step) + " not sent: no network manager");
-  return net;
-}
+// The network manager for a request; none is a Warning naming it.
+NetworkManager* Net(std::string_view what) { return NetworkManager::ForRequest(what); }
 
 void CollectDetails() {
   if (Player* player = Player::playerInstance.Get()) player->CollectUserDetails();

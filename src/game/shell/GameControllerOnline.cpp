@@ -69,11 +69,6 @@ void ShowResultPlayers(const engine::Ref<engine::GameObject>& panel, bool counts
   SetText(panel, "LoseSOSCount", "SOS : " + ResultTable::loseUser.soscnt);
 }
 
-NetworkManager* Network(std::string_view step) {
-  NetworkManager* network = NetworkManager::instance.Get();
-  if (!network) engine::Log::Debug("shell: " + std::string(step) + " not taken: no network manager");
-  return network;
-}
 
 }  // namespace
 
@@ -94,7 +89,7 @@ void GameController::TwoPlayerOnline() {
                        "\" is neither Guest nor FB");
     return;
   }
-  if (NetworkManager* network = Network("online entry")) network->CheckSocketConnected(tag);
+  if (NetworkManager* network = NetworkManager::ForRequest("online entry")) network->CheckSocketConnected(tag);
 }
 
 void GameController::OpenSelectPlayerColorPanel() {

@@ -31,16 +31,14 @@
 namespace game {
 namespace {
 
+// The network manager for a request; none is a Warning naming it.
+NetworkManager* Net(std::string_view what) { return NetworkManager::ForRequest(what); }
+
 constexpr double kClaimDelaySeconds = 3.0;
 // A bonus panel that gets no claim (already claimed in this run) stays this long after the claim
 // step, so the user has seen it, and then closes.
 constexpr double kUnclaimedBonusSeconds = 2.0;
 
-NetworkManager* Net(std::string_view step) {
-  NetworkManager* net = NetworkManager::instance.Get();
-  if (!net) engine::Log::Debug("shell: " + std::string(step) + " dropped: no network manager");
-  return net;
-}
 
 // Seconds as decimal text ("3600", "12.5"); nothing for anything else.
 std::optional<float> ParseSeconds(const std::string& text) {

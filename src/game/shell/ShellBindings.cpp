@@ -55,6 +55,7 @@ void AddText(engine::Engine& engine, std::string_view operation, void (GameContr
 void RegisterShell(engine::Engine& engine) {
   engine.components.Add<GameController>();
   engine.components.Add<ToggleCheckmark>();
+  ListenToNetAsShell();
 
   // Start-up and navigation.
   Add(engine, "CloseGame", &GameController::CloseGame);

@@ -169,8 +169,8 @@ namespace {
 
 using gametest::NetWorld;
 
-// The manager picks its address once, as it starts: the live one, the development one, or the one
-// --server gives.
+// The network manager picks its address once, when it is created: the live one, the development
+// one, or --server's.
 TEST(NetworkManagerStartTest, TheAddressIsChosenOnceWhenTheManagerStarts) {
   struct Case {
     bool live;

@@ -82,7 +82,8 @@ TEST_F(OnresTest, MessagesWithoutAHandlerOrAnEnvelopeAreDropped) {
   EXPECT_TRUE(world.Net().IsUsable());
 }
 
-// A handler that cannot read its message abandons it; the next message is handled as usual.
+// A handler that cannot read its message abandons it, and so does one that fails by a fault of its
+// own; the next message is handled as usual.
 TEST_F(OnresTest, AThrowingHandlerLeavesLaterMessagesWorking) {
   int stored = 0;
   game::SetResHandler("BAD", [&stored](std::string_view, const Json* data) {
@@ -97,15 +98,16 @@ TEST_F(OnresTest, AThrowingHandlerLeavesLaterMessagesWorking) {
   Deliver({ScriptedServer::Message("T1")});
   EXPECT_EQ(stored, 2);
   ASSERT_EQ(seen.size(), 1u);
-  const auto debug = world.LinesAt(engine::LogLevel::Debug);
-  auto logged = [&](const std::string& a, const std::string& b) {
-    for (const auto& line : debug)
+  auto logged = [&](engine::LogLevel level, const std::string& a, const std::string& b) {
+    for (const auto& line : world.LinesAt(level))
       if (line.find(a) != std::string::npos && line.find(b) != std::string::npos) return true;
     return false;
   };
-  EXPECT_TRUE(logged("\"BAD\"", "\"coins\" is missing"));
-  EXPECT_TRUE(logged("\"BAD\"", "mv"));
-  EXPECT_TRUE(logged("\"WORSE\"", "index 9"));
+  // A message that cannot be read is outside input; an exception of our own is a bug.
+  EXPECT_TRUE(logged(engine::LogLevel::Debug, "\"BAD\"", "\"coins\" is missing"));
+  EXPECT_TRUE(logged(engine::LogLevel::Debug, "\"BAD\"", "mv"));
+  EXPECT_TRUE(logged(engine::LogLevel::Error, "\"WORSE\"", "index 9"));
+  EXPECT_FALSE(logged(engine::LogLevel::Debug, "\"WORSE\"", "index 9"));
 }
 
 }  // namespace
