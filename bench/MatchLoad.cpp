@@ -39,7 +39,8 @@ class LoadPorts final : public server::MatchPorts {
   std::size_t bytes = 0;
   std::size_t messages = 0;
 
-  void Send(const server::UserId& user, std::string_view event, const Json& data) override {
+  void Broadcast(std::string_view, const Json&) override {}
+  void SendToUser(const server::UserId& user, std::string_view event, const Json& data) override {
     bytes += data.dump().size();
     ++messages;
     if (event == "PD") boards_[user] = rules::Board();

@@ -29,7 +29,7 @@
 #include <nlohmann/json.hpp>
 
 #include "server/core/GameServer.hpp"
-#include "server/core/LobbyDesk.hpp"
+#include "server/app/LobbyDesk.hpp"
 #include "server/core/ServerConfig.hpp"
 #include "server/core/ServerLog.hpp"
 #include "server/core/StoreServices.hpp"

@@ -1,8 +1,9 @@
 #pragma once
 
 #include <memory>
+#include <string>
 
-#include "engine/Engine.hpp"
+#include "platform/ads/EnginePolling.hpp"
 #include "platform/ads/FakeAdSdk.hpp"
 
 namespace platform::ads {
@@ -16,11 +17,11 @@ class SimulatedAdSdk final : public FakeAdSdk {
   static constexpr double kLoadDelaySeconds = 0.5;
 
   std::shared_ptr<BannerView> CreateBanner(const std::string& unitId, AdSize size, AdPosition position) override {
-    AttachToEngine();
+    polling_.Attach();
     return FakeAdSdk::CreateBanner(unitId, size, position);
   }
   std::shared_ptr<InterstitialAd> CreateInterstitial(const std::string& unitId) override {
-    AttachToEngine();
+    polling_.Attach();
     return FakeAdSdk::CreateInterstitial(unitId);
   }
 
@@ -39,20 +40,7 @@ class SimulatedAdSdk final : public FakeAdSdk {
   }
 
  private:
-  void AttachToEngine() {
-    auto* engine = engine::Engine::Current();
-    if (!engine || engine == attachedEngine_) return;
-    attachedEngine_ = engine;
-    // The poller dies with its engine; the token stops it from reaching an SDK that is gone.
-    std::weak_ptr<bool> alive = aliveToken_;
-    engine->pollers.push_back([this, alive] {
-      auto* current = engine::Engine::Current();
-      if (alive.lock() && current) Poll(current->clock.NowSeconds());
-    });
-  }
-
-  const engine::Engine* attachedEngine_ = nullptr;
-  std::shared_ptr<bool> aliveToken_ = std::make_shared<bool>(true);
+  EnginePolling polling_{[this](double now) { Poll(now); }};
 };
 
 }  // namespace platform::ads

@@ -11,6 +11,7 @@
 #include "engine/ui/Button.hpp"
 #include "engine/ui/Image.hpp"
 #include "engine/ui/Text.hpp"
+#include "platform/ads/EnginePolling.hpp"
 #include "platform/ads/FakeVideoAdSdk.hpp"
 #include "platform/ads/ViewReport.hpp"
 
@@ -35,12 +36,12 @@ class SimulatedVideoAdSdk final : public FakeVideoAdSdk {
 
   void Initialize(const std::string& gameId, bool testMode) override {
     FakeVideoAdSdk::Initialize(gameId, testMode);
-    AttachToEngine();
+    polling_.Attach();
     fillAt_ = Now() + kFillSeconds;
   }
 
   void Show(const std::string& placementId, const VideoShowOptions& options) override {
-    AttachToEngine();
+    polling_.Attach();
     const bool wasReady = IsReady(placementId);
     FakeVideoAdSdk::Show(placementId, options);
     if (!wasReady) return;
@@ -129,23 +130,13 @@ class SimulatedVideoAdSdk final : public FakeVideoAdSdk {
     overlay_ = root;
   }
 
-  void AttachToEngine() {
-    auto* engine = engine::Engine::Current();
-    if (!engine || engine == attachedEngine_) return;
-    attachedEngine_ = engine;
-    std::weak_ptr<bool> alive = aliveToken_;
-    engine->pollers.push_back([this, alive] {
-      auto* current = engine::Engine::Current();
-      if (alive.lock() && current) Poll(current->clock.NowSeconds());
-    });
-  }
-
   double fillAt_ = -1;
   double endAt_ = 0;
   std::string viewer_;  // the showing video's viewer id
   engine::Ref<engine::GameObject> overlay_;
-  const engine::Engine* attachedEngine_ = nullptr;
+  // For the close button: it may outlive this SDK in the scene.
   std::shared_ptr<bool> aliveToken_ = std::make_shared<bool>(true);
+  EnginePolling polling_{[this](double now) { Poll(now); }};
 };
 
 }  // namespace platform::ads

@@ -1,23 +1,15 @@
 #pragma once
 
 #include <optional>
-#include <string>
 #include <string_view>
+
+#include "base/Url.hpp"
 
 namespace http {
 
-// An http or https URL split for a request: no user info, fragments dropped. IPv6 literals in
-// brackets. Not a general URL parser; enough for GETs to servers we know.
-struct Url {
-  bool tls = false;
-  std::string host;    // without brackets
-  std::string port;    // always set: the scheme's default when absent
-  std::string target;  // path and query, "/" when empty
+// An http or https URL for a GET: the query kept, a fragment dropped (base/Url.hpp has the rest).
+using Url = base::Url;
 
-  // The Host header: the port only when it is not the scheme's default.
-  std::string HostHeader() const;
-};
-
-std::optional<Url> ParseUrl(std::string_view text);
+inline std::optional<Url> ParseUrl(std::string_view text) { return base::ParseUrl(text, base::UrlRules{}); }
 
 }  // namespace http

@@ -26,9 +26,10 @@ bool WholeNumber(const std::string& text, std::int64_t& out) {
 
 }  // namespace
 
-std::optional<AdminReply> CallAdmin(std::uint16_t port, const std::string& token, const std::string& method,
-                                    const std::string& target, const std::string& body, std::string& error,
-                                    std::chrono::milliseconds timeout) {
+base::Result<AdminReply, std::string> CallAdmin(std::uint16_t port, const std::string& token, const std::string& method,
+                                                const std::string& target, const std::string& body,
+                                                std::chrono::milliseconds timeout) {
+  std::string error;
   boost::asio::io_context io;
   beast::tcp_stream stream(io);
   http::request<http::string_body> request{http::string_to_verb(method), target, 11};
@@ -68,7 +69,8 @@ std::optional<AdminReply> CallAdmin(std::uint16_t port, const std::string& token
     });
   });
   io.run();
-  return result;
+  if (result) return *result;
+  return base::Fail(error.empty() ? std::string("no answer from the admin port") : error);
 }
 
 int RunAdminCommand(const std::vector<std::string>& args, std::uint16_t port, const std::string& token) {
@@ -143,10 +145,9 @@ int RunAdminCommand(const std::vector<std::string>& args, std::uint16_t port, co
     return usage("unknown command (maintenance, version, grant, user, matches, check, metrics)");
   }
 
-  std::string error;
-  const auto reply = CallAdmin(port, token, method, target, body.is_null() ? "" : body.dump(), error);
+  const auto reply = CallAdmin(port, token, method, target, body.is_null() ? "" : body.dump());
   if (!reply) {
-    std::cerr << "sos-server admin: " << error << "\n";
+    std::cerr << "sos-server admin: " << reply.error() << "\n";
     return 3;
   }
   std::cout << reply->body;

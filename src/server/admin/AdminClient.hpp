@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "base/Result.hpp"
+
 namespace server {
 
 struct AdminReply {
@@ -14,10 +16,10 @@ struct AdminReply {
 };
 
 // One HTTP request to the admin port on 127.0.0.1, with the bearer token, under a deadline.
-// Nothing on a connection failure or time-out (`error` says which).
-std::optional<AdminReply> CallAdmin(std::uint16_t port, const std::string& token, const std::string& method,
-                                    const std::string& target, const std::string& body, std::string& error,
-                                    std::chrono::milliseconds timeout = std::chrono::seconds(20));
+// What went wrong on a connection failure or time-out.
+base::Result<AdminReply, std::string> CallAdmin(std::uint16_t port, const std::string& token, const std::string& method,
+                                                const std::string& target, const std::string& body,
+                                                std::chrono::milliseconds timeout = std::chrono::seconds(20));
 
 // `sos-server admin ...`: turns the subcommand into its request, prints the answer, and returns
 // the exit code (0 done, 1 refused or a failed check, 2 bad usage, 3 no server).

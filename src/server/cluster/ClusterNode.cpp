@@ -77,18 +77,12 @@ ClusterNode::~ClusterNode() {
   commands_.reset();
 }
 
-bool ClusterNode::Join(std::string& error) {
+base::Status<std::string> ClusterNode::Join() {
   const RedisReply lease = commands_->Call({"SET", LeaseKey(id_), advertised_, "PX", std::to_string(kLease.count())});
-  if (lease.Failed()) {
-    error = lease.text;
-    return false;
-  }
+  if (lease.Failed()) return base::Fail(lease.text);
   const RedisReply added = commands_->Call({"SADD", NodesKey(), id_});
-  if (added.Failed()) {
-    error = added.text;
-    return false;
-  }
-  return true;
+  if (added.Failed()) return base::Fail(added.text);
+  return std::monostate{};
 }
 
 void ClusterNode::Start(Message onMessage, Died onDied, Reap reap) {

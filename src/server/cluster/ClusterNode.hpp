@@ -9,6 +9,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "base/Result.hpp"
 #include "server/cluster/RedisClient.hpp"
 #include "server/core/ServerLog.hpp"
 #include "server/match/Timers.hpp"
@@ -42,8 +43,8 @@ class ClusterNode {
   ClusterNode(const ClusterNode&) = delete;
   ClusterNode& operator=(const ClusterNode&) = delete;
 
-  // Registers and takes the lease, waiting for Redis (start-up). False when Redis does not answer.
-  bool Join(std::string& error);
+  // Registers and takes the lease, waiting for Redis (start-up). Redis's error when it does not answer.
+  base::Status<std::string> Join();
   // Starts the lease, the watch of the other nodes and the inbox.
   void Start(Message onMessage, Died onDied, Reap reap);
   // Gives up the lease at once (a clean stop): the others clear what is left as for a crash,

@@ -4,7 +4,6 @@
 #include "server/cluster/ClusterWallet.hpp"
 #include "server/cluster/SharedQueue.hpp"
 #include "server/core/GameServer.hpp"
-#include "server/core/LobbyDesk.hpp"
 #include "server/match/Lobby.hpp"
 #include "server/match/MatchPayloads.hpp"
 
@@ -34,11 +33,12 @@ const std::string* TextAt(const Json& message, const char* key) {
 
 }  // namespace
 
-Relay::Relay(ClusterNode& node, GameServer& game, LobbyDesk& lobby, SharedQueue& queue, ClusterWallet& wallet,
-             std::vector<std::int64_t> bets, const ServerLog& log)
+Relay::Relay(ClusterNode& node, GameServer& game, MatchDesk& lobby, Lobby& matchmaker, SharedQueue& queue,
+             ClusterWallet& wallet, std::vector<std::int64_t> bets, const ServerLog& log)
     : node_(node),
       game_(game),
       lobby_(lobby),
+      matchmaker_(matchmaker),
       queue_(queue),
       wallet_(wallet),
       bets_(std::move(bets)),
@@ -85,8 +85,8 @@ void Relay::Start() {
 
 void Relay::BetAccepted(const std::string& userId, std::int64_t bet) { lobby_.BetAccepted(userId, bet); }
 
-bool Relay::WaitForRoom(const SeatedPlayer& player, const Json& data) {
-  if (refereeOf_.count(player.userId) > 0) return false;  // playing on another node
+bool Relay::WaitForRoom(const MatchPlayer& player, const Json& data) {
+  if (refereeOf_.count(player.id) > 0) return false;  // playing on another node
   return lobby_.WaitForRoom(player, data);
 }
 
@@ -125,12 +125,12 @@ void Relay::Forward(const std::string& userId, const char* kind, const Json& dat
 
 bool Relay::Engaged(const std::string& userId) const { return refereeOf_.count(userId) > 0 || lobby_.Engaged(userId); }
 
-bool Relay::OpenTable(const SeatedPlayer& player, const Json&) {
-  game_.SendToLocalUser(player.userId, "FX", payload::TableEnded("", "unavailable"));
+bool Relay::OpenTable(const MatchPlayer& player, const Json&) {
+  game_.SendToLocalUser(player.id, "FX", payload::TableEnded("", "unavailable"));
   return false;
 }
 
-bool Relay::JoinTable(const SeatedPlayer& player, const Json&) { return OpenTable(player, nullptr); }
+bool Relay::JoinTable(const MatchPlayer& player, const Json&) { return OpenTable(player, nullptr); }
 
 bool Relay::Rematch(const std::string& userId) {
   game_.SendToLocalUser(userId, "RMR", payload::RematchState("unavailable"));
@@ -140,20 +140,20 @@ bool Relay::Rematch(const std::string& userId) {
 void Relay::Home(const std::string& userId) { lobby_.Home(userId); }
 
 void Relay::SignedIn(const std::string& userId) {
-  if (lobby_.Matchmaker().InMatch(userId)) {
+  if (matchmaker_.InMatch(userId)) {
     // Refereed here, and the player is now on this node too.
     holderOf_.erase(userId);
     lobby_.SignedIn(userId);
     return;
   }
   // A seat kept on another node: its referee takes the player back through this node.
-  if (lobby_.Matchmaker().Rules().rejoin > Timers::Duration::zero() && refereeOf_.count(userId) == 0) {
+  if (matchmaker_.Rules().rejoin > Timers::Duration::zero() && refereeOf_.count(userId) == 0) {
     ToOtherNodes(Json{{"t", "back"}, {"from", node_.Id()}, {"u", userId}});
   }
 }
 
 void Relay::Back(const std::string& userId, const std::string& nodeId) {
-  if (!lobby_.Matchmaker().InMatch(userId)) return;
+  if (!matchmaker_.InMatch(userId)) return;
   holderOf_[userId] = nodeId;
   // The "seat" first: the node must know the referee before the match's state reaches it.
   node_.Post(nodeId, Json{{"t", "seat"}, {"from", node_.Id()}, {"u", userId}});

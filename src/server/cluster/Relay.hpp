@@ -17,7 +17,7 @@ namespace server {
 class ClusterNode;
 class ClusterWallet;
 class GameServer;
-class LobbyDesk;
+class Lobby;
 class SharedQueue;
 struct MatchPlayer;
 
@@ -34,8 +34,8 @@ struct MatchPlayer;
 // Everything else is the local lobby's, as on a single server.
 class Relay final : public MatchDesk, public RemoteUsers {
  public:
-  Relay(ClusterNode& node, GameServer& game, LobbyDesk& lobby, SharedQueue& queue, ClusterWallet& wallet,
-        std::vector<std::int64_t> bets, const ServerLog& log);
+  Relay(ClusterNode& node, GameServer& game, MatchDesk& lobby, Lobby& matchmaker, SharedQueue& queue,
+        ClusterWallet& wallet, std::vector<std::int64_t> bets, const ServerLog& log);
   ~Relay() override;
 
   // Starts the node's lease, watch and inbox with this relay as their listener.
@@ -43,14 +43,14 @@ class Relay final : public MatchDesk, public RemoteUsers {
 
   // MatchDesk.
   void BetAccepted(const std::string& userId, std::int64_t bet) override;
-  bool WaitForRoom(const SeatedPlayer& player, const nlohmann::ordered_json& data) override;
+  bool WaitForRoom(const MatchPlayer& player, const nlohmann::ordered_json& data) override;
   bool Move(const std::string& userId, const nlohmann::ordered_json& data) override;
   bool Leave(const std::string& userId) override;
   void Disconnected(const std::string& userId) override;
   bool Engaged(const std::string& userId) const override;
   // Private tables and rematches are a single server's for now: a cluster answers "unavailable".
-  bool OpenTable(const SeatedPlayer& player, const nlohmann::ordered_json& data) override;
-  bool JoinTable(const SeatedPlayer& player, const nlohmann::ordered_json& data) override;
+  bool OpenTable(const MatchPlayer& player, const nlohmann::ordered_json& data) override;
+  bool JoinTable(const MatchPlayer& player, const nlohmann::ordered_json& data) override;
   bool Rematch(const std::string& userId) override;
   void Home(const std::string& userId) override;
   // Back into a match whose seat was kept: refereed here, or on the node that answers the "back"
@@ -89,7 +89,8 @@ class Relay final : public MatchDesk, public RemoteUsers {
 
   ClusterNode& node_;
   GameServer& game_;
-  LobbyDesk& lobby_;
+  MatchDesk& lobby_;   // this node's own desk
+  Lobby& matchmaker_;  // and the lobby behind it
   SharedQueue& queue_;
   ClusterWallet& wallet_;
   std::vector<std::int64_t> bets_;

@@ -32,7 +32,10 @@ const char* CommandLineUsage() {
          "  metrics\n";
 }
 
-std::optional<CommandLine> ParseCommandLine(const std::vector<std::string>& args, CommandLineError& error) {
+namespace {
+
+// The flags one by one; `error` says what stopped it.
+std::optional<CommandLine> ReadFlags(const std::vector<std::string>& args, CommandLineError& error) {
   CommandLine line;
   std::size_t i = 0;
   if (!args.empty() && args[0] == "admin") {
@@ -117,6 +120,14 @@ std::optional<CommandLine> ParseCommandLine(const std::vector<std::string>& args
     return std::nullopt;
   }
   return line;
+}
+
+}  // namespace
+
+base::Result<CommandLine, CommandLineError> ParseCommandLine(const std::vector<std::string>& args) {
+  CommandLineError error;
+  if (auto line = ReadFlags(args, error)) return std::move(*line);
+  return base::Fail(std::move(error));
 }
 
 }  // namespace server

@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "base/Result.hpp"
+
 namespace server {
 
 // What the command line asks for. `sos-server [flags]` serves; `sos-server admin [flags] CMD ...`
@@ -35,7 +37,7 @@ struct CommandLineError {
 };
 
 // Reads argv; a CommandLineError's message says what is wrong.
-std::optional<CommandLine> ParseCommandLine(const std::vector<std::string>& args, CommandLineError& error);
+base::Result<CommandLine, CommandLineError> ParseCommandLine(const std::vector<std::string>& args);
 const char* CommandLineUsage();
 
 }  // namespace server

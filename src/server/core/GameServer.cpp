@@ -297,6 +297,7 @@ void GameServer::Disconnected(const std::string& socketId, const std::string& re
   if (reason == sio::reason::kTransportError) metrics_.CountDroppedSocket("transport_error");
   if (user) {
     log_.Info("user " + *user + " disconnected (" + reason + ")");
+    movesStarted_.erase(*user);
     if (desk_) desk_->Disconnected(*user);
     if (remote_) remote_->Gone(*user);
   }
@@ -403,9 +404,11 @@ void GameServer::Broadcast(std::string_view event, const Json& data) {
 bool GameServer::SendToLocalUser(const std::string& userId, std::string_view event, const Json& data) {
   // Also a result a cluster's referee sent back for a move relayed from here: the wait is the
   // player's all the same.
-  if (event == "MOUR" && moveStarted_) {
-    metrics_.ObserveMoveLatency(std::chrono::steady_clock::now() - *moveStarted_);
-    moveStarted_.reset();
+  if (event == "MOUR") {
+    if (const auto started = movesStarted_.find(userId); started != movesStarted_.end()) {
+      metrics_.ObserveMoveLatency(now_() - started->second);
+      movesStarted_.erase(started);
+    }
   }
   Session* session = sessions_.ForUser(userId);
   if (!session) return false;
@@ -465,42 +468,58 @@ void GameServer::Dispatch(const std::string& socketId, ParsedRequest request) {
       metrics_.CountRequest(event);
       if (desk_) desk_->Home(session->account->userId);
       return;
-    case RequestHandler::Match:
-      if (event == "WR" && maintenance_.Running()) {
+    case RequestHandler::WaitForRoom:
+    case RequestHandler::Move:
+    case RequestHandler::Leave:
+    case RequestHandler::OpenTable:
+    case RequestHandler::JoinTable:
+    case RequestHandler::CancelTable:
+    case RequestHandler::Rematch: {
+      const bool waitForRoom = kind.handler == RequestHandler::WaitForRoom;
+      if (waitForRoom && maintenance_.Running()) {
         return Refuse(socketId, event, Refusal::Maintenance, "no match starts during maintenance");
       }
-      if (MatchRequest(*session, request)) {
+      if (MatchRequest(*session, kind.handler, request)) {
         metrics_.CountRequest(event);
-      } else if (event == "WR" && desk_ && desk_->Engaged(session->account->userId)) {
+      } else if (waitForRoom && desk_ && desk_->Engaged(session->account->userId)) {
         // A second "WR" while the first one waits: the first one's answers are still to come.
         Refuse(socketId, event, Refusal::Busy, "already waiting or playing");
       } else {
         Refuse(socketId, event, Refusal::BadData, "not valid now");
       }
       return;
+    }
     case RequestHandler::Service: return Answer(*session, request);
   }
 }
 
-bool GameServer::MatchRequest(Session& session, const ParsedRequest& request) {
+bool GameServer::MatchRequest(Session& session, RequestHandler handler, const ParsedRequest& request) {
   if (!desk_) return false;
   const Account& account = *session.account;
-  const SeatedPlayer player{account.userId, account.name, account.picture, session.socket.Id(), account.coins};
-  if (request.event == "WR") return desk_->WaitForRoom(player, request.data);
-  if (request.event == "FT") return desk_->OpenTable(player, request.data);
-  if (request.event == "FJ") return desk_->JoinTable(player, request.data);
-  if (request.event == "FC") return desk_->CancelTable(account.userId);
-  if (request.event == "RM") return desk_->Rematch(account.userId);
-  if (request.event == "MOU") {
-    moveStarted_ = std::chrono::steady_clock::now();
-    const bool taken = desk_->Move(account.userId, request.data);
-    if (!taken) moveStarted_.reset();
-    // A move the referee took does not count against the rate limit: the referee takes one per
-    // turn, so a player on a scoring streak may move as fast as the turns come.
-    if (taken) session.limiter.Refund();
-    return taken;
+  const MatchPlayer player{.id = account.userId,
+                           .name = account.name,
+                           .picture = account.picture,
+                           .socketId = session.socket.Id(),
+                           .coins = account.coins};
+  switch (handler) {
+    case RequestHandler::WaitForRoom: return desk_->WaitForRoom(player, request.data);
+    case RequestHandler::OpenTable: return desk_->OpenTable(player, request.data);
+    case RequestHandler::JoinTable: return desk_->JoinTable(player, request.data);
+    case RequestHandler::CancelTable: return desk_->CancelTable(account.userId);
+    case RequestHandler::Rematch: return desk_->Rematch(account.userId);
+    case RequestHandler::Leave: return desk_->Leave(account.userId);
+    case RequestHandler::Move: {
+      // Set first: a referee on this node answers within the call.
+      movesStarted_[account.userId] = now_();
+      const bool taken = desk_->Move(account.userId, request.data);
+      if (!taken) movesStarted_.erase(account.userId);
+      // A move the referee took does not count against the rate limit: the referee takes one per
+      // turn, so a player on a scoring streak may move as fast as the turns come.
+      if (taken) session.limiter.Refund();
+      return taken;
+    }
+    default: return false;  // not one of the desk's
   }
-  return desk_->Leave(account.userId);
 }
 
 void GameServer::VersionCheck(Session& session, const Json& data) {

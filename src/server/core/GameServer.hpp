@@ -3,6 +3,7 @@
 #include <chrono>
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -52,7 +53,7 @@ class GameServer final : public Outbox {
   void SetMatchDesk(MatchDesk* desk) { desk_ = desk; }
   // No verifier and no trust: social sign-ins are refused.
   void SetSocialVerifier(SocialVerifier* verifier, bool trustSocial);
-  // The clock of the rate limit; steady_clock by default.
+  // The clock of the rate limits and the move latency; steady_clock by default.
   void SetClock(SteadyNow now) { now_ = std::move(now); }
   void Listen();
   // Stops accepting and disconnects every socket. The caller then voids the running matches.
@@ -129,7 +130,8 @@ class GameServer final : public Outbox {
   void FinishSignIn(const std::string& socketId, const std::string& event, std::optional<SignedIn> result);
   void Bet(Session& session, const nlohmann::ordered_json& data);
   void Answer(Session& session, const ParsedRequest& request);
-  bool MatchRequest(Session& session, const ParsedRequest& request);
+  // The match desk's part of a request (RequestTable.hpp names it); false when not valid now.
+  bool MatchRequest(Session& session, RequestHandler handler, const ParsedRequest& request);
 
   boost::asio::io_context& io_;
   Timers& timers_;
@@ -165,8 +167,9 @@ class GameServer final : public Outbox {
   sio::srv::FoldedLog deadlineLog_;
   sio::srv::FoldedLog newAccountLog_;
   std::function<void()> policyChanged_;
-  // When the move being refereed arrived; its result's first send closes the measurement.
-  std::optional<std::chrono::steady_clock::time_point> moveStarted_;
+  // When each player's move being refereed arrived, by user: the "MOUR" that reaches that player
+  // closes the measurement, so matches (and moves relayed to another node's referee) overlap freely.
+  std::map<std::string, std::chrono::steady_clock::time_point> movesStarted_;
   std::unique_ptr<sio::Server> server_;
   // Expires with this object; store answers check it before touching anything.
   std::shared_ptr<GameServer*> self_;

@@ -53,24 +53,11 @@ bool VerifierAccepts(const nlohmann::json& body, const std::string& socialId) {
          id->get_ref<const std::string&>() == socialId;
 }
 
-std::optional<VerifierUrl> ParseVerifierUrl(const std::string& url) {
-  constexpr std::string_view kScheme = "http://";
-  if (url.compare(0, kScheme.size(), kScheme) != 0) return std::nullopt;
-  const std::string rest = url.substr(kScheme.size());
-  const std::size_t slash = rest.find('/');
-  const std::string authority = rest.substr(0, slash);
-  VerifierUrl out;
-  out.target = slash == std::string::npos ? "/" : rest.substr(slash);
-  const std::size_t colon = authority.rfind(':');
-  out.host = colon == std::string::npos ? authority : authority.substr(0, colon);
-  out.port = colon == std::string::npos ? "80" : authority.substr(colon + 1);
-  if (out.host.empty() || out.port.empty() || out.port.find_first_not_of("0123456789") != std::string::npos) {
-    return std::nullopt;
-  }
-  return out;
+std::optional<base::Url> ParseVerifierUrl(std::string_view url) {
+  return base::ParseUrl(url, base::UrlRules{.https = false, .webSocket = false, .query = true});
 }
 
-HttpSocialVerifier::HttpSocialVerifier(boost::asio::io_context& io, VerifierUrl url, std::chrono::milliseconds timeout)
+HttpSocialVerifier::HttpSocialVerifier(boost::asio::io_context& io, base::Url url, std::chrono::milliseconds timeout)
     : io_(io), url_(std::move(url)), timeout_(timeout) {}
 
 void HttpSocialVerifier::Verify(const std::string& socialId, const std::string& accessToken,

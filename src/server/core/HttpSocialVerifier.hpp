@@ -4,9 +4,11 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include <nlohmann/json_fwd.hpp>
 
+#include "base/Url.hpp"
 #include "server/core/Services.hpp"
 
 namespace boost::asio {
@@ -15,13 +17,8 @@ class io_context;
 
 namespace server {
 
-// Where a verifier endpoint lives: http://host[:port][/path].
-struct VerifierUrl {
-  std::string host;
-  std::string port;
-  std::string target;
-};
-std::optional<VerifierUrl> ParseVerifierUrl(const std::string& url);
+// Where a verifier endpoint lives: http://host[:port][/path], plain HTTP only.
+std::optional<base::Url> ParseVerifierUrl(std::string_view url);
 
 // Whether a verifier's 200 body takes the sign-in of `socialId`: exactly {"valid": true, "id": it}
 // (other keys aside). Any other shape refuses; none throws.
@@ -35,13 +32,13 @@ bool VerifierAccepts(const nlohmann::json& body, const std::string& socialId);
 // runs later on the io_context.
 class HttpSocialVerifier final : public SocialVerifier {
  public:
-  HttpSocialVerifier(boost::asio::io_context& io, VerifierUrl url,
+  HttpSocialVerifier(boost::asio::io_context& io, base::Url url,
                      std::chrono::milliseconds timeout = std::chrono::seconds(5));
   void Verify(const std::string& socialId, const std::string& accessToken, std::function<void(bool)> done) override;
 
  private:
   boost::asio::io_context& io_;
-  VerifierUrl url_;
+  base::Url url_;
   std::chrono::milliseconds timeout_;
 };
 

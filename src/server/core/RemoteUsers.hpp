@@ -6,19 +6,16 @@
 
 #include <nlohmann/json_fwd.hpp>
 
+#include "server/match/Outbox.hpp"
+
 namespace server {
 
 // Reaches users whose socket is on another node of a cluster, hears which users this node holds,
 // and hands the maintenance window set here to the other nodes. A single server has none:
-// GameServer then delivers to its own sockets only, as always.
-class RemoteUsers {
+// GameServer then delivers to its own sockets only, as always. As an Outbox it sends to users
+// with no socket here, and broadcasts to every socket of the other nodes.
+class RemoteUsers : public Outbox {
  public:
-  virtual ~RemoteUsers() = default;
-  // A send or balance push for a user with no socket here.
-  virtual void SendToUser(const std::string& userId, std::string_view event, const nlohmann::ordered_json& data) = 0;
-  virtual void PushBalance(const std::string& userId, std::int64_t coins) = 0;
-  // A push to every socket of the other nodes.
-  virtual void Broadcast(std::string_view event, const nlohmann::ordered_json& data) = 0;
   // The user signed in on a socket of this node, or no longer has one here.
   virtual void Arrived(const std::string& userId) = 0;
   virtual void Gone(const std::string& userId) = 0;

@@ -48,9 +48,9 @@ using ParseOutcome = std::variant<ParsedRequest, RequestRejected>;
 bool IsKnownRequestEvent(std::string_view event);
 
 // Reads the arguments of one "req" event defensively: one JSON text, an object with a string "en"
-// naming a known request, and "data" an object for the requests that carry one ("VC", "SP", "OM",
-// "BTC", "WR", "MOU", "DUP"). The other requests ("BL", "HOME", "LB", "VD", "CC") carry arrays
-// that say nothing; any "data" is accepted for them and dropped. Never throws.
+// naming a known request, and "data" an object for the requests that carry one (RequestTable.cpp
+// says which). The others carry arrays that say nothing; any "data" is accepted for them and
+// dropped. Never throws.
 ParseOutcome ParseRequest(const std::vector<nlohmann::ordered_json>& args, std::size_t maxText);
 
 }  // namespace server

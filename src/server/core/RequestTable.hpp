@@ -5,13 +5,21 @@
 
 namespace server {
 
-// Which part of the dispatcher serves a request.
+// What serves a request: each row of the table names its own, so that a request served like an
+// existing one is a row and nothing else.
 enum class RequestHandler {
   Version,  // "VCR" and "CONFIG"
   SignIn,   // "SPR" / "OMR" through the store
   Bet,      // the balance against a room's bet
-  Match,    // the match desk: waiting room, moves, leaving, private tables, rematches
-  Home,     // nothing to do: the user left the result screen
+  Home,     // the user left the result screen
+  // The match desk's operations; each is false when not valid at that moment.
+  WaitForRoom,  // a waiting room (closed during maintenance; a repeat while waiting is busy)
+  Move,         // a move for the referee (one it takes is not held against the rate limit)
+  Leave,        // leaving the waiting room or the match
+  OpenTable,    // private tables by code
+  JoinTable,
+  CancelTable,
+  Rematch,
   Service,  // leaderboard, profiles, videos, daily bonus through the store
 };
 

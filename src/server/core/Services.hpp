@@ -10,6 +10,10 @@
 
 #include <nlohmann/json.hpp>
 
+#include "server/match/MatchPlayer.hpp"
+#include "server/match/Outbox.hpp"
+#include "server/match/Settlement.hpp"
+
 namespace server {
 
 // The seams between the session layer and the parts behind it. Users are known here by their
@@ -94,21 +98,10 @@ struct RobotIdentity {
   std::int64_t coins = 0;
 };
 
-struct EscrowOutcome {
-  bool ok = false;
-  std::array<std::int64_t, 2> balances{};
-  std::vector<std::string> shortOf;  // humans who could not pay
-  bool houseShort = false;           // the house could not cover a robot's bet
-  std::string reason;
-};
-
-struct CloseOutcome {
-  bool ok = false;
-  bool storeFailed = false;  // the store could not work at all; the same close may be tried again
-  std::vector<std::pair<std::string, std::int64_t>> balances;  // humans only
-  std::int64_t winCoins = 0;
-  std::string reason;
-};
+// The wallet answers in the match logic's own terms (Settlement.hpp): an escrow's outcome, and the
+// outcome of a settlement or void.
+using EscrowOutcome = EscrowResult;
+using CloseOutcome = SettlementResult;
 
 // The wallet side of matches, over the store.
 class WalletService {
@@ -123,41 +116,21 @@ class WalletService {
   virtual const std::vector<RobotIdentity>& Robots() const = 0;
 };
 
-// Delivery to connected users, for everything that pushes without a request in hand.
-class Outbox {
- public:
-  virtual ~Outbox() = default;
-  // "res" {"en": event, "data": data} to the user's socket; skipped when not connected.
-  virtual void SendToUser(const std::string& userId, std::string_view event, const nlohmann::ordered_json& data) = 0;
-  // "UC" after the user's balance changed.
-  virtual void PushBalance(const std::string& userId, std::int64_t coins) = 0;
-  // To every connected socket.
-  virtual void Broadcast(std::string_view event, const nlohmann::ordered_json& data) = 0;
-};
-
-// A player as the session layer hands it to the match desk.
-struct SeatedPlayer {
-  std::string userId;
-  std::string name;
-  std::string picture;
-  std::string socketId;
-  std::int64_t coins = 0;
-};
-
-// The lobby and its referees, behind the session layer.
+// The lobby and its referees, behind the session layer. A player comes to it as the match logic
+// knows them (MatchPlayer), made from the signed-in account and its socket.
 class MatchDesk {
  public:
   virtual ~MatchDesk() = default;
   virtual void BetAccepted(const std::string& userId, std::int64_t bet) = 0;
   // Each returns false when the request was not valid at that moment (counted as refused).
-  virtual bool WaitForRoom(const SeatedPlayer& player, const nlohmann::ordered_json& data) = 0;
+  virtual bool WaitForRoom(const MatchPlayer& player, const nlohmann::ordered_json& data) = 0;
   virtual bool Move(const std::string& userId, const nlohmann::ordered_json& data) = 0;
   virtual bool Leave(const std::string& userId) = 0;
   virtual void Disconnected(const std::string& userId) = 0;
   // Private tables ("FT", "FJ", "FC") and rematches ("RM"): false when not valid now (the desk
   // has sent the answer that says why). A desk without them refuses them all.
-  virtual bool OpenTable(const SeatedPlayer& /*player*/, const nlohmann::ordered_json& /*data*/) { return false; }
-  virtual bool JoinTable(const SeatedPlayer& /*player*/, const nlohmann::ordered_json& /*data*/) { return false; }
+  virtual bool OpenTable(const MatchPlayer& /*player*/, const nlohmann::ordered_json& /*data*/) { return false; }
+  virtual bool JoinTable(const MatchPlayer& /*player*/, const nlohmann::ordered_json& /*data*/) { return false; }
   virtual bool CancelTable(const std::string& /*userId*/) { return false; }
   virtual bool Rematch(const std::string& /*userId*/) { return false; }
   // The user left the result screen ("HOME").

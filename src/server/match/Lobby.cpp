@@ -44,13 +44,13 @@ Lobby::Lobby(MatchRules rules, MatchPorts& ports, Timers& timers, std::uint64_t 
       tables_(ports, timers, seed ^ 0x5bd1e995ULL,
               [this](std::array<MatchPlayer, 2> players, std::int64_t bet, const std::string& code) {
                 StartPrivate(std::move(players), bet, [this, code](const UserId& user) {
-                  ports_.Send(user, "FX", payload::TableEnded(code, "failed"));
+                  ports_.SendToUser(user, "FX", payload::TableEnded(code, "failed"));
                 });
               }),
       rematch_(ports, timers,
                [this](std::array<MatchPlayer, 2> players, std::int64_t bet) {
                  StartPrivate(std::move(players), bet, [this](const UserId& user) {
-                   ports_.Send(user, "RMR", payload::RematchState("failed"));
+                   ports_.SendToUser(user, "RMR", payload::RematchState("failed"));
                  });
                }),
       self_(std::make_shared<Lobby*>(this)) {}
@@ -103,7 +103,7 @@ LobbyVerdict Lobby::WaitForRoom(const MatchPlayer& user, const nlohmann::ordered
   acceptedBets_.erase(accepted);
   tables_.Cancel(user.id);
   rematch_.Withdraw(user.id);
-  ports_.Send(user.id, "WRR", payload::Empty());
+  ports_.SendToUser(user.id, "WRR", payload::Empty());
   Enqueue(user, bet, false, rules_.robotWait);
   TryPair(bet);
   return LobbyVerdict::Taken;
@@ -347,7 +347,7 @@ void Lobby::EscrowDone(std::uint64_t pairingId, const EscrowResult& result) {
       if (player->isRobot || isGone(player->id)) continue;
       if (std::find(result.shortOf.begin(), result.shortOf.end(), player->id) != result.shortOf.end()) {
         // The balance no longer covers the bet (spent since "BTCR"): the room's own refusal.
-        ports_.Send(player->id, "OUC", payload::Empty());
+        ports_.SendToUser(player->id, "OUC", payload::Empty());
       } else {
         // Not this player's fault: waiting again. After a store failure or an empty house, for a
         // robot only after a pause, so neither is hammered.

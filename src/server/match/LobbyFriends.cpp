@@ -37,7 +37,7 @@ bool Lobby::AdmitToTable(std::string_view what, const MatchPlayer& user) {
     return false;
   }
   if (!open_) {
-    ports_.Send(user.id, "FX", payload::TableEnded("", "maintenance"));
+    ports_.SendToUser(user.id, "FX", payload::TableEnded("", "maintenance"));
     Ignore(what, user.id, "no match starts during maintenance");
     return false;
   }
@@ -48,12 +48,12 @@ LobbyVerdict Lobby::OpenTable(const MatchPlayer& user, const nlohmann::ordered_j
   if (!AdmitToTable("FT", user)) return LobbyVerdict::Ignored;
   const auto bet = data.is_object() ? BetOf(data) : std::nullopt;
   if (!bet || !rules_.HasRoom(*bet)) {
-    ports_.Send(user.id, "FX", payload::TableEnded("", "bet"));
+    ports_.SendToUser(user.id, "FX", payload::TableEnded("", "bet"));
     Ignore("FT", user.id, "not a room's bet");
     return LobbyVerdict::Ignored;
   }
   if (!Free(user.id)) {
-    ports_.Send(user.id, "FX", payload::TableEnded("", "busy"));
+    ports_.SendToUser(user.id, "FX", payload::TableEnded("", "busy"));
     Ignore("FT", user.id, "already waiting or playing");
     return LobbyVerdict::Ignored;
   }
@@ -65,7 +65,7 @@ LobbyVerdict Lobby::OpenTable(const MatchPlayer& user, const nlohmann::ordered_j
 LobbyVerdict Lobby::JoinTable(const MatchPlayer& user, const nlohmann::ordered_json& data) {
   if (!AdmitToTable("FJ", user)) return LobbyVerdict::Ignored;
   if (!Free(user.id)) {
-    ports_.Send(user.id, "FX", payload::TableEnded("", "busy"));
+    ports_.SendToUser(user.id, "FX", payload::TableEnded("", "busy"));
     Ignore("FJ", user.id, "already waiting or playing");
     return LobbyVerdict::Ignored;
   }
@@ -84,7 +84,7 @@ LobbyVerdict Lobby::CancelTable(const UserId& user) {
 
 LobbyVerdict Lobby::AskRematch(const UserId& user) {
   if (!open_ || !Free(user)) {
-    ports_.Send(user, "RMR", payload::RematchState("unavailable"));
+    ports_.SendToUser(user, "RMR", payload::RematchState("unavailable"));
     Ignore("RM", user, !open_ ? "no match starts during maintenance" : "already waiting or playing");
     return LobbyVerdict::Ignored;
   }

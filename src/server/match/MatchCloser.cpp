@@ -108,7 +108,7 @@ void MatchCloser::HoldAndAnnounce(Closing& closing) {
 void MatchCloser::Announce(Closing& closing) {
   if (closing.announced) return;
   closing.announced = true;
-  for (const UserId& user : closing.end.announceTo) ports_.Send(user, "RST", closing.end.result);
+  for (const UserId& user : closing.end.announceTo) ports_.SendToUser(user, "RST", closing.end.result);
 }
 
 }  // namespace server

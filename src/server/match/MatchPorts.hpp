@@ -8,24 +8,18 @@
 #include <nlohmann/json_fwd.hpp>
 
 #include "server/match/MatchPlayer.hpp"
+#include "server/match/Outbox.hpp"
 #include "server/match/Settlement.hpp"
 
 namespace server {
 
-// Everything the match logic asks of the rest of the server. The program implements it over its
-// sessions and the store worker; tests implement it with recorders. Every call is made on the game
-// thread, and every `done` must be called back on it (never from inside the call itself), at most
-// once. A `done` may arrive after the lobby is gone: the lobby guards its own callbacks.
-class MatchPorts {
+// Everything the match logic asks of the rest of the server: delivery to its players (the Outbox;
+// never to a robot), money, match ids and the log. The program implements it over its sessions
+// and the store worker; tests implement it with recorders. Every call is made on the game thread,
+// and every `done` must be called back on it (never from inside the call itself), at most once. A
+// `done` may arrive after the lobby is gone: the lobby guards its own callbacks.
+class MatchPorts : public Outbox {
  public:
-  virtual ~MatchPorts() = default;
-
-  // Sends "res" {"en": event, "data": data} to the user's socket; a user who is not connected is
-  // skipped. Never called for a robot.
-  virtual void Send(const UserId& user, std::string_view event, const nlohmann::ordered_json& data) = 0;
-  // Pushes the user's balance ("UC") after it changed. Never called for a robot.
-  virtual void PushBalance(const UserId& user, std::int64_t coins) = 0;
-
   // A match id unique for ever (it is the ledger reference of escrow and settlement).
   virtual std::string NewMatchId() = 0;
   // Moves both bets into escrow, or nothing at all.

@@ -23,7 +23,7 @@ PrivateTables::~PrivateTables() = default;
 
 void PrivateTables::Open(const MatchPlayer& creator, std::int64_t bet) {
   if (creator.coins < bet) {
-    ports_.Send(creator.id, "OUC", payload::Empty());
+    ports_.SendToUser(creator.id, "OUC", payload::Empty());
     return;
   }
   Cancel(creator.id);
@@ -35,7 +35,7 @@ void PrivateTables::Open(const MatchPlayer& creator, std::int64_t bet) {
   codeOf_[creator.id] = code;
   ports_.Log(MatchPorts::LogLevel::Info,
              "private table " + code + " opened by " + creator.id + " for " + std::to_string(bet));
-  ports_.Send(creator.id, "FTR",
+  ports_.SendToUser(creator.id, "FTR",
               payload::TableOpened(code, bet, std::chrono::duration_cast<std::chrono::seconds>(kCodeLife).count()));
 }
 
@@ -62,7 +62,7 @@ bool PrivateTables::Join(const MatchPlayer& joiner, const nlohmann::ordered_json
   const std::int64_t bet = table->second->bet;
   if (joiner.coins < bet) {
     // The code stays open: the friend may top up, or another friend may take it.
-    ports_.Send(joiner.id, "OUC", payload::Empty());
+    ports_.SendToUser(joiner.id, "OUC", payload::Empty());
     return false;
   }
   MatchPlayer creator = std::move(table->second->creator);
@@ -70,7 +70,7 @@ bool PrivateTables::Join(const MatchPlayer& joiner, const nlohmann::ordered_json
   codeOf_.erase(creator.id);
   ended_[code] = Ended{"taken", timers_.Now()};
   ports_.Log(MatchPorts::LogLevel::Info, "private table " + code + " taken by " + joiner.id);
-  ports_.Send(joiner.id, "FJR", payload::TableJoined(code, bet));
+  ports_.SendToUser(joiner.id, "FJR", payload::TableJoined(code, bet));
   start_({std::move(creator), joiner}, bet, code);
   return true;
 }
@@ -112,14 +112,14 @@ void PrivateTables::End(std::string code, const std::string& why, bool tell) {
   // May destroy the timer slot whose call is running; nothing of it is used after.
   tables_.erase(table);
   ports_.Log(MatchPorts::LogLevel::Info, "private table " + code + " of " + creator + " ended: " + why);
-  if (tell) ports_.Send(creator, "FX", payload::TableEnded(code, why));
+  if (tell) ports_.SendToUser(creator, "FX", payload::TableEnded(code, why));
 }
 
 void PrivateTables::Refuse(const MatchPlayer& joiner, const std::string& code, const std::string& why, bool wrong) {
   if (wrong) tries_[joiner.socketId].push_back(timers_.Now());
   ports_.Log(wrong ? MatchPorts::LogLevel::Info : MatchPorts::LogLevel::Debug,
              "private table code tried by " + joiner.id + " on socket " + joiner.socketId + " refused: " + why);
-  ports_.Send(joiner.id, "FX", payload::TableEnded(code, why));
+  ports_.SendToUser(joiner.id, "FX", payload::TableEnded(code, why));
 }
 
 bool PrivateTables::OverTries(const std::string& socketId) {

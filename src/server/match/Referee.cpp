@@ -58,7 +58,7 @@ void Referee::Start() {
   const UserId& first = seats_[toMove_].player.id;
   for (int seat = 0; seat < 2; ++seat) {
     if (seats_[seat].player.isRobot) continue;
-    ports_.Send(seats_[seat].player.id, "PD",
+    ports_.SendToUser(seats_[seat].player.id, "PD",
                 payload::MatchDetails(seats_[seat].player, seats_[1 - seat].player, bet_, first,
                                       board_.Cols()));
   }
@@ -195,7 +195,7 @@ bool Referee::Returned(const UserId& user) {
     Log(MatchPorts::LogLevel::Info, "match " + matchId_ + ": " + user + " is back");
     SendToHumans("OA", payload::Away(user, false, 0));
   }
-  ports_.Send(user, "MS", State(seat));
+  ports_.SendToUser(user, "MS", State(seat));
   return true;
 }
 
@@ -346,7 +346,7 @@ int Referee::SeatOf(const UserId& user) const {
 
 void Referee::SendToHumans(std::string_view event, const nlohmann::ordered_json& data) {
   for (const Seat& seat : seats_) {
-    if (seat.getsResult && !seat.away) ports_.Send(seat.player.id, event, data);
+    if (seat.getsResult && !seat.away) ports_.SendToUser(seat.player.id, event, data);
   }
 }
 

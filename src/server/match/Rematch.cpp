@@ -36,7 +36,7 @@ void Rematch::Offer(std::array<MatchPlayer, 2> players, std::int64_t bet) {
 bool Rematch::Ask(const UserId& user) {
   const auto of = offerOf_.find(user);
   if (of == offerOf_.end()) {
-    ports_.Send(user, "RMR", payload::RematchState("unavailable"));
+    ports_.SendToUser(user, "RMR", payload::RematchState("unavailable"));
     return false;
   }
   const std::uint64_t id = of->second;
@@ -45,8 +45,8 @@ bool Rematch::Ask(const UserId& user) {
   if (offer.asked[seat]) return true;
   offer.asked[seat] = true;
   if (!offer.asked[1 - seat]) {
-    ports_.Send(user, "RMR", payload::RematchState("waiting"));
-    ports_.Send(offer.players[1 - seat].id, "RMR", payload::RematchState("asked"));
+    ports_.SendToUser(user, "RMR", payload::RematchState("waiting"));
+    ports_.SendToUser(offer.players[1 - seat].id, "RMR", payload::RematchState("asked"));
     return true;
   }
   std::array<MatchPlayer, 2> players = std::move(offer.players);
@@ -78,7 +78,7 @@ void Rematch::End(std::uint64_t id, const std::string& state, const UserId& skip
   offers_.erase(found);
   for (const MatchPlayer& player : players) {
     offerOf_.erase(player.id);
-    if (told && player.id != skip) ports_.Send(player.id, "RMR", payload::RematchState(state));
+    if (told && player.id != skip) ports_.SendToUser(player.id, "RMR", payload::RematchState(state));
   }
 }
 

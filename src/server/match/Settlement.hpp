@@ -68,6 +68,8 @@ struct SettlementResult {
   bool ok = false;
   bool storeFailed = false;
   std::vector<std::pair<UserId, std::int64_t>> balances;
+  // What the winner was paid, as the store recorded it (0 for a tie or a void).
+  std::int64_t winCoins = 0;
   std::string reason;
 };
 

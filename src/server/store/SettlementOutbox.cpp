@@ -55,31 +55,33 @@ bool EndsTorn(int fd) {
 
 SettlementOutbox::SettlementOutbox(std::filesystem::path file) : file_(std::move(file)) {}
 
-bool SettlementOutbox::Append(const MatchSettlement& settlement, std::string& error) {
+base::Status<std::string> SettlementOutbox::Append(const MatchSettlement& settlement) {
   std::error_code ignored;
   const bool existed = std::filesystem::exists(file_, ignored);
   const int fd = ::open(file_.c_str(), O_RDWR | O_CREAT | O_APPEND | O_CLOEXEC, 0600);
-  if (fd < 0) {
-    error = "cannot open " + file_.string() + ": " + std::strerror(errno);
-    return false;
-  }
+  if (fd < 0) return base::Fail("cannot open " + file_.string() + ": " + std::strerror(errno));
   std::string text = Line(settlement);
   // A torn record ends on its own line, so the new one stays readable.
   if (EndsTorn(fd)) text.insert(text.begin(), '\n');
-  bool ok = WriteAll(fd, text) && ::fsync(fd) == 0;
-  if (!ok) error = "cannot write " + file_.string() + ": " + std::strerror(errno);
+  if (!WriteAll(fd, text) || ::fsync(fd) != 0) {
+    const std::string error = "cannot write " + file_.string() + ": " + std::strerror(errno);
+    ::close(fd);
+    return base::Fail(error);
+  }
   ::close(fd);
-  if (ok && !existed) {
+  if (!existed) {
     // The new file's name must reach the disk too.
     const int dir = ::open(file_.parent_path().empty() ? "." : file_.parent_path().c_str(), O_RDONLY | O_CLOEXEC);
     if (dir >= 0) {
-      ok = ::fsync(dir) == 0;
-      if (!ok) error = "cannot flush the folder of " + file_.string() + ": " + std::strerror(errno);
+      const bool flushed = ::fsync(dir) == 0;
+      const std::string error =
+          flushed ? "" : "cannot flush the folder of " + file_.string() + ": " + std::strerror(errno);
       ::close(dir);
+      if (!flushed) return base::Fail(error);
     }
   }
-  if (ok) pending_.insert(settlement.matchId);
-  return ok;
+  pending_.insert(settlement.matchId);
+  return std::monostate{};
 }
 
 void SettlementOutbox::Applied(const std::string& matchId) {

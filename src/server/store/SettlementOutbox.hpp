@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "base/Result.hpp"
 #include "server/store/Store.hpp"
 
 namespace server {
@@ -24,8 +25,8 @@ class SettlementOutbox {
  public:
   explicit SettlementOutbox(std::filesystem::path file);
 
-  // Appends the record and flushes it to the disk; false (with `error`) when the disk refused.
-  bool Append(const MatchSettlement& settlement, std::string& error);
+  // Appends the record and flushes it to the disk; what failed when the disk refused.
+  base::Status<std::string> Append(const MatchSettlement& settlement);
   // The store took this match's settlement. Once none appended by this run is pending, the file
   // is removed.
   void Applied(const std::string& matchId);

@@ -132,7 +132,7 @@ void Manager::Impl::StartLink() {
   if (path.empty() || path.front() != '/') path.insert(path.begin(), '/');
   LinkSettings settings;
   settings.url = *url_;
-  settings.target = url_->prefix + path + "?EIO=4&transport=websocket";
+  settings.target = url_->Prefix() + path + "?EIO=4&transport=websocket";
   settings.connectTimeout = options_.connectTimeout;
   settings.handshakeTimeout = options_.handshakeTimeout;
   settings.readMessageMax = options_.maxIncomingMessage;

@@ -1,24 +1,19 @@
 #pragma once
 
 #include <optional>
-#include <string>
 #include <string_view>
+
+#include "base/Url.hpp"
 
 namespace sio {
 
-// The parts of a server URL the client needs to open its WebSocket: `http://host:port/prefix`,
-// `https://...`, or the ws/wss spellings. Not a general URL parser: no user info, no query, no
-// fragment (the client builds its own query). IPv6 literals go in brackets.
-struct Url {
-  bool tls = false;
-  std::string host;    // without brackets
-  std::string port;    // always set: the scheme's default when absent
-  std::string prefix;  // path before the Socket.IO path, without a trailing '/', may be empty
+// The server URL the client opens its WebSocket to: `http://host:port/prefix`, `https://...`, or
+// the ws/wss spellings; no query and no fragment, since the client builds its own query on the
+// prefix (Url::Prefix). base/Url.hpp has the rest.
+using Url = base::Url;
 
-  // The Host header: the port only when it is not the scheme's default.
-  std::string HostHeader() const;
-};
-
-std::optional<Url> ParseUrl(std::string_view text);
+inline std::optional<Url> ParseUrl(std::string_view text) {
+  return base::ParseUrl(text, base::UrlRules{.https = true, .webSocket = true, .query = false});
+}
 
 }  // namespace sio

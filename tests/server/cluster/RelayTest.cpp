@@ -21,7 +21,7 @@
 #include "server/cluster/Relay.hpp"
 #include "server/cluster/SharedQueue.hpp"
 #include "server/core/GameServer.hpp"
-#include "server/core/LobbyDesk.hpp"
+#include "server/app/LobbyDesk.hpp"
 #include "server/match/Lobby.hpp"
 #include "server/match/SimulatedTimers.hpp"
 #include "support/IoWait.hpp"
@@ -69,14 +69,15 @@ class RelayTest : public ::testing::Test {
       boost::asio::post(io_, std::move(fn));
     });
     node_ = std::make_unique<server::ClusterNode>(io_, timers_, address, kHere, "127.0.0.1:1", log_);
-    std::string error;
-    ASSERT_TRUE(node_->Join(error)) << error;
+    const auto joined = node_->Join();
+    ASSERT_TRUE(joined) << joined.error();
     game_ = std::make_unique<server::GameServer>(io_, timers_, config_, accounts_, log_);
     wallet_ = std::make_unique<server::ClusterWallet>(store_, *node_);
     lobby_ = std::make_unique<server::LobbyDesk>(config_, *game_, *wallet_, timers_, log_, 7);
     queue_ = std::make_unique<server::SharedQueue>(*node_, lobby_->Matchmaker(), timers_, config_.robotWait);
     lobby_->Matchmaker().UseQueue(queue_.get());
-    relay_ = std::make_unique<server::Relay>(*node_, *game_, *lobby_, *queue_, *wallet_, config_.rooms, log_);
+    relay_ = std::make_unique<server::Relay>(*node_, *game_, *lobby_, lobby_->Matchmaker(), *queue_, *wallet_,
+                                             config_.rooms, log_);
     game_->SetMatchDesk(relay_.get());
     game_->SetRemoteUsers(relay_.get());
     relay_->Start();

@@ -35,7 +35,9 @@ struct AdminPortTest : PortFixture {
     std::string error;
     std::atomic<bool> finished{false};
     std::thread client([&] {
-      reply = CallAdmin(admin->Port(), token, method, target, body, error);
+      auto answer = CallAdmin(admin->Port(), token, method, target, body);
+      if (answer) reply = *answer;
+      else error = answer.error();
       finished = true;
     });
     Wait([&] { return finished.load(); });

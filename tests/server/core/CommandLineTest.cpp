@@ -6,8 +6,7 @@ namespace server {
 namespace {
 
 TEST(CommandLine, NoFlagsServesWithDefaults) {
-  CommandLineError error;
-  const auto line = ParseCommandLine({}, error);
+  const auto line = ParseCommandLine({});
   ASSERT_TRUE(line);
   EXPECT_EQ(line->mode, CommandLine::Mode::Serve);
   EXPECT_FALSE(line->port);
@@ -15,11 +14,9 @@ TEST(CommandLine, NoFlagsServesWithDefaults) {
 }
 
 TEST(CommandLine, ReadsServeAndAdminForms) {
-  CommandLineError error;
   auto serve = ParseCommandLine({"--port", "0", "--data", "/d", "--config", "c.json", "--admin-port", "4001",
-                                 "--trust-social", "--print-config"},
-                                error);
-  ASSERT_TRUE(serve) << error.message;
+                                 "--trust-social", "--print-config"});
+  ASSERT_TRUE(serve) << serve.error().message;
   EXPECT_EQ(serve->port, 0);
   EXPECT_EQ(serve->adminPort, 4001);
   EXPECT_EQ(serve->dataFolder, "/d");
@@ -27,8 +24,8 @@ TEST(CommandLine, ReadsServeAndAdminForms) {
   EXPECT_TRUE(serve->trustSocial);
   EXPECT_TRUE(serve->printConfig);
 
-  auto admin = ParseCommandLine({"admin", "--data", "/d", "--admin-port", "4001", "grant", "7", "100", "--note"}, error);
-  ASSERT_TRUE(admin) << error.message;
+  auto admin = ParseCommandLine({"admin", "--data", "/d", "--admin-port", "4001", "grant", "7", "100", "--note"});
+  ASSERT_TRUE(admin) << admin.error().message;
   EXPECT_EQ(admin->mode, CommandLine::Mode::Admin);
   // Everything from the command on is its own, flags included.
   EXPECT_EQ(admin->adminArgs, (std::vector<std::string>{"grant", "7", "100", "--note"}));
@@ -40,22 +37,21 @@ TEST(CommandLine, RefusesWhatItDoesNotKnow) {
       {"admin", "--trust-social", "check"},
   };
   for (const auto& args : cases) {
-    CommandLineError error;
-    EXPECT_FALSE(ParseCommandLine(args, error)) << args.front();
-    EXPECT_FALSE(error.message.empty());
+    const auto line = ParseCommandLine(args);
+    ASSERT_FALSE(line) << args.front();
+    EXPECT_FALSE(line.error().message.empty());
   }
 }
 
 // ---- store ----
 TEST(CommandLine, StoreTakesAPostgresUrlOnlyWhenServing) {
-  CommandLineError error;
-  const auto line = ParseCommandLine({"--store", "postgresql://sos@127.0.0.1/sos"}, error);
-  ASSERT_TRUE(line) << error.message;
+  const auto line = ParseCommandLine({"--store", "postgresql://sos@127.0.0.1/sos"});
+  ASSERT_TRUE(line) << line.error().message;
   EXPECT_EQ(line->store, "postgresql://sos@127.0.0.1/sos");
-  EXPECT_TRUE(ParseCommandLine({}, error)->store.empty());
+  EXPECT_TRUE(ParseCommandLine({})->store.empty());
   for (const std::vector<std::string>& bad : std::vector<std::vector<std::string>>{
            {"--store"}, {"--store", "sos.db"}, {"--store", ""}, {"admin", "--store", "postgres://h/d", "check"}}) {
-    EXPECT_FALSE(ParseCommandLine(bad, error)) << bad.size();
+    EXPECT_FALSE(ParseCommandLine(bad)) << bad.size();
   }
 }
 // ---- end store ----

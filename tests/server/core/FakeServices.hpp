@@ -116,8 +116,8 @@ class FakeAccounts final : public AccountService {
 class FakeDesk final : public MatchDesk {
  public:
   void BetAccepted(const std::string& userId, std::int64_t bet) override { calls.push_back("bet " + userId + " " + std::to_string(bet)); }
-  bool WaitForRoom(const SeatedPlayer& player, const nlohmann::ordered_json&) override {
-    calls.push_back("wait " + player.userId);
+  bool WaitForRoom(const MatchPlayer& player, const nlohmann::ordered_json&) override {
+    calls.push_back("wait " + player.id);
     return !refuseWaits;
   }
   bool Move(const std::string& userId, const nlohmann::ordered_json& data) override {

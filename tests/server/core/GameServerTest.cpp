@@ -254,6 +254,33 @@ TEST_F(GameServerTest, MovesTheRefereeTakesDoNotCountAgainstTheRateLimit) {
   EXPECT_EQ(std::count_if(desk.calls.begin(), desk.calls.end(), [](const std::string& c) { return c.starts_with("move"); }), 100);
 }
 
+TEST_F(GameServerTest, EachPlayersMoveLatencyEndsWithTheResultSentToThatPlayer) {
+  auto now = std::chrono::steady_clock::now();
+  Start();
+  game->SetClock([&now] { return now; });
+  auto ann = Connect();
+  auto bob = Connect();
+  const std::string annId = SignIn(*ann, "ann");
+  const std::string bobId = SignIn(*bob, "bob");
+  // Two matches at once, or one refereed on another node whose answer comes later.
+  ann->Send("MOU", {{"cellIndex", "[0,0]"}, {"cellType", "S"}});
+  Settle(*ann);
+  now += 10ms;
+  bob->Send("MOU", {{"cellIndex", "[1,1]"}, {"cellType", "O"}});
+  Settle(*bob);
+  now += 20ms;
+  game->SendToUser(bobId, "MOUR", Json::object());
+  now += 10ms;
+  game->SendToUser(annId, "MOUR", Json::object());
+  // The opponent's copy of a result closes nothing.
+  game->SendToUser(annId, "MOUR", Json::object());
+  const std::string page = game->ServerMetrics().Render(game->Snapshot());
+  EXPECT_NE(page.find("sos_move_latency_seconds_count 2\n"), std::string::npos) << page;
+  EXPECT_NE(page.find("sos_move_latency_seconds_bucket{le=\"0.01\"} 0\n"), std::string::npos) << page;  // bob: 20 ms
+  EXPECT_NE(page.find("sos_move_latency_seconds_bucket{le=\"0.025\"} 1\n"), std::string::npos) << page;  // ann: 40 ms
+  EXPECT_NE(page.find("sos_move_latency_seconds_bucket{le=\"0.05\"} 2\n"), std::string::npos) << page;
+}
+
 TEST_F(GameServerTest, AdCallbackPaysAndPushesToTheViewer) {
   Start();
   auto client = Connect();

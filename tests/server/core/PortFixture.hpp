@@ -91,7 +91,9 @@ struct PortFixture : ::testing::Test {
     std::string error;
     std::atomic<bool> finished{false};
     std::thread client([&, port = game->Port()] {
-      reply = CallAdmin(port, "", "GET", target, "", error);
+      auto answer = CallAdmin(port, "", "GET", target, "");
+      if (answer) reply = *answer;
+      else error = answer.error();
       finished = true;
     });
     Wait([&] { return finished.load(); });

@@ -157,6 +157,25 @@ TEST_F(ProgramTest, StartsOnFreePortsAndStopsCleanly) {
   EXPECT_EQ(server.Wait(10s), 0);
 }
 
+TEST_F(ProgramTest, AnAdminPortFileThatCannotBeWrittenIsAnErrorNamingItAndTheServerServesOn) {
+  // A folder where the file belongs: the open fails as on a full or read-only disk.
+  const std::filesystem::path portFile = root / "data" / "admin.port";
+  std::filesystem::create_directories(portFile);
+  const std::string command = "exec '" SOS_SERVER_BIN "' --port 0 --admin-port 0 --data '" + (root / "data").string() + "' 2>&1";
+  sos::test::ChildProcess server({"/bin/sh", "-c", command});
+  std::string out;
+  std::optional<std::string> line;
+  while ((line = server.ReadLine(20s)) && !line->starts_with("listening on")) out += *line + "\n";
+  ASSERT_TRUE(line) << out;
+  EXPECT_NE(out.find(" error cannot write " + portFile.string()), std::string::npos) << out;
+  const auto admin = server.ReadLine(5s);
+  ASSERT_TRUE(admin);
+  const std::string adminPort = admin->substr(admin->rfind(':') + 1);
+  EXPECT_EQ(Run({"admin", "--data", (root / "data").string(), "--admin-port", adminPort, "check"}).first, 0);
+  server.Signal(SIGTERM);
+  EXPECT_EQ(server.Wait(10s), 0);
+}
+
 TEST_F(ProgramTest, ServesTheGamePortOverTlsWithACertificateAndItsKey) {
   const sos::test::TlsCertificate tls;
   ASSERT_TRUE(tls.Ok()) << "openssl could not make a certificate";

@@ -33,7 +33,7 @@ struct SocialVerifierTest : PortFixture {
       return sio::Server::Response{200, "application/json", valid ? R"({"valid":true,"id":"fb-77"})" : R"({"valid":false})"};
     });
     provider->Listen();
-    verifier = std::make_unique<HttpSocialVerifier>(io, VerifierUrl{"127.0.0.1", std::to_string(provider->Port()), "/verify"});
+    verifier = std::make_unique<HttpSocialVerifier>(io, base::Url{.host = "127.0.0.1", .port = std::to_string(provider->Port()), .target = "/verify"});
   }
   Json Form(const std::string& token) const {
     return {{"ult", "FB"}, {"sno", "dev"}, {"det", "x"}, {"device", "y"}, {"email", "a@b.c"}, {"name", "Bea"},
@@ -70,7 +70,7 @@ TEST_F(SocialVerifierTest, EveryAnswerShapeIsReadWithoutThrowing) {
   sio::Server provider(io);
   provider.OnHttp([&](const sio::Server::Request&) { return sio::Server::Response{200, "application/json", answer}; });
   provider.Listen();
-  HttpSocialVerifier check(io, VerifierUrl{"127.0.0.1", std::to_string(provider.Port()), "/verify"});
+  HttpSocialVerifier check(io, base::Url{.host = "127.0.0.1", .port = std::to_string(provider.Port()), .target = "/verify"});
   const std::vector<std::pair<std::string, bool>> cases{
       {R"({"valid":true,"id":"fb-77"})", true},
       {R"({"valid":true,"id":"fb-77","extra":[1,{}]})", true},
@@ -109,7 +109,7 @@ TEST_F(SocialVerifierTest, AnUnreachableVerifierRefuses) {
   closed.Listen();
   const std::string port = std::to_string(closed.Port());
   closed.Stop();
-  HttpSocialVerifier nowhere(io, VerifierUrl{"127.0.0.1", port, "/"}, std::chrono::seconds(2));
+  HttpSocialVerifier nowhere(io, base::Url{.host = "127.0.0.1", .port = port, .target = "/"}, std::chrono::seconds(2));
   std::optional<bool> answer;
   nowhere.Verify("fb-77", "good", [&](bool good) { answer = good; });
   ASSERT_TRUE(Wait([&] { return answer.has_value(); }));

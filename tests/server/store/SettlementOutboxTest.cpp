@@ -39,9 +39,8 @@ TEST_F(SettlementOutboxTest, RecordsHeldDuringAnOutageArePaidOnceAtTheNextStartB
   EXPECT_THROW(faulty.Settle(MatchSettlement{"won", ann.id}), StoreError);
   {
     SettlementOutbox outbox(OutboxFile());
-    std::string error;
-    ASSERT_TRUE(outbox.Append(MatchSettlement{"won", ann.id}, error)) << error;
-    ASSERT_TRUE(outbox.Append(MatchSettlement{"tied", std::nullopt}, error)) << error;
+    ASSERT_TRUE(outbox.Append(MatchSettlement{"won", ann.id}));
+    ASSERT_TRUE(outbox.Append(MatchSettlement{"tied", std::nullopt}));
     EXPECT_EQ(outbox.Pending(), 2u);
   }  // killed here: nothing but the file remains
 
@@ -63,9 +62,8 @@ TEST_F(SettlementOutboxTest, RecordsHeldDuringAnOutageArePaidOnceAtTheNextStartB
   EXPECT_EQ(faulty.FindUser(cat.id)->ties, 1);
 
   // Replayed again (a crash right after the payout, before the file went): nothing moves twice.
-  std::string error;
   SettlementOutbox again(OutboxFile());
-  ASSERT_TRUE(again.Append(MatchSettlement{"won", ann.id}, error));
+  ASSERT_TRUE(again.Append(MatchSettlement{"won", ann.id}));
   const SettlementOutbox::Replayed twice = again.Replay(faulty);
   EXPECT_EQ(twice.applied, 0u);
   EXPECT_EQ(twice.alreadyClosed, 1u);
@@ -77,22 +75,21 @@ TEST_F(SettlementOutboxTest, RecordsHeldDuringAnOutageArePaidOnceAtTheNextStartB
   ASSERT_EQ(faulty.Escrow(MatchStake{"lost", 100, {bob.id, cat.id}, 10}).status, EscrowStatus::Ok);
   ASSERT_EQ(faulty.Void("lost").status, CloseStatus::Ok);
   SettlementOutbox late(OutboxFile());
-  ASSERT_TRUE(late.Append(MatchSettlement{"lost", bob.id}, error));
+  ASSERT_TRUE(late.Append(MatchSettlement{"lost", bob.id}));
   EXPECT_EQ(late.Replay(faulty).voidedFirst, std::vector<std::string>{AccountIdText(bob.id) + " lost"});
   store_ = nullptr;
   EXPECT_TRUE(faulty.CheckLedger().ok);
 }
 
 TEST_F(SettlementOutboxTest, ATornRecordIsSkippedAndTheNextOneStaysReadable) {
-  std::string error;
   {
     std::ofstream torn(OutboxFile(), std::ios::binary);
     torn << "settle m1 12 end\n"
          << "settle m2 13";  // cut mid-write: no newline, no closing word
   }
   SettlementOutbox outbox(OutboxFile());
-  ASSERT_TRUE(outbox.Append(MatchSettlement{"m3", std::nullopt}, error)) << error;
-  ASSERT_TRUE(outbox.Append(MatchSettlement{"m4", 7}, error)) << error;
+  ASSERT_TRUE(outbox.Append(MatchSettlement{"m3", std::nullopt}));
+  ASSERT_TRUE(outbox.Append(MatchSettlement{"m4", 7}));
   const std::vector<MatchSettlement> records = outbox.Read();
   ASSERT_EQ(records.size(), 3u) << Content();
   EXPECT_EQ(records[0].matchId, "m1");
@@ -110,11 +107,10 @@ TEST_F(SettlementOutboxTest, ATornRecordIsSkippedAndTheNextOneStaysReadable) {
 }
 
 TEST_F(SettlementOutboxTest, TheFileGoesOnceEveryRecordOfThisRunIsApplied) {
-  std::string error;
   SettlementOutbox outbox(OutboxFile());
   EXPECT_TRUE(outbox.Read().empty()) << "no file: nothing held";
-  ASSERT_TRUE(outbox.Append(MatchSettlement{"a", 1}, error));
-  ASSERT_TRUE(outbox.Append(MatchSettlement{"b", 2}, error));
+  ASSERT_TRUE(outbox.Append(MatchSettlement{"a", 1}));
+  ASSERT_TRUE(outbox.Append(MatchSettlement{"b", 2}));
   EXPECT_EQ((std::filesystem::status(OutboxFile()).permissions() & std::filesystem::perms::others_read),
             std::filesystem::perms::none)
       << "owner-only";
@@ -126,10 +122,10 @@ TEST_F(SettlementOutboxTest, TheFileGoesOnceEveryRecordOfThisRunIsApplied) {
 }
 
 TEST_F(SettlementOutboxTest, AnUnwritableFolderIsReportedNotHidden) {
-  std::string error;
   SettlementOutbox outbox(folder_ / "missing" / "settlements.outbox");
-  EXPECT_FALSE(outbox.Append(MatchSettlement{"a", 1}, error));
-  EXPECT_NE(error.find("cannot open"), std::string::npos) << error;
+  const auto refused = outbox.Append(MatchSettlement{"a", 1});
+  ASSERT_FALSE(refused);
+  EXPECT_NE(refused.error().find("cannot open"), std::string::npos) << refused.error();
   EXPECT_EQ(outbox.Pending(), 0u);
 }
 

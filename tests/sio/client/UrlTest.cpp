@@ -25,7 +25,7 @@ TEST_P(UrlParse, SplitsWhatTheWebSocketNeeds) {
   EXPECT_EQ(url->tls, c.tls);
   EXPECT_EQ(url->host, c.host);
   EXPECT_EQ(url->port, c.port);
-  EXPECT_EQ(url->prefix, c.prefix);
+  EXPECT_EQ(url->Prefix(), c.prefix);
   EXPECT_EQ(url->HostHeader(), c.hostHeader);
 }
 

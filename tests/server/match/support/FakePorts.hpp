@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
 #include "server/match/MatchPorts.hpp"
@@ -28,8 +29,12 @@ class FakePorts final : public server::MatchPorts {
  public:
   explicit FakePorts(server::SimulatedTimers& timers) : timers_(timers) {}
 
-  void Send(const UserId& user, std::string_view event, const nlohmann::ordered_json& data) override {
+  void SendToUser(const UserId& user, std::string_view event, const nlohmann::ordered_json& data) override {
     sent.push_back({user, std::string(event), data});
+  }
+  // The match logic never broadcasts.
+  void Broadcast(std::string_view event, const nlohmann::ordered_json&) override {
+    ADD_FAILURE() << "broadcast of " << event;
   }
   void PushBalance(const UserId& user, std::int64_t coins) override { pushes.emplace_back(user, coins); }
   std::string NewMatchId() override { return "match-" + std::to_string(++matchCount); }

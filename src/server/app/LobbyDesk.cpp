@@ -1,4 +1,4 @@
-#include "server/core/LobbyDesk.hpp"
+#include "server/app/LobbyDesk.hpp"
 
 #include <chrono>
 
@@ -38,46 +38,31 @@ class Ports final : public MatchPorts {
               std::to_string(std::uniform_int_distribution<std::uint32_t>()(random_));
   }
 
-  void Send(const UserId& user, std::string_view event, const nlohmann::ordered_json& data) override {
+  void SendToUser(const UserId& user, std::string_view event, const nlohmann::ordered_json& data) override {
     outbox_.SendToUser(user, event, data);
   }
   void PushBalance(const UserId& user, std::int64_t coins) override { outbox_.PushBalance(user, coins); }
+  void Broadcast(std::string_view event, const nlohmann::ordered_json& data) override { outbox_.Broadcast(event, data); }
 
   // Unique across runs: the start time and a random tag of this run, then a counter.
   std::string NewMatchId() override { return "m" + runTag_ + "-" + std::to_string(++matches_); }
 
   void Escrow(const EscrowRequest& request, std::function<void(const server::EscrowResult&)> done) override {
     wallet_.Escrow(request.matchId, request.bet, {request.stakes[0].user, request.stakes[1].user}, rakePercent_,
-                   [done = std::move(done)](EscrowOutcome outcome) {
-                     server::EscrowResult result;
-                     result.ok = outcome.ok;
-                     result.balances = outcome.balances;
-                     result.shortOf = std::move(outcome.shortOf);
-                     result.houseShort = outcome.houseShort;
-                     result.reason = std::move(outcome.reason);
-                     done(result);
-                   });
+                   std::move(done));
   }
 
   void Settle(const Settlement& settlement, std::function<void(const SettlementResult&)> done) override {
-    auto convert = [done = std::move(done)](CloseOutcome outcome) {
-      SettlementResult result;
-      result.ok = outcome.ok;
-      result.storeFailed = outcome.storeFailed;
-      result.balances = std::move(outcome.balances);
-      result.reason = std::move(outcome.reason);
-      done(result);
-    };
     switch (settlement.kind) {
       case SettlementKind::Win:
         wallet_.Settle(settlement.matchId, settlement.stakes[static_cast<std::size_t>(settlement.winner)].user,
-                       std::move(convert));
+                       std::move(done));
         break;
       case SettlementKind::Tie:
-        wallet_.Settle(settlement.matchId, "", std::move(convert));
+        wallet_.Settle(settlement.matchId, "", std::move(done));
         break;
       case SettlementKind::Void:
-        wallet_.Void(settlement.matchId, std::move(convert));
+        wallet_.Void(settlement.matchId, std::move(done));
         break;
     }
   }
@@ -89,9 +74,9 @@ class Ports final : public MatchPorts {
       record.winner = ParseAccountId(settlement.stakes[static_cast<std::size_t>(settlement.winner)].user);
       if (!record.winner) return false;
     }
-    std::string error;
-    if (held_->Append(record, error)) return true;
-    log_.Error("settlement outbox: " + error);
+    const auto appended = held_->Append(record);
+    if (appended) return true;
+    log_.Error("settlement outbox: " + appended.error());
     return false;
   }
 
@@ -154,30 +139,16 @@ Lobby& LobbyDesk::Matchmaker() { return impl_->lobby; }
 
 void LobbyDesk::BetAccepted(const std::string& userId, std::int64_t bet) { impl_->lobby.BetAccepted(userId, bet); }
 
-namespace {
-
-MatchPlayer SeatOf(const SeatedPlayer& player) {
-  MatchPlayer seat;
-  seat.id = player.userId;
-  seat.name = player.name;
-  seat.picture = player.picture;
-  seat.socketId = player.socketId;
-  seat.coins = player.coins;
-  return seat;
+bool LobbyDesk::WaitForRoom(const MatchPlayer& player, const nlohmann::ordered_json& data) {
+  return impl_->lobby.WaitForRoom(player, data) == LobbyVerdict::Taken;
 }
 
-}  // namespace
-
-bool LobbyDesk::WaitForRoom(const SeatedPlayer& player, const nlohmann::ordered_json& data) {
-  return impl_->lobby.WaitForRoom(SeatOf(player), data) == LobbyVerdict::Taken;
+bool LobbyDesk::OpenTable(const MatchPlayer& player, const nlohmann::ordered_json& data) {
+  return impl_->lobby.OpenTable(player, data) == LobbyVerdict::Taken;
 }
 
-bool LobbyDesk::OpenTable(const SeatedPlayer& player, const nlohmann::ordered_json& data) {
-  return impl_->lobby.OpenTable(SeatOf(player), data) == LobbyVerdict::Taken;
-}
-
-bool LobbyDesk::JoinTable(const SeatedPlayer& player, const nlohmann::ordered_json& data) {
-  return impl_->lobby.JoinTable(SeatOf(player), data) == LobbyVerdict::Taken;
+bool LobbyDesk::JoinTable(const MatchPlayer& player, const nlohmann::ordered_json& data) {
+  return impl_->lobby.JoinTable(player, data) == LobbyVerdict::Taken;
 }
 
 bool LobbyDesk::CancelTable(const std::string& userId) {

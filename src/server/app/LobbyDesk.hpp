@@ -25,13 +25,13 @@ class LobbyDesk final : public MatchDesk {
   ~LobbyDesk() override;
 
   void BetAccepted(const std::string& userId, std::int64_t bet) override;
-  bool WaitForRoom(const SeatedPlayer& player, const nlohmann::ordered_json& data) override;
+  bool WaitForRoom(const MatchPlayer& player, const nlohmann::ordered_json& data) override;
   bool Move(const std::string& userId, const nlohmann::ordered_json& data) override;
   bool Leave(const std::string& userId) override;
   void Disconnected(const std::string& userId) override;
   bool Engaged(const std::string& userId) const override;
-  bool OpenTable(const SeatedPlayer& player, const nlohmann::ordered_json& data) override;
-  bool JoinTable(const SeatedPlayer& player, const nlohmann::ordered_json& data) override;
+  bool OpenTable(const MatchPlayer& player, const nlohmann::ordered_json& data) override;
+  bool JoinTable(const MatchPlayer& player, const nlohmann::ordered_json& data) override;
   bool CancelTable(const std::string& userId) override;
   bool Rematch(const std::string& userId) override;
   void Home(const std::string& userId) override;
