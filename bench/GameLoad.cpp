@@ -9,6 +9,7 @@
 #include <fstream>
 #include <latch>
 #include <memory>
+#include <optional>
 #include <random>
 #include <sstream>
 #include <thread>
@@ -54,6 +55,8 @@ struct Bot {
   bool moveOut = false;  // a "MOU" of ours not yet answered
   Clock::time_point moveSentAt;
   std::unique_ptr<boost::asio::steady_timer> think;
+  std::optional<Clock::time_point> betSentAt;  // until the match it led to starts
+  Clock::time_point nextLeaderboard;          // an idle socket's next "LB" of the flood
 };
 
 // The sockets of one thread, on its own io_context. The phases are driven from RunGameLoad.
@@ -126,7 +129,14 @@ class Worker {
     idleHeld = static_cast<std::uint64_t>(std::count_if(idle_.begin(), idle_.end(), [](const auto& b) {
       return b->signedIn && b->manager->State() == sio::ConnectionState::Open;
     }));
+    const auto now = Clock::now();
+    for (auto& bot : bots_) {
+      if (!bot->betSentAt) continue;
+      ++betsWaiting;
+      longestWait = std::max(longestWait, Micros(now - *bot->betSentAt));
+    }
     closing_ = true;
+    if (flood_) flood_->cancel();
     for (auto* group : {&idle_, &bots_}) {
       for (auto& bot : *group) {
         if (bot->think) bot->think->cancel();
@@ -145,6 +155,12 @@ class Worker {
   std::uint64_t idleHeld = 0;
   std::string firstError;
   std::vector<std::uint32_t> samples;
+  std::vector<std::uint32_t> signInSamples;
+  std::vector<std::uint32_t> matchStartSamples;
+  std::uint64_t leaderboardsSent = 0;
+  std::uint64_t leaderboardsAnswered = 0;
+  std::uint64_t betsWaiting = 0;  // bets whose match had not started at the end
+  std::uint32_t longestWait = 0;  // the oldest of those, in microseconds
 
  private:
   void Attach(Bot& bot) {
@@ -168,12 +184,18 @@ class Worker {
       if (!data.contains("UserId")) return Fail(bot, "\"SPR\" without a UserId");
       bot.userId = TextOf(data["UserId"]);
       bot.signedIn = true;
+      if (!bot.idle) signInSamples.push_back(Micros(now - bot.since));
+      if (bot.idle && plan_.idleLeaderboardRate > 0) StartFlood(bot, now);
       Opened(bot);
       bot.awaiting.clear();
       ++signIns;
       return;
     }
-    if (bot.idle || bot.done) return;
+    if (bot.idle) {
+      if (event == "LBR" && now >= measureFrom_ && now <= end_) ++leaderboardsAnswered;
+      return;
+    }
+    if (bot.done) return;
     if (event == "BTCR") {
       Send(bot, "WR", Json{{"coins", plan_.bet}, {"boardSize", "[7,7]"}}, "PD");
     } else if (event == "OUC") {
@@ -191,6 +213,10 @@ class Worker {
       bot.since = now;
     } else if (event == "TST") {
       bot.awaiting.clear();
+      if (bot.betSentAt) {
+        if (now <= end_) matchStartSamples.push_back(Micros(now - *bot.betSentAt));
+        bot.betSentAt.reset();
+      }
       if (data.contains("tos") && TextOf(data["tos"]) == bot.userId) Turn(bot);
     } else if (event == "MOUR") {
       const auto cell = data.find("cellIndex");
@@ -220,7 +246,42 @@ class Worker {
     }
   }
 
-  void Bet(Bot& bot) { Send(bot, "BTC", Json{{"coins", std::to_string(plan_.bet)}}, "BTCR"); }
+  void Bet(Bot& bot) {
+    bot.betSentAt = Clock::now();
+    Send(bot, "BTC", Json{{"coins", std::to_string(plan_.bet)}}, "BTCR");
+  }
+
+  static std::uint32_t Micros(Clock::duration d) {
+    return static_cast<std::uint32_t>(std::chrono::duration_cast<std::chrono::microseconds>(d).count());
+  }
+
+  // The flood: every idle socket sends "LB" at the plan's rate from a random phase, all of this
+  // thread's driven by one timer.
+  void StartFlood(Bot& bot, Clock::time_point now) {
+    const auto period = std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(1.0 / plan_.idleLeaderboardRate));
+    bot.nextLeaderboard = now + std::chrono::duration_cast<Clock::duration>(period * std::uniform_real_distribution<double>(0, 1)(random_));
+    if (flood_) return;
+    flood_ = std::make_unique<boost::asio::steady_timer>(io_);
+    Tick(period);
+  }
+
+  void Tick(Clock::duration period) {
+    flood_->expires_after(std::chrono::milliseconds(10));
+    flood_->async_wait([this, period](const boost::system::error_code& ec) {
+      if (ec || closing_) return;
+      const auto now = Clock::now();
+      for (auto& bot : idle_) {
+        if (!bot->signedIn || bot->failed) continue;
+        for (int sent = 0; bot->nextLeaderboard <= now && sent < 4; ++sent) {
+          bot->nextLeaderboard += period;
+          bot->manager->Emit("req", Envelope("LB", Json::array({""})));
+          if (now >= measureFrom_ && now <= end_) ++leaderboardsSent;
+        }
+        if (bot->nextLeaderboard <= now) bot->nextLeaderboard = now + period;  // fell behind: skip, never burst
+      }
+      Tick(period);
+    });
+  }
 
   void Turn(Bot& bot) {
     if (plan_.think.count() == 0) return Move(bot);
@@ -290,6 +351,7 @@ class Worker {
   Clock::time_point end_;
   bool closing_ = false;
   int opening_ = 0;
+  std::unique_ptr<boost::asio::steady_timer> flood_;
 };
 
 // Runs `step` on every worker, one thread each, and waits for all of them.
@@ -343,7 +405,7 @@ GameLoadResult RunGameLoad(const GameLoadPlan& plan) {
   if (plan.idle > 0) OnEvery(workers, [](Worker& w) { w.SignIn(true); });
   const auto idleSigned = Clock::now();
   // Let the server settle its buffers before its memory is read.
-  if (plan.idle > 0) OnEvery(workers, [&](Worker& w) { w.Hold(idleSigned + std::chrono::milliseconds(500)); });
+  if (plan.idle > 0) OnEvery(workers, [&](Worker& w) { w.Hold(idleSigned + plan.idleHold); });
   result.rssIdleKb = SampleServer(plan.serverPid).rssKb;
   const auto botStart = Clock::now();
   OnEvery(workers, [](Worker& w) { w.SignIn(false); });
@@ -363,8 +425,16 @@ GameLoadResult RunGameLoad(const GameLoadPlan& plan) {
   OnEvery(workers, [](Worker& w) { w.CloseAll(); });
 
   std::vector<std::uint32_t> all;
+  std::vector<std::uint32_t> signIns;
+  std::vector<std::uint32_t> starts;
   for (auto& worker : workers) {
     all.insert(all.end(), worker->samples.begin(), worker->samples.end());
+    signIns.insert(signIns.end(), worker->signInSamples.begin(), worker->signInSamples.end());
+    starts.insert(starts.end(), worker->matchStartSamples.begin(), worker->matchStartSamples.end());
+    result.leaderboardsSent += worker->leaderboardsSent;
+    result.leaderboardsAnswered += worker->leaderboardsAnswered;
+    result.betsWaiting += worker->betsWaiting;
+    result.betsWaitingMaxMs = std::max(result.betsWaitingMaxMs, worker->longestWait / 1000.0);
     result.signIns += worker->signIns;
     result.matches += worker->results;
     result.moves += worker->moves;
@@ -379,6 +449,12 @@ GameLoadResult RunGameLoad(const GameLoadPlan& plan) {
   result.p99Micros = Percentile(all, 99);
   result.p999Micros = Percentile(all, 99.9);
   result.maxMicros = all.empty() ? 0 : all.back();
+  result.signInP50Ms = Percentile(signIns, 50) / 1000.0;
+  result.signInMaxMs = signIns.empty() ? 0 : signIns.back() / 1000.0;
+  result.matchStarts = starts.size();
+  result.matchStartP50Ms = Percentile(starts, 50) / 1000.0;
+  result.matchStartP99Ms = Percentile(starts, 99) / 1000.0;
+  result.matchStartMaxMs = starts.empty() ? 0 : starts.back() / 1000.0;
   if (before.valid && after.valid) {
     result.serverCpuPercent = (after.cpuSeconds - before.cpuSeconds) / result.seconds * 100.0;
     result.rssEndKb = after.rssKb;

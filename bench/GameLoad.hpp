@@ -24,6 +24,12 @@ struct GameLoadPlan {
   std::chrono::milliseconds duration{10000};
   std::chrono::milliseconds replyTimeout{10000};  // a request not answered by then is an error
   int openWindow = 256;                           // sockets of one thread connecting at once
+  // Each idle socket sends "LB" this many times a second once it is signed in (a store flood by
+  // sockets that each stay under the per-socket rate limit); 0: they only answer pings.
+  double idleLeaderboardRate = 0;
+  // Between the idle sockets' sign-in and the bots': the server settles (its memory is read then),
+  // or a flood builds up.
+  std::chrono::milliseconds idleHold{500};
 };
 
 struct ServerSample {
@@ -49,6 +55,16 @@ struct GameLoadResult {
   std::uint64_t refusals = 0;  // "OUC" answers
   std::uint64_t errors = 0;    // failed connects, lost sockets, unanswered or wrong answers
   std::string firstError;
+  // The bots' own waits: "SP" -> "SPR", and a match's start, "BTC" -> its first "TST" (in ms),
+  // of the matches that started by the end; the bets still waiting for theirs then, and the oldest.
+  double signInP50Ms = 0, signInMaxMs = 0;
+  double matchStartP50Ms = 0, matchStartP99Ms = 0, matchStartMaxMs = 0;
+  std::uint64_t matchStarts = 0;
+  std::uint64_t betsWaiting = 0;
+  double betsWaitingMaxMs = 0;
+  // The idle sockets' "LB" over the measured window, and the "LBR" that came back.
+  std::uint64_t leaderboardsSent = 0;
+  std::uint64_t leaderboardsAnswered = 0;
 };
 
 GameLoadResult RunGameLoad(const GameLoadPlan& plan);

@@ -21,7 +21,9 @@ bool Number(const char* text, long& out) {
 
 constexpr const char* kUsage =
     "usage: sos-load --url http://127.0.0.1:PORT [--bots N] [--idle N] [--threads N] [--seconds S]\n"
-    "                [--warmup-ms MS] [--think-ms MS] [--bet N] [--tag TEXT] [--server-pid PID]\n";
+    "                [--warmup-ms MS] [--think-ms MS] [--bet N] [--tag TEXT] [--server-pid PID]\n"
+    "                [--idle-lb-rate N]   (each idle socket sends \"LB\" N times a second)\n"
+    "                [--idle-hold-ms MS]  (between the idle sockets' sign-in and the bots', 500)\n";
 
 }  // namespace
 
@@ -44,6 +46,8 @@ int main(int argc, char** argv) {
     else if (flag == "--think-ms" && number) plan.think = std::chrono::milliseconds(value);
     else if (flag == "--bet" && number && value > 0) plan.bet = static_cast<int>(value);
     else if (flag == "--server-pid" && number) plan.serverPid = static_cast<int>(value);
+    else if (flag == "--idle-lb-rate" && number) plan.idleLeaderboardRate = static_cast<double>(value);
+    else if (flag == "--idle-hold-ms" && number) plan.idleHold = std::chrono::milliseconds(value);
     else good = false;
   }
   if (!good || plan.url.empty()) {
@@ -61,7 +65,12 @@ int main(int argc, char** argv) {
             << " moves_per_s=" << static_cast<long>(r.moves / r.seconds) << " p50_us=" << r.p50Micros
             << " p99_us=" << r.p99Micros << " p999_us=" << r.p999Micros << " max_us=" << r.maxMicros
             << " server_cpu_pct=" << static_cast<long>(r.serverCpuPercent) << " rss_end_kb=" << r.rssEndKb
-            << " refusals=" << r.refusals << " errors=" << r.errors;
+            << " refusals=" << r.refusals << " errors=" << r.errors << " sign_in_p50_ms=" << r.signInP50Ms
+            << " sign_in_max_ms=" << r.signInMaxMs << " match_starts=" << r.matchStarts
+            << " match_start_p50_ms=" << r.matchStartP50Ms << " match_start_p99_ms=" << r.matchStartP99Ms
+            << " match_start_max_ms=" << r.matchStartMaxMs << " bets_waiting=" << r.betsWaiting
+            << " bets_waiting_max_ms=" << r.betsWaitingMaxMs << " lb_sent=" << r.leaderboardsSent
+            << " lb_answered=" << r.leaderboardsAnswered;
   if (r.errors) std::cout << " first_error=\"" << r.firstError << "\"";
   std::cout << std::endl;
   return r.errors ? 1 : 0;

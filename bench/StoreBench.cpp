@@ -184,7 +184,8 @@ void Writes(benchmark::State& state) {
   state.counters["writes_per_s"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
   if (auto* postgres = dynamic_cast<server::PostgresStore*>(store.get())) {
     // Transactions run again after losing a race with the other connection.
-    state.counters["retries"] = static_cast<double>(postgres->Retries());
+    const server::StoreRetries retries = postgres->Retries();
+    state.counters["retries"] = static_cast<double>(retries.deadlocks + retries.serialization + retries.uniqueViolations);
   }
   if (failed > 0) state.SkipWithError("a grant failed");
 }

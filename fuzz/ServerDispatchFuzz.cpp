@@ -1,6 +1,7 @@
 // libFuzzer target for the game server's request dispatch: GameServer with the real store (SQLite
 // in memory), services and lobby behind it, on simulated timers, driven through detached sockets
-// (no network). The input is a script, one step a line; its first byte picks one of four socket
+// (no network), all on one thread: the store's jobs run inline (no worker thread to hand them to),
+// so one input costs what its requests cost and nothing waits. The input is a script, one step a line; its first byte picks one of four socket
 // slots and its second the step:
 //   r<text>   the socket sends "req" with the text as its one argument
 //   j<json>   the socket sends "req" with the JSON array as its arguments (any shape)
@@ -26,6 +27,7 @@
 #include <vector>
 
 #include <boost/asio/io_context.hpp>
+#include <boost/asio/post.hpp>
 #include <nlohmann/json.hpp>
 
 #include "server/core/GameServer.hpp"
@@ -57,13 +59,48 @@ void CheckSent(const std::string& socketId, std::string_view event, const sio::S
   if (echo) std::printf("%s %s\n", socketId.c_str(), args[0].dump(-1, ' ', false, Json::error_handler_t::replace).c_str());
 }
 
+// The store every input runs on: the schema, the house and the robots, made once per process and
+// marked; what an input changed is rewound after it, so each input starts from the same store.
+// One connection for the whole run keeps its statements prepared. Completions go to the
+// io_context of the input under way.
+struct Backend {
+  boost::asio::io_context* io = nullptr;
+  server::SqliteStore* sqlite = nullptr;
+  std::unique_ptr<server::StoreWorker> worker;
+
+  explicit Backend(const server::StoreSettings& settings) {
+    auto store = server::SqliteStore::Open(":memory:", settings);
+    sqlite = store.get();
+    worker = std::make_unique<server::StoreWorker>(
+        std::move(store), [this](std::function<void()> completion) { if (io) boost::asio::post(*io, std::move(completion)); },
+        server::StoreWorker::Inline{});
+    worker->SetLog([](std::string_view) {});
+    { server::StoreServices robots(*worker, ""); }
+    Run([this] { sqlite->Mark(); });
+  }
+
+  template <class F>
+  void Run(F step) {
+    worker->Call<int>([&](server::Store&) {
+      step();
+      return 0;
+    });
+  }
+};
+
+Backend& TheBackend(const server::StoreSettings& settings) {
+  static Backend backend(settings);
+  return backend;
+}
+
 // One fuzz input's whole server, fresh each time so a crash replays from its input alone.
 struct World {
   boost::asio::io_context io;
   server::SimulatedTimers timers;
   server::ServerConfig config;
   server::ServerLog log{[](server::LogLevel, std::string_view) {}};
-  std::unique_ptr<server::StoreWorker> worker;
+  Backend* backend = nullptr;
+  server::StoreWorker* worker = nullptr;
   std::unique_ptr<server::StoreServices> services;
   std::unique_ptr<server::GameServer> game;
   std::unique_ptr<server::LobbyDesk> lobby;
@@ -77,9 +114,11 @@ struct World {
     server::StoreSettings settings;
     settings.startCoins = config.startCoins;
     settings.bonusAmounts = config.bonusAmounts;
-    worker = std::make_unique<server::StoreWorker>(server::SqliteStore::Open(":memory:", settings), io);
-    worker->SetLog([](std::string_view) {});
+    backend = &TheBackend(settings);
+    backend->io = &io;
+    worker = backend->worker.get();
     services = std::make_unique<server::StoreServices>(*worker, config.adSecret);
+    services->Cache().SetClock([this] { return timers.Now(); });
     game = std::make_unique<server::GameServer>(io, timers, config, *services, log);
     game->SetClock([this] { return timers.Now(); });
     lobby = std::make_unique<server::LobbyDesk>(config, *game, *services, timers, log, 7);
@@ -95,15 +134,17 @@ struct World {
     lobby.reset();
     game.reset();
     services.reset();
-    worker.reset();
+    worker->RunPending();
+    backend->io = nullptr;
+    backend->Run([this] { backend->sqlite->Rewind(); });
   }
 
   // Until no store answer, posted call or due timer is left.
   void Settle() {
     for (int round = 0; round < 64; ++round) {
-      worker->Call<int>([](server::Store&) { return 0; });
+      std::size_t ran = worker->RunPending();
       io.restart();
-      std::size_t ran = io.poll();
+      ran += io.poll();
       const std::size_t before = timers.Pending();
       timers.RunDue();
       if (ran == 0 && timers.Pending() == before) return;

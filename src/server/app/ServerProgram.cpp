@@ -127,10 +127,14 @@ ServerProgram::Step ServerProgram::OpenStore() {
   io_ = std::make_unique<boost::asio::io_context>();
   timers_ = std::make_unique<AsioTimers>(*io_);
   worker_ = std::make_unique<StoreWorker>(std::move(store_), *io_);
+  worker_->SetReadLimit(config_.storeReadQueue);
   worker_->SetLog([this](std::string_view text) {
-    // The worker reports an outage's start and its end, once each.
+    // The worker reports an outage's start and its end, once each, and a full read queue at most
+    // once per interval.
     if (text.starts_with("store working again")) {
       log_.Info(text);
+    } else if (text.starts_with("store busy")) {
+      log_.Warning(text);
     } else {
       log_.Error(text);
     }
@@ -161,6 +165,7 @@ ServerProgram::Step ServerProgram::ReplayOutboxAndVoidLeftovers() {
   heldResults_ = std::make_unique<SettlementOutbox>(data_ / "settlements.outbox");
   try {
     services_ = std::make_unique<StoreServices>(*worker_, config_.adSecret);
+    services_->Cache().Configure(AccountCacheSettings{config_.leaderboardCache, config_.accountCache});
     SettlementOutbox& held = *heldResults_;
     const auto replayed = worker_->Call<SettlementOutbox::Replayed>([&held](Store& db) { return held.Replay(db); });
     if (replayed.applied + replayed.alreadyClosed + replayed.refused > 0) {

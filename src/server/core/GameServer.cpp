@@ -58,6 +58,11 @@ constexpr std::chrono::seconds kLogInterval{10};
 // What the refused new account's screen says; its countdown follows.
 constexpr const char* kNewAccountText = "Too many new accounts from your network. Try again in ";
 
+ReadBudgetSettings ReadBudgetOf(const ServerConfig& config) {
+  return ReadBudgetSettings{config.userReadBurst, config.userReadsPerSecond, config.addressReadBurst,
+                            config.addressReadsPerSecond};
+}
+
 }  // namespace
 
 GameServer::GameServer(boost::asio::io_context& io, Timers& timers, ServerConfig config, AccountService& accounts,
@@ -69,6 +74,7 @@ GameServer::GameServer(boost::asio::io_context& io, Timers& timers, ServerConfig
       log_(log),
       web_(config_.web, SOS_DEFAULT_WEB_DIR, log),
       now_([] { return std::chrono::steady_clock::now(); }),
+      readBudget_(ReadBudgetOf(config_)),
       maintenance_(timers, thisNode_, [this](bool open) { if (desk_) desk_->SetOpen(open); }, log),
       newAccounts_(config_.newAccountsPerAddress, config_.newAccountWindow),
       deadlineLog_(kLogInterval),
@@ -187,6 +193,7 @@ MetricsSnapshot GameServer::Snapshot() const {
   now.runningMatches = desk_ ? desk_->RunningMatches() : 0;
   now.storeQueue = accounts_.QueueLength();
   now.storeAvailable = accounts_.StoreAvailable();
+  now.store = accounts_.StoreCounters();
   now.maintenance = maintenance_.Running();
   if (server_) {
     const auto refused = server_->RefusedAtCaps();
@@ -417,6 +424,8 @@ bool GameServer::SendToLocalUser(const std::string& userId, std::string_view eve
 }
 
 bool GameServer::PushLocalBalance(const std::string& userId, std::int64_t coins) {
+  // Also a push from the cluster node that made the change: what is kept of the account is stale.
+  accounts_.BalanceChanged(userId, coins);
   Session* session = sessions_.ForUser(userId);
   if (!session) return false;
   session->account->coins = coins;
@@ -706,7 +715,17 @@ void GameServer::Answer(Session& session, const ParsedRequest& request) {
     }
     profileId = id->get<std::string>();
   }
-  metrics_.CountRequest(event);
+  // The reads the store serves many of: past the user's (or, before a sign-in, the socket's) or the
+  // address's budget, answered as a store outage is.
+  const std::string reader = userId.empty() ? "socket " + socketId : userId;
+  const bool overBudget = event != "CC" && !readBudget_.Take(reader, session.address, now_());
+  if (overBudget) {
+    metrics_.CountRefusal(event, Refusal::OverBudget);
+    log_.Debug("socket " + socketId + ": request " + event + " over the read budget of " + reader + " or address " +
+               session.address);
+  } else {
+    metrics_.CountRequest(event);
+  }
   if (FindRequestKind(event)->oneAtATime) session.inFlight.insert(event);
   ++session.pending;
   std::weak_ptr<GameServer*> weak = self_;
@@ -721,10 +740,17 @@ void GameServer::Answer(Session& session, const ParsedRequest& request) {
       (*self)->Reply(*landed, answer, std::move(*data));
     };
   };
+  // A read over the budget: its answer's handler gets nothing, as when the store could not answer.
+  using Handler = std::function<void(std::optional<Json>)>;
+  auto read = [&](const std::function<void(Handler)>& ask, Handler handle) {
+    if (!overBudget) return ask(std::move(handle));
+    boost::asio::post(io_, [handle = std::move(handle)] { handle(std::nullopt); });
+  };
   if (event == "LB") {
-    accounts_.Leaderboard(userId, reply("LBR"));
+    read([&](Handler handle) { accounts_.Leaderboard(userId, std::move(handle)); }, reply("LBR"));
   } else if (event == "DUP") {
-    accounts_.Profile(profileId, [weak, socketId, profileId](std::optional<Json> data) {
+    read([&](Handler handle) { accounts_.Profile(profileId, std::move(handle)); },
+         [weak, socketId, profileId](std::optional<Json> data) {
       auto self = weak.lock();
       if (!self || !*self) return;
       GameServer& me = **self;
@@ -737,7 +763,7 @@ void GameServer::Answer(Session& session, const ParsedRequest& request) {
       me.Reply(*landed, "DUPR", data ? std::move(*data) : BlankProfile(profileId));
     });
   } else if (event == "VD") {
-    accounts_.Video(userId, reply("VDR"));
+    read([&](Handler handle) { accounts_.Video(userId, std::move(handle)); }, reply("VDR"));
   } else if (event == "CC") {
     accounts_.ClaimBonus(userId, [weak, socketId, userId](std::optional<BonusPaid> paid) {
       auto self = weak.lock();

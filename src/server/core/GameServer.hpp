@@ -15,6 +15,7 @@
 #include "server/core/Maintenance.hpp"
 #include "server/core/Metrics.hpp"
 #include "server/core/NewAccountLimit.hpp"
+#include "server/core/ReadBudget.hpp"
 #include "server/core/RemoteUsers.hpp"
 #include "server/core/RequestParser.hpp"
 #include "server/core/RequestTable.hpp"
@@ -146,6 +147,7 @@ class GameServer final : public Outbox {
   SteadyNow now_;
   SessionTable sessions_;
   LogFolder folds_;
+  ReadBudget readBudget_;
   Metrics metrics_;
   // The maintenance window pushes to this node's sockets only: in a cluster every node runs the
   // same window (shared through `remote_`) and pushes it to its own.

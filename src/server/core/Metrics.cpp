@@ -78,6 +78,21 @@ std::string Metrics::Render(const MetricsSnapshot& now) const {
          "# TYPE sos_dropped_sockets_total counter\n";
   for (const auto& [why, n] : dropped_) out << "sos_dropped_sockets_total{reason=\"" << why << "\"} " << n << '\n';
 
+  auto counter = [&](std::string_view name, std::string_view help, std::uint64_t value) {
+    out << "# HELP " << name << ' ' << help << "\n# TYPE " << name << " counter\n" << name << ' ' << value << '\n';
+  };
+  counter("sos_store_jobs_total", "Store jobs run.", now.store.jobs);
+  counter("sos_store_reads_refused_total", "Store reads refused for a full store queue, answered as a store outage.",
+          now.store.readsRefused);
+  counter("sos_store_reads_shared_total",
+          "Leaderboard, profile and balance reads answered from memory or by a read already under way.",
+          now.store.readsShared);
+  out << "# HELP sos_store_retries_total Store transactions run again after losing a race with another server, by "
+         "SQLSTATE.\n# TYPE sos_store_retries_total counter\n";
+  for (const auto& [state, n] : now.store.retries) out << "sos_store_retries_total{sqlstate=\"" << state << "\"} " << n << '\n';
+  counter("sos_store_retries_exhausted_total", "Store operations that lost the race on every try and failed.",
+          now.store.retriesExhausted);
+
   for (const auto& [name, value] : now.matchCounters) {
     const std::string metric = "sos_" + name + "_total";
     out << "# HELP " << metric << " Match desk counter since start.\n# TYPE " << metric << " counter\n"

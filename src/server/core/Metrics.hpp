@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "server/core/RequestParser.hpp"
+#include "server/core/Services.hpp"
 
 namespace server {
 
@@ -21,6 +22,7 @@ struct MetricsSnapshot {
   std::size_t runningMatches = 0;
   std::size_t storeQueue = 0;
   bool storeAvailable = true;
+  StoreFigures store;
   bool maintenance = false;
   // WebSocket upgrades refused with 503: at the cap of all sockets, at the per-address cap.
   std::uint64_t refusedAtSocketCap = 0;

@@ -17,6 +17,8 @@ class RateLimiter {
   // Gives back the token of a request that turned out not to count (never past the burst).
   void Refund();
   double Tokens() const { return tokens_; }
+  // The tokens there would be at `now`, without taking one.
+  double TokensAt(Clock::time_point now) const;
 
  private:
   double burst_;

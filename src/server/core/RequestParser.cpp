@@ -20,6 +20,7 @@ std::string_view RefusalName(Refusal refusal) {
     case Refusal::AlreadyClaimed: return "already_claimed";
     case Refusal::Dropped: return "dropped_packet";
     case Refusal::NewAccountLimit: return "new_account_limit";
+    case Refusal::OverBudget: return "over_budget";
   }
   return "unknown";
 }

@@ -27,6 +27,7 @@ enum class Refusal {
   AlreadyClaimed,  // today's daily bonus was collected before
   Dropped,         // a packet the socket layer dropped unread (it counts against the rate limit)
   NewAccountLimit, // a sign-in that would make an account past the client address's allowance
+  OverBudget,      // a store read past the user's or the address's read budget (answered as an outage)
 };
 std::string_view RefusalName(Refusal refusal);
 

@@ -157,6 +157,13 @@ ServerConfig ParseServerConfig(std::string_view text) {
                     c.store = Text(v, k);
                     if (!c.store.empty() && !IsStoreUrl(c.store)) Fail(k, "must be empty (SQLite) or a postgres:// URL");
                   }},
+                 {"storeReadQueue", [&](const Json& v, const std::string& k) { c.storeReadQueue = static_cast<std::size_t>(Integer(v, k, 1, 1'000'000)); }},
+                 {"leaderboardCacheSeconds", [&](const Json& v, const std::string& k) { c.leaderboardCache = Seconds(v, k, 0, 3600); }},
+                 {"accountCacheSeconds", [&](const Json& v, const std::string& k) { c.accountCache = Seconds(v, k, 0, 3600); }},
+                 {"userReadBurst", [&](const Json& v, const std::string& k) { c.userReadBurst = static_cast<int>(Integer(v, k, 1, 100000)); }},
+                 {"userReadsPerSecond", [&](const Json& v, const std::string& k) { c.userReadsPerSecond = Number(v, k, 0.01, 100000); }},
+                 {"addressReadBurst", [&](const Json& v, const std::string& k) { c.addressReadBurst = static_cast<int>(Integer(v, k, 1, 1000000)); }},
+                 {"addressReadsPerSecond", [&](const Json& v, const std::string& k) { c.addressReadsPerSecond = Number(v, k, 0.01, 1000000); }},
                  // ---- end store ----
                  {"sendBufferLimitBytes", [&](const Json& v, const std::string& k) { c.sendBufferLimit = static_cast<std::size_t>(Integer(v, k, 16 * 1024, 1 << 30)); }},
                  {"ioThreads", [&](const Json& v, const std::string& k) { c.ioThreads = static_cast<std::size_t>(Integer(v, k, 0, 256)); }},
@@ -227,6 +234,13 @@ nlohmann::ordered_json ServerConfigJson(const ServerConfig& c) {
   out["ratePerSecond"] = c.ratePerSecond;
   out["sendBufferLimitBytes"] = c.sendBufferLimit;
   out["store"] = MaskStoreUrl(c.store);  // store
+  out["storeReadQueue"] = c.storeReadQueue;
+  out["leaderboardCacheSeconds"] = seconds(c.leaderboardCache);
+  out["accountCacheSeconds"] = seconds(c.accountCache);
+  out["userReadBurst"] = c.userReadBurst;
+  out["userReadsPerSecond"] = c.userReadsPerSecond;
+  out["addressReadBurst"] = c.addressReadBurst;
+  out["addressReadsPerSecond"] = c.addressReadsPerSecond;
   out["ioThreads"] = c.ioThreads;
   out["signInSeconds"] = seconds(c.signIn);
   out["maxSocketsPerAddress"] = c.maxSocketsPerAddress;

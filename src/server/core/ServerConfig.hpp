@@ -104,6 +104,18 @@ struct ServerConfig {
   // postgres:// (postgresql://) URL of a database several servers share. May carry a password:
   // shown and logged only through MaskStoreUrl.
   std::string store;
+  // Reads waiting for the store at most; one more is refused and answered as a store outage.
+  std::size_t storeReadQueue = 1000;
+  // The leaderboard's top rows are read at most once per this interval; a user's own line, rank
+  // and account are served from memory for at most this long (this server's own writes refresh
+  // them at once; the lifetime bounds how long another cluster node's writes take to show).
+  std::chrono::milliseconds leaderboardCache{1000};
+  std::chrono::milliseconds accountCache{2000};
+  // Store-reading requests ("LB", "DUP", "VD") per user and per client address.
+  int userReadBurst = 20;
+  double userReadsPerSecond = 4;
+  int addressReadBurst = 400;
+  double addressReadsPerSecond = 200;
   // ---- end store ----
   // Threads for the public port's network I/O (the game itself keeps one thread); 0: the game
   // thread does the I/O too.

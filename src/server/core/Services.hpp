@@ -64,6 +64,17 @@ struct AdCallbackAnswer {
   nlohmann::ordered_json video;  // the "data" of "SVDR"
 };
 
+// The store's counters since start, for the metrics page.
+struct StoreFigures {
+  std::uint64_t jobs = 0;          // store jobs run
+  std::uint64_t readsRefused = 0;  // reads refused for a full store queue (answered as an outage)
+  std::uint64_t readsShared = 0;   // reads answered from memory or by a read already under way
+  // Transactions run again after losing a race with another server, by SQLSTATE ("40P01"
+  // deadlock, "40001" serialization failure, "23505" unique key); and those that lost every try.
+  std::vector<std::pair<std::string, std::uint64_t>> retries;
+  std::uint64_t retriesExhausted = 0;
+};
+
 // Accounts and services, over the store.
 class AccountService {
  public:
@@ -88,6 +99,13 @@ class AccountService {
   virtual std::size_t QueueLength() const = 0;
   // False while the store fails every job (an outage), for the metrics page.
   virtual bool StoreAvailable() const { return true; }
+  virtual StoreFigures StoreCounters() const { return {}; }
+  // A balance push for the user arrived (from this node or another): what is known of the account
+  // in memory is read again.
+  virtual void BalanceChanged(const std::string& userId, std::int64_t coins) {
+    (void)userId;
+    (void)coins;
+  }
 };
 
 // A robot identity for the lobby.

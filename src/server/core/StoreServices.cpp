@@ -34,7 +34,7 @@ const char* GrantStatusName(GrantStatus status) {
 }  // namespace
 
 StoreServices::StoreServices(StoreWorker& worker, std::string adSecret)
-    : worker_(worker), adSecret_(std::move(adSecret)) {
+    : worker_(worker), cache_(std::make_unique<AccountCache>(worker)), adSecret_(std::move(adSecret)) {
   for (const RobotSeed& seed : kRobotSeeds) {
     const std::optional<User> robot = worker_.Call<std::optional<User>>([seed](Store& store) { return store.EnsureRobot(seed); });
     if (!robot) continue;
@@ -51,16 +51,38 @@ std::size_t StoreServices::QueueLength() const { return worker_.QueueLength(); }
 
 bool StoreServices::StoreAvailable() const { return worker_.Available(); }
 
+StoreFigures StoreServices::StoreCounters() const {
+  StoreFigures figures;
+  figures.jobs = worker_.JobsRun();
+  figures.readsRefused = worker_.ReadsRefused();
+  figures.readsShared = cache_->Shared();
+  const StoreRetries retries = worker_.Retries();
+  figures.retries = {{"40P01", retries.deadlocks}, {"40001", retries.serialization}, {"23505", retries.uniqueViolations}};
+  figures.retriesExhausted = retries.exhausted;
+  return figures;
+}
+
+void StoreServices::BalanceChanged(const std::string& userId, std::int64_t coins) {
+  if (const auto id = ParseAccountId(userId)) cache_->Wrote(*id, coins);
+}
+
+std::function<void(AccountId, std::optional<std::int64_t>)> StoreServices::Refresh() const {
+  return [weak = cache_->Handle()](AccountId id, std::optional<std::int64_t> coins) {
+    if (auto cache = weak.lock(); cache && *cache) (*cache)->Wrote(id, coins);
+  };
+}
+
 void StoreServices::SignIn(const SignInDetails& details, std::function<void(std::optional<SignedIn>)> done) {
   SignInForm form{details.loginType, details.loginKey, details.name, details.picture};
   worker_.Post<SignInResult>([form, mayCreate = details.mayCreate](Store& store) { return store.SignIn(form, mayCreate); },
-                             [done = std::move(done)](SignInResult result) {
+                             [done = std::move(done), refresh = Refresh()](SignInResult result) {
                                if (result.status == SignInStatus::NewAccountRefused) {
                                  SignedIn refused;
                                  refused.newAccountRefused = true;
                                  return done(std::move(refused));
                                }
                                if (result.status != SignInStatus::Ok) return done(std::nullopt);
+                               refresh(result.user.id, result.user.coins);
                                SignedIn signedIn;
                                signedIn.account = Account{AccountIdText(result.user.id), result.user.loginType,
                                                           result.user.name, result.user.picture, result.user.coins};
@@ -72,33 +94,32 @@ void StoreServices::SignIn(const SignInDetails& details, std::function<void(std:
 
 void StoreServices::Balance(const std::string& userId, std::function<void(std::optional<std::int64_t>)> done) {
   const auto id = ParseAccountId(userId);
-  worker_.Post<std::optional<User>>([id](Store& store) { return id ? store.FindUser(*id) : std::nullopt; },
-                                    [done = std::move(done)](std::optional<User> user) {
-                                      done(user ? std::optional<std::int64_t>(user->coins) : std::nullopt);
-                                    });
+  if (!id) return worker_.DeliverLater([done = std::move(done)] { done(std::nullopt); });
+  cache_->FindUser(*id, [done = std::move(done)](const AccountCache::Found& found) {
+    done(found.user ? std::optional<std::int64_t>(found.user->coins) : std::nullopt);
+  });
 }
 
 void StoreServices::Leaderboard(const std::string& userId, std::function<void(std::optional<Json>)> done) {
   const auto id = ParseAccountId(userId);
-  if (!id) return worker_.Post<int>([](Store&) { return 0; }, [done = std::move(done)](int) { done(std::nullopt); });
-  worker_.Post<LeaderboardPage>([id = *id](Store& store) { return store.GetLeaderboard(id); },
-                                    [done = std::move(done)](LeaderboardPage board) {
-                                      done(board.ok ? std::optional<Json>(LeaderboardPayload(board)) : std::nullopt);
-                                    });
+  if (!id) return worker_.DeliverLater([done = std::move(done)] { done(std::nullopt); });
+  cache_->Leaderboard(*id, [done = std::move(done)](const LeaderboardPage& board) {
+    done(board.ok ? std::optional<Json>(LeaderboardPayload(board)) : std::nullopt);
+  });
 }
 
 void StoreServices::Profile(const std::string& idText, std::function<void(std::optional<Json>)> done) {
   const auto id = ParseAccountId(idText);
-  worker_.Post<std::optional<User>>([id](Store& store) { return id ? store.FindUser(*id) : std::nullopt; },
-                                    [done = std::move(done)](std::optional<User> user) {
-                                      if (!user || user->isHouse) return done(std::nullopt);
-                                      done(ProfilePayload(*user));
-                                    });
+  if (!id) return worker_.DeliverLater([done = std::move(done)] { done(std::nullopt); });
+  cache_->FindUser(*id, [done = std::move(done)](const AccountCache::Found& found) {
+    if (!found.user || found.user->isHouse) return done(std::nullopt);
+    done(ProfilePayload(*found.user));
+  });
 }
 
 void StoreServices::Video(const std::string& userId, std::function<void(std::optional<Json>)> done) {
   const auto id = ParseAccountId(userId);
-  worker_.Post<std::optional<VideoState>>([id](Store& store) { return id ? store.Video(*id) : std::nullopt; },
+  worker_.PostRead<std::optional<VideoState>>([id](Store& store) { return id ? store.Video(*id) : std::nullopt; },
                                           [done = std::move(done)](std::optional<VideoState> video) {
                                             done(video ? std::optional<Json>(VideoPayload(*video)) : std::nullopt);
                                           });
@@ -107,8 +128,11 @@ void StoreServices::Video(const std::string& userId, std::function<void(std::opt
 void StoreServices::ClaimBonus(const std::string& userId, std::function<void(std::optional<BonusPaid>)> done) {
   const auto id = ParseAccountId(userId);
   worker_.Post<BonusClaim>([id](Store& store) { return id ? store.ClaimBonus(*id) : BonusClaim{}; },
-                           [done = std::move(done)](BonusClaim claim) {
-                             if (claim.status == ClaimStatus::Ok) return done(BonusPaid{true, claim.coins});
+                           [done = std::move(done), refresh = Refresh(), id](BonusClaim claim) {
+                             if (claim.status == ClaimStatus::Ok) {
+                               refresh(*id, claim.coins);
+                               return done(BonusPaid{true, claim.coins});
+                             }
                              if (claim.status == ClaimStatus::AlreadyClaimed) return done(BonusPaid{false, claim.coins});
                              done(std::nullopt);
                            });
@@ -123,11 +147,12 @@ void StoreServices::AdCallback(const std::string& user, const std::string& event
     refused.status = static_cast<unsigned>(check == AdCallbackCheck::Good ? 400 : AdCallbackHttpStatus(check));
     refused.body = refused.status == 403 ? "bad signature" : "bad request";
     // Answered through the worker too, so that `done` never runs inside this call.
-    worker_.Post<int>([](Store&) { return 0; }, [done = std::move(done), refused](int) { done(refused); });
+    worker_.DeliverLater([done = std::move(done), refused] { done(refused); });
     return;
   }
   worker_.Post<VideoCredit>([id = *id, event](Store& store) { return store.CreditVideo(id, event); },
-                            [done = std::move(done), user](VideoCredit credit) {
+                            [done = std::move(done), user, refresh = Refresh(), id = *id](VideoCredit credit) {
+                              if (credit.status == VideoCreditStatus::Credited) refresh(id, credit.coins);
                               AdCallbackAnswer answer;
                               answer.status = static_cast<unsigned>(AdCallbackHttpStatus(credit.status));
                               answer.body = answer.status == 200   ? "ok"
@@ -150,9 +175,10 @@ void StoreServices::Grant(const std::string& userId, std::int64_t amount, const 
         if (!id) return GrantResult{GrantStatus::UnknownUser, 0, {}};
         return store.Grant(*id, amount, note, reference);
       },
-      [done = std::move(done)](GrantResult result) {
+      [done = std::move(done), refresh = Refresh(), id](GrantResult result) {
         Json out{{"ok", result.status == GrantStatus::Ok}, {"status", GrantStatusName(result.status)}};
         if (result.status == GrantStatus::Ok) {
+          refresh(*id, result.coins);
           out["coins"] = result.coins;
           out["reference"] = result.reference;
         }
@@ -219,7 +245,10 @@ void StoreServices::Escrow(const std::string& matchId, std::int64_t bet, const s
   const bool robot[2] = {robotIds_.count(seats[0]) > 0, robotIds_.count(seats[1]) > 0};
   worker_.Post<EscrowReceipt>(
       [stake, valid = first && second](Store& store) { return valid ? store.Escrow(stake) : EscrowReceipt{}; },
-      [done = std::move(done), seats, robot0 = robot[0], robot1 = robot[1]](EscrowReceipt result) {
+      [done = std::move(done), seats, robot0 = robot[0], robot1 = robot[1], refresh = Refresh()](EscrowReceipt result) {
+        if (result.status == EscrowStatus::Ok) {
+          for (const SeatBalance& seat : result.balances) refresh(seat.user, seat.coins);
+        }
         EscrowOutcome outcome;
         outcome.ok = result.status == EscrowStatus::Ok;
         outcome.balances = {result.balances[0].coins, result.balances[1].coins};
@@ -259,18 +288,31 @@ CloseOutcome Outcome(const CloseResult& result, const std::set<std::string>& rob
   return outcome;
 }
 
+void Refreshed(const CloseResult& result, const std::function<void(AccountId, std::optional<std::int64_t>)>& refresh) {
+  if (result.status != CloseStatus::Ok) return;
+  for (const SeatBalance& seat : result.balances) {
+    if (seat.user != 0) refresh(seat.user, seat.coins);
+  }
+}
+
 }  // namespace
 
 void StoreServices::Settle(const std::string& matchId, const std::string& winner, std::function<void(CloseOutcome)> done) {
   MatchSettlement settlement{matchId, std::nullopt};
   if (!winner.empty()) settlement.winner = ParseAccountId(winner).value_or(0);
   worker_.Post<CloseResult>([settlement](Store& store) { return store.Settle(settlement); },
-                            [done = std::move(done), robots = robotIds_](CloseResult result) { done(Outcome(result, robots)); });
+                            [done = std::move(done), robots = robotIds_, refresh = Refresh()](CloseResult result) {
+                              Refreshed(result, refresh);
+                              done(Outcome(result, robots));
+                            });
 }
 
 void StoreServices::Void(const std::string& matchId, std::function<void(CloseOutcome)> done) {
   worker_.Post<CloseResult>([matchId](Store& store) { return store.Void(matchId); },
-                            [done = std::move(done), robots = robotIds_](CloseResult result) { done(Outcome(result, robots)); });
+                            [done = std::move(done), robots = robotIds_, refresh = Refresh()](CloseResult result) {
+                              Refreshed(result, refresh);
+                              done(Outcome(result, robots));
+                            });
 }
 
 }  // namespace server

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "server/core/AccountCache.hpp"
 #include "server/core/Services.hpp"
 
 namespace server {
@@ -13,7 +14,10 @@ class StoreWorker;
 
 // The account services and the match wallet over the store: each request becomes one store job
 // on the store's thread, and its answer comes back to the game thread as the reply's payload.
-// Knows the store's records; the session layer and the match desk see only Services.hpp.
+// The reads players repeat (leaderboard, profiles, a bet's balance) go through the AccountCache,
+// which every write's outcome here refreshes; they and the reward-video counters are reads the
+// store queue may refuse when full (answered as an outage). Knows the store's records; the session
+// layer and the match desk see only Services.hpp.
 class StoreServices final : public AccountService, public WalletService {
  public:
   // Makes the robot accounts (waiting for the store: start-up only).
@@ -36,6 +40,11 @@ class StoreServices final : public AccountService, public WalletService {
   void CheckLedger(std::function<void(nlohmann::ordered_json)> done) override;
   std::size_t QueueLength() const override;
   bool StoreAvailable() const override;
+  StoreFigures StoreCounters() const override;
+  void BalanceChanged(const std::string& userId, std::int64_t coins) override;
+
+  // The reads kept in memory (settings, clock).
+  AccountCache& Cache() { return *cache_; }
 
   void Escrow(const std::string& matchId, std::int64_t bet, const std::array<std::string, 2>& seats, int rakePercent,
               std::function<void(EscrowOutcome)> done) override;
@@ -44,7 +53,11 @@ class StoreServices final : public AccountService, public WalletService {
   const std::vector<RobotIdentity>& Robots() const override { return robots_; }
 
  private:
+  // Tells the cache about a write's outcome, if the cache is still there when it lands.
+  std::function<void(AccountId, std::optional<std::int64_t>)> Refresh() const;
+
   StoreWorker& worker_;
+  std::unique_ptr<AccountCache> cache_;
   std::string adSecret_;
   std::vector<RobotIdentity> robots_;
   std::set<std::string> robotIds_;

@@ -20,10 +20,12 @@ std::string Trimmed(const char* message) {
 
 // Serialization failure, deadlock, or a unique key another transaction inserted meanwhile (the
 // store checks for every row it inserts first, so only a concurrent insert can collide).
-bool IsLostRace(const PGresult* result) {
+// Its SQLSTATE then; else empty.
+std::string LostRace(const PGresult* result) {
   const char* state = PQresultErrorField(result, PG_DIAG_SQLSTATE);
-  return state != nullptr &&
-         (std::strcmp(state, "40001") == 0 || std::strcmp(state, "40P01") == 0 || std::strcmp(state, "23505") == 0);
+  const bool lost = state != nullptr && (std::strcmp(state, "40001") == 0 || std::strcmp(state, "40P01") == 0 ||
+                                         std::strcmp(state, "23505") == 0);
+  return lost ? std::string(state) : std::string();
 }
 
 }  // namespace
@@ -220,10 +222,10 @@ void Db::Check(PGresult* result, int want, std::string_view what) {
   }
   std::string message = "postgres " + std::string(what) + " on " + target_ + ": " +
                         Trimmed(result ? PQresultErrorMessage(result) : PQerrorMessage(conn_));
-  const bool race = result != nullptr && IsLostRace(result);
+  const std::string race = result != nullptr ? LostRace(result) : std::string();
   PQclear(result);
-  if (race) {
-    throw RetryableError(message);
+  if (!race.empty()) {
+    throw RetryableError(message, race);
   }
   throw StoreError(message);
 }

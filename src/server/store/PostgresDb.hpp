@@ -21,7 +21,12 @@ namespace server::pg {
 // (23505). It is rolled back whole: running it again is safe, and sees the other's work.
 class RetryableError : public StoreError {
  public:
-  explicit RetryableError(const std::string& what) : StoreError(what) {}
+  RetryableError(const std::string& what, std::string sqlstate) : StoreError(what), sqlstate_(std::move(sqlstate)) {}
+  // "40P01", "40001" or "23505".
+  const std::string& SqlState() const { return sqlstate_; }
+
+ private:
+  std::string sqlstate_;
 };
 
 using ConnectLimits = PostgresLimits;

@@ -4,6 +4,7 @@
 #include "server/store/PostgresStore.hpp"
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <random>
 #include <thread>
@@ -47,22 +48,32 @@ struct PostgresStore::Impl {
     for (int attempt = 1;; ++attempt) {
       try {
         return operation();
-      } catch (const pg::RetryableError&) {
+      } catch (const pg::RetryableError& lost) {
         if (attempt >= kAttempts) {
+          exhausted.fetch_add(1);
           throw;
         }
-        ++retries;
+        Count(lost.SqlState());
         const int ceiling = 100 << std::min(attempt, 9);  // microseconds: 200 us up to 51 ms
         std::this_thread::sleep_for(std::chrono::microseconds(std::uniform_int_distribution<int>(0, ceiling)(random)));
       }
     }
   }
 
+  void Count(const std::string& sqlstate) {
+    auto& counter = sqlstate == "40P01" ? deadlocks : sqlstate == "40001" ? serialization : uniqueViolations;
+    counter.fetch_add(1);
+  }
+
   std::minstd_rand random{std::random_device{}()};
 
   pg::Db db;
   StoreCore<PostgresSql> core;
-  std::int64_t retries = 0;
+  // Written on the store's thread, read by the metrics page's.
+  std::atomic<std::uint64_t> deadlocks{0};
+  std::atomic<std::uint64_t> serialization{0};
+  std::atomic<std::uint64_t> uniqueViolations{0};
+  std::atomic<std::uint64_t> exhausted{0};
 };
 
 std::unique_ptr<PostgresStore> PostgresStore::Open(const std::string& url, StoreSettings settings) {
@@ -85,7 +96,10 @@ PostgresStore::~PostgresStore() = default;
 
 int PostgresStore::SchemaVersion() { return pg::kSchemaVersion; }
 
-std::int64_t PostgresStore::Retries() const { return impl_->retries; }
+StoreRetries PostgresStore::Retries() const {
+  return StoreRetries{impl_->deadlocks.load(), impl_->serialization.load(), impl_->uniqueViolations.load(),
+                      impl_->exhausted.load()};
+}
 
 SignInResult PostgresStore::SignIn(const SignInForm& form, bool mayCreate) {
   return impl_->Retry([&] { return impl_->core.SignIn(form, mayCreate); });

@@ -59,8 +59,8 @@ class PostgresStore final : public Store {
   std::optional<VideoState> Video(AccountId user) override;
   VideoCredit CreditVideo(AccountId user, std::string_view eventId) override;
 
-  // Transactions run again after losing a race, since the store opened (for metrics and tests).
-  std::int64_t Retries() const;
+  // Transactions run again after losing a race, by SQLSTATE, since the store opened.
+  StoreRetries Retries() const override;
 
  private:
   struct Impl;

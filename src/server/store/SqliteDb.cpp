@@ -1,5 +1,7 @@
 #include "server/store/SqliteDb.hpp"
 
+#include <algorithm>
+
 #include <sqlite3.h>
 
 #include "server/store/StoreError.hpp"
@@ -111,6 +113,32 @@ void Db::Exec(std::string_view sql) {
   }
 }
 
+void Db::Run(std::string_view sql) { Prepare(sql).Run(); }
+
+std::vector<unsigned char> Db::Serialize() const {
+  sqlite3_int64 size = 0;
+  unsigned char* bytes = sqlite3_serialize(db_, "main", &size, 0);
+  if (bytes == nullptr) Fail("serialize");
+  std::vector<unsigned char> image(bytes, bytes + size);
+  sqlite3_free(bytes);
+  return image;
+}
+
+void Db::Deserialize(const std::vector<unsigned char>& image) {
+  const auto size = static_cast<sqlite3_int64>(image.size());
+  auto* bytes = static_cast<unsigned char*>(sqlite3_malloc64(static_cast<sqlite3_uint64>(image.size())));
+  if (bytes == nullptr) throw StoreError("sqlite deserialize: out of memory");
+  std::copy(image.begin(), image.end(), bytes);
+  // A WAL database's image: in memory it has no log beside it, so its header says rollback
+  // journal (the file format's read and write versions, bytes 18 and 19).
+  if (image.size() >= 20 && bytes[18] == 2 && bytes[19] == 2) bytes[18] = bytes[19] = 1;
+  // SQLite owns the copy from here on, freed even when this fails.
+  if (sqlite3_deserialize(db_, "main", bytes, size, size,
+                          SQLITE_DESERIALIZE_FREEONCLOSE | SQLITE_DESERIALIZE_RESIZEABLE) != SQLITE_OK) {
+    Fail("deserialize");
+  }
+}
+
 std::int64_t Db::Changes() const { return sqlite3_changes64(db_); }
 
 std::int64_t Db::LastInsertId() const { return sqlite3_last_insert_rowid(db_); }
@@ -119,7 +147,7 @@ void Db::Fail(std::string_view what) const {
   throw StoreError("sqlite " + std::string(what) + ": " + sqlite3_errmsg(db_));
 }
 
-Transaction::Transaction(Db& db) : db_(db) { db_.Exec("BEGIN IMMEDIATE"); }
+Transaction::Transaction(Db& db) : db_(db) { db_.Run("BEGIN IMMEDIATE"); }
 
 Transaction::~Transaction() {
   if (!done_) {
@@ -129,11 +157,11 @@ Transaction::~Transaction() {
 }
 
 void Transaction::Commit() {
-  db_.Exec("COMMIT");
+  db_.Run("COMMIT");
   done_ = true;
 }
 
-ReadTransaction::ReadTransaction(Db& db) : db_(db) { db_.Exec("BEGIN"); }
+ReadTransaction::ReadTransaction(Db& db) : db_(db) { db_.Run("BEGIN"); }
 
 ReadTransaction::~ReadTransaction() { sqlite3_exec(db_.Handle(), "COMMIT", nullptr, nullptr, nullptr); }
 

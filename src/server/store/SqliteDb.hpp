@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 struct sqlite3;
 struct sqlite3_stmt;
@@ -55,6 +56,13 @@ class Db {
   Statement Prepare(std::string_view sql);
   // Runs fixed SQL without parameters (schema, pragmas, transaction control).
   void Exec(std::string_view sql);
+  // Runs one fixed statement through the statement cache: for the ones run again and again
+  // (transaction control), so they are parsed once per connection.
+  void Run(std::string_view sql);
+  // The whole main database as bytes, and a database replaced by a copy of such bytes (for an
+  // in-memory database in a state made once).
+  std::vector<unsigned char> Serialize() const;
+  void Deserialize(const std::vector<unsigned char>& image);
   // Rows changed by the last statement.
   std::int64_t Changes() const;
   std::int64_t LastInsertId() const;

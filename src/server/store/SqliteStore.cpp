@@ -1,9 +1,12 @@
 // The SQLite store: opening the file, and the store's rules over its connection.
 #include "server/store/SqliteStore.hpp"
 
+#include <algorithm>
+
 #include "server/store/SqliteDb.hpp"
 #include "server/store/SqliteSchema.hpp"
 #include "server/store/StoreCore.hpp"
+#include "server/store/StoreError.hpp"
 
 namespace server {
 namespace {
@@ -31,10 +34,77 @@ struct SqliteStore::Impl {
   Impl(const std::filesystem::path& file, StoreSettings settings) : db(file), core(db, std::move(settings)) {}
   sqlite::Db db;
   StoreCore<SqliteSql> core;
+  // Mark(): the tables, each after those it refers to.
+  std::vector<std::string> marked;
 };
 
+namespace {
+
+std::string Quoted(const std::string& name) {
+  std::string out = "\"";
+  for (char c : name) out += c == '"' ? std::string("\"\"") : std::string(1, c);
+  return out + "\"";
+}
+
+}  // namespace
+
+void SqliteStore::Mark() {
+  sqlite::Db& db = impl_->db;
+  std::vector<std::pair<std::string, std::vector<std::string>>> pending;  // table, the tables it refers to
+  {
+    sqlite::Statement tables = db.Prepare("SELECT name FROM main.sqlite_schema WHERE type = 'table' ORDER BY name");
+    while (tables.Step()) pending.emplace_back(tables.Text(0), std::vector<std::string>{});
+  }
+  for (auto& [table, parents] : pending) {
+    sqlite::Statement refs = db.Prepare("SELECT \"table\" FROM pragma_foreign_key_list(?1)");
+    refs.Bind(1, table);
+    while (refs.Step()) {
+      if (refs.Text(0) != table) parents.push_back(refs.Text(0));
+    }
+  }
+  std::vector<std::string> order;
+  while (!pending.empty()) {
+    const auto ready = std::find_if(pending.begin(), pending.end(), [&](const auto& item) {
+      return std::all_of(item.second.begin(), item.second.end(), [&](const std::string& parent) {
+        return std::find(order.begin(), order.end(), parent) != order.end();
+      });
+    });
+    if (ready == pending.end()) throw StoreError("sqlite mark: the tables refer to each other in a circle");
+    order.push_back(ready->first);
+    pending.erase(ready);
+  }
+  db.Exec("ATTACH DATABASE ':memory:' AS mark");
+  for (const std::string& table : order) {
+    // Under another name: SQLite's own tables (sqlite_sequence) have names no table may take.
+    db.Exec("CREATE TABLE mark." + Quoted("copy of " + table) + " AS SELECT * FROM main." + Quoted(table));
+  }
+  impl_->marked = std::move(order);
+}
+
+void SqliteStore::Rewind() {
+  sqlite::Db& db = impl_->db;
+  sqlite::Transaction rewind(db);
+  const std::vector<std::string>& order = impl_->marked;
+  for (auto table = order.rbegin(); table != order.rend(); ++table) db.Run("DELETE FROM main." + Quoted(*table));
+  for (const std::string& table : order) {
+    db.Run("INSERT INTO main." + Quoted(table) + " SELECT * FROM mark." + Quoted("copy of " + table));
+  }
+  rewind.Commit();
+}
+
 std::unique_ptr<SqliteStore> SqliteStore::Open(const std::filesystem::path& file, StoreSettings settings) {
-  auto impl = std::make_unique<Impl>(file, std::move(settings));
+  return Ready(std::make_unique<Impl>(file, std::move(settings)));
+}
+
+std::unique_ptr<SqliteStore> SqliteStore::OpenImage(const std::vector<unsigned char>& image, StoreSettings settings) {
+  auto impl = std::make_unique<Impl>(":memory:", std::move(settings));
+  impl->db.Deserialize(image);
+  return Ready(std::move(impl));
+}
+
+std::vector<unsigned char> SqliteStore::Image() { return impl_->db.Serialize(); }
+
+std::unique_ptr<SqliteStore> SqliteStore::Ready(std::unique_ptr<Impl> impl) {
   impl->db.Exec("PRAGMA journal_mode = WAL");
   // FULL: every commit reaches the disk before it counts, so a crash or power loss keeps it.
   impl->db.Exec("PRAGMA synchronous = FULL");

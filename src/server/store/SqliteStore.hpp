@@ -2,6 +2,7 @@
 
 #include <filesystem>
 #include <memory>
+#include <vector>
 
 #include "server/store/Store.hpp"
 #include "server/store/StoreSettings.hpp"
@@ -17,6 +18,16 @@ class SqliteStore final : public Store {
  public:
   // Opens (creating when missing) the database file. Throws StoreError.
   static std::unique_ptr<SqliteStore> Open(const std::filesystem::path& file, StoreSettings settings);
+  // A database in memory that starts as a copy of `image` (what Image() gave): for a driver that
+  // needs many fresh stores in one state made once (the dispatch fuzzer). Throws StoreError.
+  static std::unique_ptr<SqliteStore> OpenImage(const std::vector<unsigned char>& image, StoreSettings settings);
+  // The whole database as it stands, as bytes.
+  std::vector<unsigned char> Image();
+  // Keeps a copy of every table as it stands; Rewind() brings them back to it on the same
+  // connection, whose prepared statements stay prepared (far cheaper than opening a copy): for a
+  // driver that runs many short sessions from one state (the dispatch fuzzer). Throws StoreError.
+  void Mark();
+  void Rewind();
   ~SqliteStore() override;
 
   SqliteStore(const SqliteStore&) = delete;
@@ -49,6 +60,8 @@ class SqliteStore final : public Store {
  private:
   struct Impl;
   explicit SqliteStore(std::unique_ptr<Impl> impl);
+  // The connection's settings, the schema and the house account, on an opened database.
+  static std::unique_ptr<SqliteStore> Ready(std::unique_ptr<Impl> impl);
   std::unique_ptr<Impl> impl_;
 };
 

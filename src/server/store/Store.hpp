@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -11,6 +12,15 @@
 #include "server/store/WalletRecords.hpp"
 
 namespace server {
+
+// Transactions a store ran again after they lost a race with another server, by SQLSTATE, since
+// it opened; `exhausted`: operations that lost every try and failed.
+struct StoreRetries {
+  std::uint64_t deadlocks = 0;          // 40P01
+  std::uint64_t serialization = 0;      // 40001
+  std::uint64_t uniqueViolations = 0;   // 23505
+  std::uint64_t exhausted = 0;
+};
 
 // The server's persistent state: accounts, the ledger wallet, matches' escrow, the daily bonus and
 // reward videos. Synchronous: every method is one transaction, so it either happens whole or not
@@ -62,6 +72,10 @@ class Store {
   virtual std::optional<VideoState> Video(AccountId user) = 0;
   // Pays one watched video, once per event id, while the window has a slot left.
   virtual VideoCredit CreditVideo(AccountId user, std::string_view eventId) = 0;
+
+  // --- metrics ---
+  // Safe from any thread. A store alone on its database never retries.
+  virtual StoreRetries Retries() const { return {}; }
 };
 
 }  // namespace server

@@ -1,5 +1,6 @@
 #include "server/store/StoreWorker.hpp"
 
+#include <algorithm>
 #include <boost/asio/io_context.hpp>
 #include <boost/asio/post.hpp>
 #include <iostream>
@@ -12,13 +13,21 @@ StoreWorker::StoreWorker(std::unique_ptr<Store> store, boost::asio::io_context& 
       })) {}
 
 StoreWorker::StoreWorker(std::unique_ptr<Store> store, Deliver deliver)
-    : store_(std::move(store)),
-      deliver_(std::move(deliver)),
-      log_([](std::string_view line) { std::cerr << line << '\n'; }) {
+    : StoreWorker(std::move(store), std::move(deliver), Inline{}) {
   thread_ = std::thread([this] { Run(); });
 }
 
+StoreWorker::StoreWorker(std::unique_ptr<Store> store, Deliver deliver, Inline)
+    : store_(std::move(store)),
+      deliver_(std::move(deliver)),
+      log_([](std::string_view line) { std::cerr << line << '\n'; }),
+      now_([] { return Clock::now(); }) {}
+
 StoreWorker::~StoreWorker() {
+  if (!thread_.joinable()) {
+    RunPending();
+    return;
+  }
   {
     std::lock_guard lock(mutex_);
     stopping_ = true;
@@ -32,17 +41,57 @@ void StoreWorker::SetLog(Log log) {
   log_ = std::move(log);
 }
 
-std::size_t StoreWorker::QueueLength() const {
+void StoreWorker::SetReadLimit(std::size_t maxReads) {
   std::lock_guard lock(mutex_);
-  return queue_.size();
+  maxReads_ = std::max<std::size_t>(1, maxReads);
 }
 
-void StoreWorker::Enqueue(std::function<void(Store&)> task) {
+void StoreWorker::SetClock(std::function<Clock::time_point()> now) {
+  std::lock_guard lock(mutex_);
+  now_ = std::move(now);
+}
+
+std::size_t StoreWorker::QueueLength() const {
+  std::lock_guard lock(mutex_);
+  return writes_.size() + reads_.size();
+}
+
+std::size_t StoreWorker::ReadQueueLength() const {
+  std::lock_guard lock(mutex_);
+  return reads_.size();
+}
+
+bool StoreWorker::Enqueue(std::function<void(Store&)> task, bool read) {
+  std::optional<std::string> refusal;
   {
     std::lock_guard lock(mutex_);
-    queue_.push_back(std::move(task));
+    if (!read || reads_.size() < maxReads_) {
+      (read ? reads_ : writes_).push_back(std::move(task));
+    } else {
+      refusal = Refused(reads_.size());
+    }
+  }
+  if (refusal) {
+    if (!refusal->empty()) Write(*refusal);
+    return false;
   }
   wake_.notify_one();
+  return true;
+}
+
+std::string StoreWorker::Refused(std::size_t waiting) {
+  readsRefused_.fetch_add(1);
+  ++refusedSinceLog_;
+  const Clock::time_point now = now_();
+  if (lastRefusalLog_ && now - *lastRefusalLog_ < kRefusalLogInterval) return {};
+  const bool first = !lastRefusalLog_;
+  lastRefusalLog_ = now;
+  std::string line = "store busy: " + std::to_string(waiting) + " reads waiting, " + std::to_string(refusedSinceLog_) +
+                     " read(s) refused" + (first ? "" : " since the last such line") +
+                     " and answered as a store outage; logged at most once per " +
+                     std::to_string(kRefusalLogInterval.count()) + " s";
+  refusedSinceLog_ = 0;
+  return line;
 }
 
 void StoreWorker::Write(const std::string& line) {
@@ -73,19 +122,43 @@ void StoreWorker::Worked() {
   failedInOutage_ = 0;
 }
 
+std::function<void(Store&)> StoreWorker::TakeNext() {
+  // Writes first: what moves coins never waits behind a read.
+  auto& lane = !writes_.empty() ? writes_ : reads_;
+  if (lane.empty()) return {};
+  std::function<void(Store&)> task = std::move(lane.front());
+  lane.pop_front();
+  return task;
+}
+
+void StoreWorker::RunJob(std::function<void(Store&)>& task) { task(*store_); }
+
+std::size_t StoreWorker::RunPending() {
+  std::size_t ran = 0;
+  for (;;) {
+    std::function<void(Store&)> task;
+    {
+      std::lock_guard lock(mutex_);
+      task = TakeNext();
+    }
+    if (!task) return ran;
+    RunJob(task);
+    ++ran;
+  }
+}
+
 void StoreWorker::Run() {
   for (;;) {
     std::function<void(Store&)> task;
     {
       std::unique_lock lock(mutex_);
-      wake_.wait(lock, [this] { return stopping_ || !queue_.empty(); });
-      if (queue_.empty()) {
+      wake_.wait(lock, [this] { return stopping_ || !writes_.empty() || !reads_.empty(); });
+      task = TakeNext();
+      if (!task) {
         return;  // stopping, and every posted job has run
       }
-      task = std::move(queue_.front());
-      queue_.pop_front();
     }
-    task(*store_);
+    RunJob(task);
   }
 }
 

@@ -232,6 +232,7 @@ TEST_F(GameServerTest, RateLimitDropsTheAbuserOnly) {
 
 TEST_F(GameServerTest, AnAbuserGetsTheAnswersItIsOwedBeforeItIsDropped) {
   const auto frozen = std::chrono::steady_clock::now();
+  config.userReadBurst = 1000;  // the socket's own limit is what this is about
   Start();
   game->SetClock([frozen] { return frozen; });
   auto abuser = Connect();
@@ -240,6 +241,50 @@ TEST_F(GameServerTest, AnAbuserGetsTheAnswersItIsOwedBeforeItIsDropped) {
   ASSERT_TRUE(Wait([&] { return abuser->dropped; }));
   EXPECT_EQ(abuser->Of("LBR").size(), 39u);
   EXPECT_EQ(game->Snapshot().sockets, 0u);
+}
+
+TEST_F(GameServerTest, StoreReadsPastTheUsersOrTheAddressesBudgetAreRefusedCountedAndCostNoSocket) {
+  auto now = std::chrono::steady_clock::now();
+  config.userReadBurst = 3;
+  config.userReadsPerSecond = 1;
+  config.addressReadBurst = 5;  // both test clients connect from 127.0.0.1
+  config.addressReadsPerSecond = 2;
+  Start();
+  game->SetClock([&now] { return now; });
+  auto ann = Connect();
+  auto bob = Connect();
+  const std::string annId = SignIn(*ann, "dev-ann");
+  SignIn(*bob, "dev-bob");
+  // Ann's first: the two sockets' requests would otherwise reach the server in either order.
+  for (int i = 0; i < 5; ++i) ann->Send("LB", Json::array({""}));
+  Settle(*ann);
+  for (int i = 0; i < 3; ++i) bob->Send("DUP", {{"UserId", annId}});
+  ASSERT_TRUE(Wait([&] { return ann->Of("LBR").size() == 3 && bob->Of("DUPR").size() == 3; }));
+  Settle(*ann);
+  Settle(*bob);
+  EXPECT_EQ(ann->Of("LBR").size(), 3u) << "ann's own budget";
+  // What ann left of the address's: two profiles, then the answer of a profile the store could
+  // not read.
+  const std::vector<Json> profiles = bob->Of("DUPR");
+  EXPECT_EQ(profiles[1], profiles[0]);
+  EXPECT_NE(profiles[2], profiles[0]);
+  EXPECT_EQ(profiles[2]["userInfo"]["_id"], annId);
+  const Metrics& m = game->ServerMetrics();
+  EXPECT_EQ(m.Refusals("LB", Refusal::OverBudget), 2u);
+  EXPECT_EQ(m.Refusals("DUP", Refusal::OverBudget), 1u);
+  EXPECT_FALSE(ann->dropped);
+  EXPECT_FALSE(bob->dropped);
+  // Neither a bet nor the daily bonus is a budgeted read.
+  bob->Send("CC", Json::array({""}));
+  ASSERT_TRUE(Wait([&] { return bob->Of("CCR").size() == 1; }));
+
+  now += std::chrono::seconds(1);  // the address refills 2, ann 1
+  ann->Send("LB", Json::array({""}));
+  ann->Send("LB", Json::array({""}));
+  ASSERT_TRUE(Wait([&] { return ann->Of("LBR").size() == 4; }));
+  Settle(*ann);
+  EXPECT_EQ(ann->Of("LBR").size(), 4u);
+  EXPECT_EQ(m.Refusals("LB", Refusal::OverBudget), 3u);
 }
 
 TEST_F(GameServerTest, MovesTheRefereeTakesDoNotCountAgainstTheRateLimit) {

@@ -24,6 +24,11 @@ TEST(Metrics, RendersPrometheusText) {
   now.runningMatches = 4;
   now.storeAvailable = false;
   now.matchCounters = {{"matches_started", 7}, {"turn_timeouts", 2}};
+  now.store.jobs = 40;
+  now.store.readsRefused = 5;
+  now.store.readsShared = 30;
+  now.store.retries = {{"40P01", 3}, {"40001", 0}, {"23505", 1}};
+  now.store.retriesExhausted = 1;
   const std::string page = metrics.Render(now);
   for (const char* line : {
            "sos_sockets 3\n", "sos_signed_in_users 2\n", "sos_running_matches 4\n", "sos_store_available 0\n",
@@ -40,6 +45,10 @@ TEST(Metrics, RendersPrometheusText) {
            "# TYPE sos_requests_total counter\n",
            "sos_matches_started_total 7\n", "sos_turn_timeouts_total 2\n",
            "# TYPE sos_turn_timeouts_total counter\n",
+           "sos_store_jobs_total 40\n", "sos_store_reads_refused_total 5\n", "sos_store_reads_shared_total 30\n",
+           "sos_store_retries_total{sqlstate=\"40P01\"} 3\n", "sos_store_retries_total{sqlstate=\"40001\"} 0\n",
+           "sos_store_retries_total{sqlstate=\"23505\"} 1\n", "sos_store_retries_exhausted_total 1\n",
+           "# TYPE sos_store_retries_total counter\n",
        }) {
     EXPECT_NE(page.find(line), std::string::npos) << line;
   }

@@ -51,7 +51,9 @@ TEST(ServerConfig, ReadsEveryKey) {
     "maxPayloadBytes": 8192, "rateBurst": 10, "ratePerSecond": 2.5, "sendBufferLimitBytes": 65536,
     "ioThreads": 0, "signInSeconds": 12.5, "maxSocketsPerAddress": 50, "maxSockets": 9000,
     "trustedProxies": ["10.0.0.1", "::ffff:10.0.0.2", "2001:DB8::1"], "newAccountsPerAddress": 3,
-    "newAccountWindowSeconds": 600
+    "newAccountWindowSeconds": 600,
+    "storeReadQueue": 50, "leaderboardCacheSeconds": 0.5, "accountCacheSeconds": 3,
+    "userReadBurst": 5, "userReadsPerSecond": 0.5, "addressReadBurst": 60, "addressReadsPerSecond": 30
   })");
   EXPECT_EQ(c.signIn, 12500ms);
   EXPECT_EQ(c.maxSocketsPerAddress, 50u);
@@ -75,6 +77,13 @@ TEST(ServerConfig, ReadsEveryKey) {
   EXPECT_EQ(c.ratePerSecond, 2.5);
   EXPECT_EQ(c.sendBufferLimit, 65536u);
   EXPECT_EQ(c.ioThreads, 0u);
+  EXPECT_EQ(c.storeReadQueue, 50u);
+  EXPECT_EQ(c.leaderboardCache, 500ms);
+  EXPECT_EQ(c.accountCache, 3s);
+  EXPECT_EQ(c.userReadBurst, 5);
+  EXPECT_EQ(c.userReadsPerSecond, 0.5);
+  EXPECT_EQ(c.addressReadBurst, 60);
+  EXPECT_EQ(c.addressReadsPerSecond, 30);
 }
 
 TEST(ServerConfig, RefusesBadFilesWithTheKeyNamed) {
@@ -103,6 +112,8 @@ TEST(ServerConfig, RefusesBadFilesWithTheKeyNamed) {
       {R"({"trustedProxies": [1]})", "\"trustedProxies\": must be a string"},
       {R"({"maxSocketsPerAddress": 0})", "\"maxSocketsPerAddress\": must be between 1"},
       {R"({"signInSeconds": 0})", "\"signInSeconds\": must be between 1"},
+      {R"({"storeReadQueue": 0})", "\"storeReadQueue\": must be between 1"},
+      {R"({"userReadsPerSecond": 0})", "\"userReadsPerSecond\": must be between"},
   };
   for (const auto& [text, message] : cases) {
     SCOPED_TRACE(text);

@@ -11,14 +11,24 @@ namespace server::test {
 
 // A store whose disk can fail on demand: while `down` is set every call throws StoreError, as the
 // SQLite store does when its file turns read-only or the disk is full, and nothing reaches the
-// real store underneath.
+// real store underneath. It also counts the reads players repeat that reach it.
 class FaultyStore final : public Store {
  public:
-  FaultyStore(std::unique_ptr<Store> inner, std::shared_ptr<std::atomic<bool>> down)
-      : inner_(std::move(inner)), down_(std::move(down)) {}
+  // Reads that reached the store (written on the store's thread).
+  struct Reads {
+    std::atomic<int> leaderboards{0};
+    std::atomic<int> users{0};
+  };
+
+  FaultyStore(std::unique_ptr<Store> inner, std::shared_ptr<std::atomic<bool>> down,
+              std::shared_ptr<Reads> reads = std::make_shared<Reads>())
+      : inner_(std::move(inner)), down_(std::move(down)), reads_(std::move(reads)) {}
 
   SignInResult SignIn(const SignInForm& form, bool mayCreate = true) override { return Guard().SignIn(form, mayCreate); }
-  std::optional<User> FindUser(AccountId id) override { return Guard().FindUser(id); }
+  std::optional<User> FindUser(AccountId id) override {
+    ++reads_->users;
+    return Guard().FindUser(id);
+  }
   std::optional<User> EnsureRobot(const RobotSeed& seed) override { return Guard().EnsureRobot(seed); }
   std::vector<User> Robots() override { return Guard().Robots(); }
   User House() override { return Guard().House(); }
@@ -31,7 +41,10 @@ class FaultyStore final : public Store {
   }
   std::vector<LedgerEntry> RecentLedger(AccountId user, int limit) override { return Guard().RecentLedger(user, limit); }
   LedgerCheck CheckLedger() override { return Guard().CheckLedger(); }
-  LeaderboardPage GetLeaderboard(AccountId user) override { return Guard().GetLeaderboard(user); }
+  LeaderboardPage GetLeaderboard(AccountId user) override {
+    ++reads_->leaderboards;
+    return Guard().GetLeaderboard(user);
+  }
   std::optional<BonusState> Bonus(AccountId user) override { return Guard().Bonus(user); }
   BonusClaim ClaimBonus(AccountId user) override { return Guard().ClaimBonus(user); }
   std::optional<VideoState> Video(AccountId user) override { return Guard().Video(user); }
@@ -47,6 +60,7 @@ class FaultyStore final : public Store {
 
   std::unique_ptr<Store> inner_;
   std::shared_ptr<std::atomic<bool>> down_;
+  std::shared_ptr<Reads> reads_;
 };
 
 }  // namespace server::test

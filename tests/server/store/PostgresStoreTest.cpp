@@ -5,11 +5,13 @@
 #include <gtest/gtest.h>
 
 #include <barrier>
+#include <future>
 #include <boost/asio/executor_work_guard.hpp>
 #include <boost/asio/io_context.hpp>
 #include <thread>
 
 #include "StoreFixture.hpp"
+#include "server/store/PostgresDb.hpp"
 #include "server/store/StoreError.hpp"
 #include "server/store/StoreWorker.hpp"
 
@@ -185,6 +187,32 @@ TEST_F(PostgresStoreTest, TwoServersSigningInTheSameNewGuestMakeOneAccount) {
   EXPECT_EQ(RawInt("SELECT COUNT(*) FROM users WHERE kind = 0"), 20);
   EXPECT_EQ(RawInt("SELECT COUNT(*) FROM ledger WHERE reason = 'start'"), 21) << "20 guests and the house";
   ExpectLedgerSound();
+}
+
+TEST_F(PostgresStoreTest, ASignInThatLostTheRaceForANewAccountRunsAgainAndIsCountedBySqlState) {
+  EXPECT_EQ(store_->Retries().uniqueViolations, 0u);
+  // Another server is making the same new guest, its transaction not yet committed.
+  pg::Db other(Url(), PostgresLimits{});
+  pg::Transaction making(other);
+  other.Exec("INSERT INTO users(login_type, login_key, kind, name, picture, coins, created_at) "
+             "VALUES ('Guest', 'dev-race', 0, 'Bob', '3', 0, 0)");
+  std::future<SignInResult> signIn = std::async(std::launch::async, [&] {
+    return store_->SignIn(SignInForm{"Guest", "dev-race", "Ann", "3"});
+  });
+  // Ours found no such account and now waits on the other's new row.
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  while (RawInt("SELECT COUNT(*) FROM pg_stat_activity WHERE wait_event_type = 'Lock' AND "
+                "datname = current_database()") < 1 &&
+         std::chrono::steady_clock::now() < deadline) {
+  }
+  making.Commit();
+  const SignInResult result = signIn.get();
+  EXPECT_EQ(result.status, SignInStatus::Ok);
+  EXPECT_FALSE(result.created) << "run again, it found the other's account";
+  EXPECT_EQ(RawInt("SELECT COUNT(*) FROM users WHERE login_key = 'dev-race'"), 1);
+  const StoreRetries retries = store_->Retries();
+  EXPECT_EQ(retries.uniqueViolations, 1u);
+  EXPECT_EQ(retries.deadlocks + retries.serialization + retries.exhausted, 0u);
 }
 
 TEST_F(PostgresStoreTest, TheSchemaIsVersionedMigratedOnceAndANewerOneIsRefused) {

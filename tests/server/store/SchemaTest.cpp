@@ -27,6 +27,36 @@ TEST_F(SchemaTest, OpenCreatesTheSchemaInWalModeAndKeepsDataAcrossOpens) {
   sqlite3_close(db);
 }
 
+TEST_F(SchemaTest, AnImageOpensAsAnIndependentCopyInMemory) {
+  const User ann = Guest("dev-ann");
+  auto& file = static_cast<SqliteStore&>(*store_);
+  const std::vector<unsigned char> image = file.Image();
+  auto copy = SqliteStore::OpenImage(image, Settings());
+  EXPECT_EQ(copy->FindUser(ann.id)->coins, 5000);
+  EXPECT_EQ(copy->Grant(ann.id, 50, "copy only", "").coins, 5050);
+  EXPECT_EQ(SqliteStore::OpenImage(image, Settings())->FindUser(ann.id)->coins, 5000) << "each copy starts anew";
+  EXPECT_EQ(Coins(ann.id), 5000) << "the file is untouched";
+  EXPECT_TRUE(copy->CheckLedger().ok);
+}
+
+TEST_F(SchemaTest, RewindBringsEveryTableBackToTheMarkOnTheSameConnection) {
+  const User ann = Guest("dev-ann");
+  auto& store = static_cast<SqliteStore&>(*store_);
+  store.Mark();
+  const User bob = Guest("dev-bob", "Bob");
+  ASSERT_EQ(store.Escrow(MatchStake{"m1", 100, {ann.id, bob.id}, 10}).status, EscrowStatus::Ok);
+  ASSERT_EQ(store.ClaimBonus(ann.id).status, ClaimStatus::Ok);
+  for (int round = 0; round < 2; ++round) {
+    store.Rewind();
+    EXPECT_FALSE(store.FindUser(bob.id).has_value());
+    EXPECT_EQ(Coins(ann.id), 5000);
+    EXPECT_EQ(store.ClaimBonus(ann.id).status, ClaimStatus::Ok) << "the bonus row went too";
+    EXPECT_EQ(Guest("dev-carl", "Carl").id, bob.id) << "ids are handed out as after the mark";
+    EXPECT_EQ(store.Void("m1").status, CloseStatus::UnknownMatch);
+    EXPECT_TRUE(store.CheckLedger().ok);
+  }
+}
+
 TEST_F(SchemaTest, ANewerSchemaIsRefused) {
   store_.reset();
   RawInt("PRAGMA user_version = 99");
