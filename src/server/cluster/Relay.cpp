@@ -3,9 +3,9 @@
 #include "server/cluster/ClusterNode.hpp"
 #include "server/cluster/ClusterWallet.hpp"
 #include "server/cluster/SharedQueue.hpp"
+#include "server/cluster/SharedTables.hpp"
 #include "server/core/GameServer.hpp"
 #include "server/match/Lobby.hpp"
-#include "server/match/MatchPayloads.hpp"
 
 namespace server {
 namespace {
@@ -26,6 +26,15 @@ return 1
 // The maintenance window the cluster runs (Maintenance::Record form; {} for none).
 std::string MaintenanceKey() { return ClusterNode::Key("maintenance"); }
 
+// The users a map of user to node names `nodeId` for (a copy: the caller changes the map).
+std::vector<std::string> UsersOf(const std::map<std::string, std::string>& nodes, const std::string& nodeId) {
+  std::vector<std::string> users;
+  for (const auto& [user, node] : nodes) {
+    if (node == nodeId) users.push_back(user);
+  }
+  return users;
+}
+
 const std::string* TextAt(const Json& message, const char* key) {
   const auto it = message.find(key);
   return it != message.end() && it->is_string() ? &it->get_ref<const std::string&>() : nullptr;
@@ -43,10 +52,22 @@ Relay::Relay(ClusterNode& node, GameServer& game, MatchDesk& lobby, Lobby& match
       wallet_(wallet),
       bets_(std::move(bets)),
       log_(log),
+      tables_(std::make_unique<SharedTables>(node, PrivateTables::kCodeLife)),
       self_(std::make_shared<Relay*>(this)) {
-  queue_.OnRemoteSeat([this](const MatchPlayer& player, const std::string& nodeId) { Seat(player, nodeId); });
-  queue_.OnLateLeave([this](const UserId& user, const std::string& referee) {
-    node_.Post(referee, Json{{"t", "req"}, {"from", node_.Id()}, {"u", user}, {"k", "BL"}, {"d", nullptr}});
+  queue_.OnRemoteSeat([this](const MatchPlayer& player, const std::string& nodeId) { Seat(player.id, nodeId); });
+  queue_.OnLateLeave([this](const UserId& user, const std::string& referee) { PostRequest(referee, user, "BL", nullptr); });
+  tables_->OnRemoteSeat([this](const MatchPlayer& creator, const std::string& nodeId, const std::string& code) {
+    Seat(creator.id, nodeId, Json{{"w", "table"}, {"code", code}});
+  });
+  matchmaker_.UseTableBook(tables_.get());
+  matchmaker_.OnRematchSeats([this](const std::array<MatchPlayer, 2>& players) {
+    for (const MatchPlayer& player : players) {
+      const auto holder = lastHolder_.find(player.id);
+      if (holder == lastHolder_.end()) continue;
+      const std::string nodeId = holder->second;
+      lastHolder_.erase(holder);
+      Seat(player.id, nodeId, Json{{"w", "rematch"}});
+    }
   });
   queue_.NodeOf([this](const UserId& user) {
     const auto holder = holderOf_.find(user);
@@ -58,13 +79,18 @@ Relay::Relay(ClusterNode& node, GameServer& game, MatchDesk& lobby, Lobby& match
       const auto holder = holderOf_.find(user);
       if (holder == holderOf_.end()) continue;
       node_.Post(holder->second, Json{{"t", "end"}, {"from", node_.Id()}, {"u", user}});
+      lastHolder_[user] = holder->second;
       holderOf_.erase(holder);
     }
   });
   node_.SetWatched([this] { return Watched(); });
 }
 
-Relay::~Relay() { *self_ = nullptr; }
+Relay::~Relay() {
+  *self_ = nullptr;
+  matchmaker_.UseTableBook(nullptr);
+  matchmaker_.OnRematchSeats(nullptr);
+}
 
 void Relay::Start() {
   JoinMaintenance();
@@ -76,6 +102,7 @@ void Relay::Start() {
                                  "; bets refunded");
                   }
                   queue_.Purge(id, bets_);
+                  tables_->Purge(id);
                   done(complete);
                 });
               });
@@ -87,6 +114,7 @@ void Relay::BetAccepted(const std::string& userId, std::int64_t bet) { lobby_.Be
 
 bool Relay::WaitForRoom(const MatchPlayer& player, const Json& data) {
   if (refereeOf_.count(player.id) > 0) return false;  // playing on another node
+  LeaveRematch(player.id);
   return lobby_.WaitForRoom(player, data);
 }
 
@@ -110,6 +138,7 @@ bool Relay::Leave(const std::string& userId) {
 }
 
 void Relay::Disconnected(const std::string& userId) {
+  LeaveRematch(userId);
   if (refereeOf_.count(userId) > 0) {
     Forward(userId, "DC", nullptr);
     refereeOf_.erase(userId);
@@ -119,25 +148,15 @@ void Relay::Disconnected(const std::string& userId) {
 }
 
 void Relay::Forward(const std::string& userId, const char* kind, const Json& data) {
+  PostRequest(refereeOf_.at(userId), userId, kind, data);
+}
+
+void Relay::PostRequest(const std::string& referee, const std::string& userId, const char* kind, const Json& data) {
   ++relayed_;
-  node_.Post(refereeOf_.at(userId), Json{{"t", "req"}, {"from", node_.Id()}, {"u", userId}, {"k", kind}, {"d", data}});
+  node_.Post(referee, Json{{"t", "req"}, {"from", node_.Id()}, {"u", userId}, {"k", kind}, {"d", data}});
 }
 
 bool Relay::Engaged(const std::string& userId) const { return refereeOf_.count(userId) > 0 || lobby_.Engaged(userId); }
-
-bool Relay::OpenTable(const MatchPlayer& player, const Json&) {
-  game_.SendToLocalUser(player.id, "FX", payload::TableEnded("", "unavailable"));
-  return false;
-}
-
-bool Relay::JoinTable(const MatchPlayer& player, const Json&) { return OpenTable(player, nullptr); }
-
-bool Relay::Rematch(const std::string& userId) {
-  game_.SendToLocalUser(userId, "RMR", payload::RematchState("unavailable"));
-  return false;
-}
-
-void Relay::Home(const std::string& userId) { lobby_.Home(userId); }
 
 void Relay::SignedIn(const std::string& userId) {
   if (matchmaker_.InMatch(userId)) {
@@ -154,9 +173,8 @@ void Relay::SignedIn(const std::string& userId) {
 
 void Relay::Back(const std::string& userId, const std::string& nodeId) {
   if (!matchmaker_.InMatch(userId)) return;
-  holderOf_[userId] = nodeId;
   // The "seat" first: the node must know the referee before the match's state reaches it.
-  node_.Post(nodeId, Json{{"t", "seat"}, {"from", node_.Id()}, {"u", userId}});
+  Seat(userId, nodeId);
   lobby_.SignedIn(userId);
 }
 
@@ -279,9 +297,12 @@ void Relay::Gone(const std::string& userId) {
                         nullptr);
 }
 
-void Relay::Seat(const MatchPlayer& player, const std::string& nodeId) {
-  holderOf_[player.id] = nodeId;
-  node_.Post(nodeId, Json{{"t", "seat"}, {"from", node_.Id()}, {"u", player.id}});
+void Relay::Seat(const std::string& userId, const std::string& nodeId, Json extra) {
+  holderOf_[userId] = nodeId;
+  lastHolder_.erase(userId);
+  Json message{{"t", "seat"}, {"from", node_.Id()}, {"u", userId}};
+  if (extra.is_object()) message.update(extra);
+  node_.Post(nodeId, message);
 }
 
 // ---- the inbox ----
@@ -327,6 +348,9 @@ void Relay::Message(const Json& message) {
       if (mover && *mover == *user) movesLeft_[*user] = kMovesPerTurn;
     } else if (*event == "RST") {
       movesLeft_.erase(*user);
+      // The result may be answered with "RM" before the match's end reaches this node.
+      const auto referee = refereeOf_.find(*user);
+      if (referee != refereeOf_.end()) lastReferee_[*user] = referee->second;
     }
     game_.SendToLocalUser(*user, *event, *data);
   } else if (*type == "back") {
@@ -337,23 +361,32 @@ void Relay::Message(const Json& message) {
     const auto coins = message.find("c");
     if (coins != message.end() && coins->is_number_integer()) game_.PushLocalBalance(*user, coins->get<std::int64_t>());
   } else if (*type == "seat") {
-    refereeOf_[*user] = *from;
-    queue_.Seated(*user, *from);
+    Seated(*user, *from, TextAt(message, "w"), TextAt(message, "code"));
   } else if (*type == "end") {
     const auto referee = refereeOf_.find(*user);
     if (referee != refereeOf_.end() && referee->second == *from) {
+      // Its "RST" came first and named the node of the rematch offer (a user who went elsewhere
+      // since is not given it back).
       refereeOf_.erase(referee);
       movesLeft_.erase(*user);
     }
   } else if (*type == "req") {
-    // Only the node holding the player speaks for it.
+    // Only the node holding the player speaks for it; after a match here, for its rematch offer.
     const auto holder = holderOf_.find(*user);
+    const auto last = lastHolder_.find(*user);
     const std::string* kind = TextAt(message, "k");
-    if (holder == holderOf_.end() || holder->second != *from || !kind) {
+    const bool holds = holder != holderOf_.end() && holder->second == *from;
+    const bool held = last != lastHolder_.end() && last->second == *from;
+    if (!kind || !(holds || (held && (*kind == "RM" || *kind == "HOME")))) {
       log_.Debug("cluster: request for " + *user + " from node " + *from + " dropped: not its player here");
       return;
     }
-    if (*kind == "MOU") {
+    if (*kind == "RM") {
+      lobby_.Rematch(*user);
+    } else if (*kind == "HOME") {
+      if (held) lastHolder_.erase(last);
+      lobby_.Home(*user);
+    } else if (*kind == "MOU") {
       const auto data = message.find("d");
       if (data != message.end()) lobby_.Move(*user, *data);
     } else if (*kind == "BL") {
@@ -367,23 +400,21 @@ void Relay::Message(const Json& message) {
 }
 
 void Relay::NodeDied(const std::string& nodeId) {
-  std::vector<std::string> stranded;
-  for (const auto& [user, referee] : refereeOf_) {
-    if (referee == nodeId) stranded.push_back(user);
-  }
-  for (const std::string& user : stranded) {
+  for (const std::string& user : UsersOf(refereeOf_, nodeId)) {
     // The match went with its referee (the survivor that clears up refunds it): the client
     // reconnects and finds its balance.
     refereeOf_.erase(user);
     movesLeft_.erase(user);
     game_.DropUser(user);
   }
-  std::vector<std::string> lost;
-  for (const auto& [user, holder] : holderOf_) {
-    if (holder == nodeId) lost.push_back(user);
-  }
   // Players whose socket went with their node lose as on any disconnect.
-  for (const std::string& user : lost) lobby_.Disconnected(user);
+  for (const std::string& user : UsersOf(holderOf_, nodeId)) lobby_.Disconnected(user);
+  std::erase_if(lastReferee_, [&](const auto& entry) { return entry.second == nodeId; });
+  // Their rematch offers go as on their leaving.
+  for (const std::string& user : UsersOf(lastHolder_, nodeId)) {
+    lastHolder_.erase(user);
+    lobby_.Home(user);
+  }
 }
 
 std::vector<std::string> Relay::Watched() const {

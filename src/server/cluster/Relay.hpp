@@ -19,6 +19,7 @@ class ClusterWallet;
 class GameServer;
 class Lobby;
 class SharedQueue;
+class SharedTables;
 struct MatchPlayer;
 
 // The match desk and remote delivery of a cluster node. A match is refereed on the node that
@@ -30,6 +31,10 @@ struct MatchPlayer;
 // maintenance window an operator sets on any node is kept in Redis and run by every node. A player
 // whose seat is kept after a drop may come back through any node: that node asks the others, and
 // the referee's node takes the player on through it.
+//
+// Private tables' codes are the cluster's (SharedTables): the joiner's node pairs and referees,
+// as in the rooms. A rematch of a match refereed here is offered here: a player relayed through
+// another node asks ("RM") and goes home through it, and the rematch is refereed here again.
 //
 // Everything else is the local lobby's, as on a single server.
 class Relay final : public MatchDesk, public RemoteUsers {
@@ -48,9 +53,10 @@ class Relay final : public MatchDesk, public RemoteUsers {
   bool Leave(const std::string& userId) override;
   void Disconnected(const std::string& userId) override;
   bool Engaged(const std::string& userId) const override;
-  // Private tables and rematches are a single server's for now: a cluster answers "unavailable".
   bool OpenTable(const MatchPlayer& player, const nlohmann::ordered_json& data) override;
   bool JoinTable(const MatchPlayer& player, const nlohmann::ordered_json& data) override;
+  bool CancelTable(const std::string& userId) override;
+  // Asked of the node that refereed the match just ended.
   bool Rematch(const std::string& userId) override;
   void Home(const std::string& userId) override;
   // Back into a match whose seat was kept: refereed here, or on the node that answers the "back"
@@ -75,7 +81,18 @@ class Relay final : public MatchDesk, public RemoteUsers {
   void Message(const nlohmann::ordered_json& message);
   void NodeDied(const std::string& nodeId);
   void ToUser(const std::string& userId, nlohmann::ordered_json message);
-  void Seat(const MatchPlayer& player, const std::string& nodeId);
+  // Tells `nodeId` that its player's match is refereed here; `extra` says what seated them
+  // ("w": "table" with its "code", or "rematch"; none for a room).
+  void Seat(const std::string& userId, const std::string& nodeId, nlohmann::ordered_json extra = {});
+  // The "seat" message: `why` and `code` as it carries them (null when it does not).
+  void Seated(const std::string& userId, const std::string& referee, const std::string* why, const std::string* code);
+  // A request of this node's player for the match (or rematch offer) on `referee`.
+  void PostRequest(const std::string& referee, const std::string& userId, const char* kind,
+                   const nlohmann::ordered_json& data);
+  // Before a private table: refused ("busy") while playing on another node.
+  bool ToTables(const std::string& userId);
+  // The user went elsewhere: the rematch offered on another node ends.
+  void LeaveRematch(const std::string& userId);
   // The user signed in again on `nodeId`: when their seat is kept here, they play on through it.
   void Back(const std::string& userId, const std::string& nodeId);
   void Forward(const std::string& userId, const char* kind, const nlohmann::ordered_json& data);
@@ -102,8 +119,15 @@ class Relay final : public MatchDesk, public RemoteUsers {
   std::map<std::string, int> movesLeft_;
   // Players of other nodes in matches refereed here: their node.
   std::map<std::string, std::string> holderOf_;
+  // Users of this node whose last match was refereed elsewhere, until they go elsewhere: that
+  // node, which holds the rematch offer.
+  std::map<std::string, std::string> lastReferee_;
+  // Players of other nodes whose match here just ended, until their node says they went
+  // elsewhere: their node, which may still ask for the rematch.
+  std::map<std::string, std::string> lastHolder_;
   // Messages for users whose node is being looked up, in order.
   std::map<std::string, std::deque<nlohmann::ordered_json>> lookingUp_;
+  std::unique_ptr<SharedTables> tables_;
   std::uint64_t relayed_ = 0;
   std::uint64_t delivered_ = 0;
   std::shared_ptr<Relay*> self_;

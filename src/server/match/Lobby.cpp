@@ -46,9 +46,11 @@ Lobby::Lobby(MatchRules rules, MatchPorts& ports, Timers& timers, std::uint64_t 
                 StartPrivate(std::move(players), bet, [this, code](const UserId& user) {
                   ports_.SendToUser(user, "FX", payload::TableEnded(code, "failed"));
                 });
-              }),
+              },
+              [this](const UserId& user) { Leave(user); }),
       rematch_(ports, timers,
                [this](std::array<MatchPlayer, 2> players, std::int64_t bet) {
+                 if (rematchSeats_) rematchSeats_(players);
                  StartPrivate(std::move(players), bet, [this](const UserId& user) {
                    ports_.SendToUser(user, "RMR", payload::RematchState("failed"));
                  });
@@ -96,7 +98,7 @@ LobbyVerdict Lobby::WaitForRoom(const MatchPlayer& user, const nlohmann::ordered
     Ignore("WR", user.id, "bet " + std::to_string(bet) + " was not accepted");
     return LobbyVerdict::Ignored;
   }
-  if (Queued(user.id) || InMatch(user.id)) {
+  if (!Free(user.id)) {
     Ignore("WR", user.id, "already waiting or playing");
     return LobbyVerdict::Ignored;
   }

@@ -106,6 +106,12 @@ class Lobby {
   // For an outside queue: two seats found (robots included), or a human whose wait is over.
   void StartMatch(std::array<MatchPlayer, 2> players, std::int64_t bet);
   void StartRobotMatch(MatchPlayer human, std::int64_t bet);
+  // Keeps private tables' codes in an outside book (null: the lobby's own). Set before any "FT".
+  void UseTableBook(TableBook* book) { tables_.UseBook(book); }
+  // For an outside book: another node took `code` of this lobby's creator (see PrivateTables).
+  bool TableSeated(const UserId& creator, const std::string& code) { return tables_.Seated(creator, code); }
+  // Told of both players of a rematch just before its escrow (a cluster seats remote players).
+  void OnRematchSeats(std::function<void(const std::array<MatchPlayer, 2>&)> seats) { rematchSeats_ = std::move(seats); }
 
   // While closed (maintenance) no match starts: the queues are emptied and "WR" is ignored.
   // Running matches play on.
@@ -139,7 +145,7 @@ class Lobby {
   // A signed-in human while the lobby is open (else told or dropped, and false).
   bool AdmitToTable(std::string_view what, const MatchPlayer& user);
   // Not waiting, playing, or being paired.
-  bool Free(const UserId& user) const { return !Queued(user) && !InMatch(user); }
+  bool Free(const UserId& user) const { return !Queued(user) && !InMatch(user) && !tables_.Joining(user); }
   void EscrowDone(std::uint64_t pairingId, const EscrowResult& result);
   void Enqueue(const MatchPlayer& user, std::int64_t bet, bool front, Timers::Duration robotWait);
   bool RemoveFromQueue(const UserId& user);
@@ -160,6 +166,7 @@ class Lobby {
   MatchCloser closer_;
   PrivateTables tables_;
   Rematch rematch_;
+  std::function<void(const std::array<MatchPlayer, 2>&)> rematchSeats_;
 
   std::unordered_map<UserId, std::int64_t> acceptedBets_;
   std::map<std::int64_t, std::deque<std::unique_ptr<Waiting>>> queues_;

@@ -70,8 +70,6 @@ LobbyVerdict Lobby::JoinTable(const MatchPlayer& user, const nlohmann::ordered_j
     return LobbyVerdict::Ignored;
   }
   if (!tables_.Join(user, data)) return LobbyVerdict::Ignored;
-  // Seated at a friend's table: one's own open table is no longer waited at.
-  tables_.Gone(user.id);
   rematch_.Withdraw(user.id);
   return LobbyVerdict::Taken;
 }

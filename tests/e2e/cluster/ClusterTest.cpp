@@ -1,6 +1,7 @@
 // A cluster of three sos-server nodes on one Redis and one store, behind haproxy: players on
 // different nodes meet in one match, a crowd spread over the nodes is paired once each, and a node
-// killed mid-load has its matches refunded once while the others play on.
+// killed mid-load has its matches refunded once (and its private tables ended) while the others
+// play on.
 
 #include <csignal>
 #include <map>
@@ -237,12 +238,19 @@ TEST_F(ClusterTest, ANodeKilledMidLoadHasItsMatchesRefundedOnceAndTheOthersPlayO
   sos::bench::GameLoadResult during;
   std::thread load([&] { during = Load(60, 7s, "kill"); });
   const bool busy = WaitForLogs([&] { return Started(victim).size() >= 5; }, 10s);
+  // A private table open on the victim: it ends with its node.
+  auto host = std::make_unique<RawPlayer>(Node(victim).Url(), "kill-host");
+  host->Send("FT", {{"coins", 100}});
+  const bool opened = host->WaitFor("FTR", 10s);
+  const std::string code = opened ? (*host->Last("FTR"))["code"].get<std::string>() : "";
   // Where the survivors' logs were when the node died.
   const std::size_t killedAt[kNodes] = {NodeLog(0).size(), 0, NodeLog(2).size()};
   Node(victim).Signal(SIGKILL);
   ASSERT_TRUE(busy) << "the victim never got busy";
   ASSERT_TRUE(Node(victim).Wait(5s) == std::nullopt);  // died by the signal
   load.join();
+  host.reset();
+  ASSERT_TRUE(opened) << "no table opened on the victim" << NodeTroubles();
   EXPECT_GT(during.moves, 0u);
 
   const std::string cleared = "cluster: node " + NodeId(victim) + " cleared";
@@ -256,6 +264,10 @@ TEST_F(ClusterTest, ANodeKilledMidLoadHasItsMatchesRefundedOnceAndTheOthersPlayO
                 LogLines(2, "clearing up after node " + NodeId(victim)).size(),
             1u);
   ExpectLedgerSettled();
+  RawPlayer friendly(Node(0).Url(), "kill-friend");
+  friendly.Send("FJ", {{"code", code}});
+  ASSERT_TRUE(friendly.WaitFor("FX", 10s)) << NodeTroubles();
+  EXPECT_EQ((*friendly.Last("FX"))["why"], "cancelled") << "a dead node's code was still good";
 
   // Each player of a match the dead node left open got both bets' worth back once: one refund
   // row for that match, and no payout.

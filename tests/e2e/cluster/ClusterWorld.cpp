@@ -63,6 +63,10 @@ bool RawPlayer::WaitForCount(const std::string& event, std::size_t count, std::c
   return sos::test::RunUntil(io_, [&] { return Count(event) >= count; }, timeout);
 }
 
+bool RawPlayer::WaitUntil(const std::function<bool()>& done, std::chrono::milliseconds timeout) {
+  return sos::test::RunUntil(io_, done, timeout);
+}
+
 std::size_t RawPlayer::Count(const std::string& event) const {
   return static_cast<std::size_t>(
       std::count_if(received_.begin(), received_.end(), [&](const auto& message) { return message.first == event; }));

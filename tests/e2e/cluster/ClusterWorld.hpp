@@ -42,6 +42,8 @@ class RawPlayer {
   // Runs the socket until the `count`-th `event` has arrived; whether it did.
   bool WaitForCount(const std::string& event, std::size_t count, std::chrono::milliseconds timeout);
   std::size_t Count(const std::string& event) const;
+  // Runs the socket until `done` holds; whether it did.
+  bool WaitUntil(const std::function<bool()>& done, std::chrono::milliseconds timeout);
   // Sends one request as the client does: "req" with the envelope as text.
   void Send(const std::string& event, const nlohmann::ordered_json& data);
   // Runs the socket until the server closes it; whether it did.

@@ -14,23 +14,14 @@
 #include <boost/asio/io_context.hpp>
 #include <boost/asio/post.hpp>
 
-#include "TempDir.hpp"
-#include "server/cluster/ClusterNode.hpp"
-#include "server/cluster/RedisClient.hpp"
+#include "TwoNodes.hpp"
 #include "server/core/ServerConfig.hpp"
-#include "server/cluster/SharedQueue.hpp"
-#include "server/match/Lobby.hpp"
-#include "server/match/SimulatedTimers.hpp"
-#include "support/FakePorts.hpp"
 #include "support/IoWait.hpp"
 #include "support/LoopbackPort.hpp"
-#include "support/RedisInstance.hpp"
 
 namespace {
 
-using namespace std::chrono_literals;
-using server::RedisClient;
-using server::RedisReply;
+using namespace clustertest;
 
 TEST(RedisAddressTest, ReadsTheFormsAndRefusesTheRest) {
   struct Case {
@@ -79,25 +70,6 @@ TEST(RedisAddressTest, KeepsTheCredentialsAndNeverShowsThePassword) {
   for (const auto& [url, shown] : masks) EXPECT_EQ(server::MaskRedisUrl(url), shown) << url;
 }
 
-class RedisClientTest : public ::testing::Test {
- protected:
-  void SetUp() override { ASSERT_TRUE(redis_.WaitReady(10s)) << redis_.Error(); }
-
-  std::unique_ptr<RedisClient> Client(std::uint16_t port, std::chrono::milliseconds deadline = 1000ms) {
-    server::RedisAddress address;
-    address.port = port;
-    auto client = std::make_unique<RedisClient>(address, deadline, [this](std::function<void()> fn) {
-      boost::asio::post(io_, std::move(fn));
-    });
-    client->SetLog([this](std::string_view line) { logged_.emplace_back(line); });
-    return client;
-  }
-
-  server::contract::TempDir root_;
-  sos::test::RedisInstance redis_{root_.Path() / "redis"};
-  boost::asio::io_context io_;
-  std::vector<std::string> logged_;
-};
 
 TEST_F(RedisClientTest, RepliesComeBackInOrderOnTheGameThread) {
   auto client = Client(redis_.Port());
@@ -175,64 +147,6 @@ TEST_F(RedisClientTest, APasswordProtectedRedisAnswersOnlyWithThePassword) {
   EXPECT_EQ(lines[0].find("nope"), std::string::npos) << "the password was logged";
   EXPECT_EQ(client("redis://:s3cret@" + base)->Call({"SET", "k", "v"}).text, "OK");
 }
-
-// Two nodes with a lobby each over one Redis; the escrows the lobbies ask for show who was paired.
-class SharedQueueTest : public RedisClientTest {
- protected:
-  struct Side {
-    Side(boost::asio::io_context& io, server::SimulatedTimers& timers, std::uint16_t port, const std::string& id,
-         const server::ServerLog& log)
-        : ports(timers),
-          node(io, timers, Address(port), id, id, log),
-          lobby(server::MatchRules{}, ports, timers, 7),
-          queue(node, lobby, timers, server::Timers::Duration(10'000)) {
-      lobby.UseQueue(&queue);
-    }
-    static server::RedisAddress Address(std::uint16_t port) {
-      server::RedisAddress address;
-      address.port = port;
-      return address;
-    }
-    matchtest::FakePorts ports;
-    server::ClusterNode node;
-    server::Lobby lobby;
-    server::SharedQueue queue;
-  };
-
-  void SetUp() override {
-    RedisClientTest::SetUp();
-    a_ = std::make_unique<Side>(io_, timers_, redis_.Port(), "a", log_);
-    b_ = std::make_unique<Side>(io_, timers_, redis_.Port(), "b", log_);
-  }
-  void TearDown() override {
-    a_.reset();
-    b_.reset();
-  }
-
-  static server::MatchPlayer Player(int n) {
-    server::MatchPlayer player;
-    player.id = std::to_string(n);
-    player.name = "p" + std::to_string(n);
-    player.picture = "1";
-    player.socketId = "s" + std::to_string(n);
-    player.coins = 5000;
-    return player;
-  }
-  // Every command either node sent is through, and its reply handled.
-  void Settle() {
-    for (Side* side : {a_.get(), b_.get()}) {
-      ASSERT_EQ(side->node.Redis().Call({"PING"}).text, "PONG");
-    }
-    io_.poll();
-    io_.restart();
-  }
-  std::size_t Escrows() const { return a_->ports.escrows.size() + b_->ports.escrows.size(); }
-
-  server::SimulatedTimers timers_;
-  server::ServerLog log_;
-  std::unique_ptr<Side> a_;
-  std::unique_ptr<Side> b_;
-};
 
 TEST_F(SharedQueueTest, PlayersJoiningOnTwoNodesAtOnceArePairedOnceEach) {
   constexpr int kPlayers = 60;

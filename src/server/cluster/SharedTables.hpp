@@ -1,0 +1,57 @@
+#pragma once
+
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "server/match/TableBook.hpp"
+
+namespace server {
+
+class ClusterNode;
+
+// The private tables' codes of a whole cluster, in Redis: a code opened on one node is taken
+// through any other. Each code is one hash that a Lua script stores, takes or ends, so a code is
+// given out once and taken once however many nodes try it at the same moment. An ended code
+// keeps a marker saying how it ended for as long as it could have lived (a later try is told why,
+// and the code is not given out again meanwhile). Each node lists the codes it opened, so the
+// node that clears up after a dead node ends them ("cancelled"), as its waiting tickets go; until
+// then a try of such a code finds its node's lease gone and ends it the same way.
+//
+// As in the rooms, the node whose player arrives second (the joiner's) pairs the two and
+// referees; the creator's node learns of it through the "seat" message (RemoteSeat).
+//
+// Not the rules of a table, nor its expiry: the creator's node ends it at its time (its
+// PrivateTables' clock), so the simulated clock of a test runs it too. The key's own life in Redis
+// is only a backstop for a code nobody ended.
+class SharedTables final : public TableBook {
+ public:
+  // Called before a match with the creator of another node starts here.
+  using RemoteSeat = std::function<void(const MatchPlayer& creator, const std::string& nodeId, const std::string& code)>;
+
+  SharedTables(ClusterNode& node, std::chrono::milliseconds life);
+  ~SharedTables() override;
+
+  void OnRemoteSeat(RemoteSeat seat) { remoteSeat_ = std::move(seat); }
+
+  void Put(const std::string& code, const MatchPlayer& creator, std::int64_t bet,
+           std::function<void(Stored)> done) override;
+  void Take(const std::string& code, const MatchPlayer& joiner, std::function<void(Taken)> done) override;
+  void End(const std::string& code, const UserId& creator, const std::string& why,
+           std::function<void(bool ended)> done) override;
+
+  // Ends every code a dead node had open.
+  void Purge(const std::string& nodeId);
+
+  static std::string TableKey(const std::string& code);
+  static std::string NodeTablesKey(const std::string& nodeId);
+
+ private:
+  ClusterNode& node_;
+  std::chrono::milliseconds life_;
+  RemoteSeat remoteSeat_;
+  std::shared_ptr<SharedTables*> self_;
+};
+
+}  // namespace server
