@@ -64,6 +64,25 @@ TEST_F(GameServerTest, BadRequestsAreIgnoredCountedAndHarmNobody) {
   EXPECT_FALSE(SignIn(*bad, "dev-1").empty());
 }
 
+// The configured size is the limit of the request's text: exactly that is read, one byte more is not.
+TEST_F(GameServerTest, ARequestOfTheConfiguredSizeIsReadAndOneByteMoreIsRefused) {
+  config.maxPayload = 512;
+  Start();
+  auto client = Connect();
+  auto versionCheck = [](std::size_t size) {
+    const std::string head = R"({"en":"VC","data":{"cv":"1.2","ne":"","pad":")";
+    const std::string tail = R"("}})";
+    return head + std::string(size - head.size() - tail.size(), 'x') + tail;
+  };
+  client->manager.Emit("req", versionCheck(512));
+  ASSERT_TRUE(Wait([&] { return client->Of("VCR").size() == 1; })) << "a request of exactly the limit went unanswered";
+  client->manager.Emit("req", versionCheck(513));
+  Settle(*client);
+  EXPECT_EQ(client->Of("VCR").size(), 2u) << "the request one byte over the limit was answered";
+  EXPECT_EQ(game->ServerMetrics().Refusals("", Refusal::Oversize), 1u);
+  EXPECT_FALSE(client->dropped);
+}
+
 TEST_F(GameServerTest, VersionCheckFollowsThePolicyAndEchoesTheTag) {
   Start();
   auto client = Connect();

@@ -53,6 +53,28 @@ TEST(RequestParser, ReadsEveryShapeDefensively) {
   }
 }
 
+// A text of exactly the limit is read; one byte more is refused unread, whatever the limit.
+TEST(RequestParser, TakesATextOfExactlyTheLimitAndRefusesOneByteMore) {
+  const std::string head = R"({"en":"LB","data":")";
+  const std::string tail = R"("})";
+  for (const std::size_t limit : {std::size_t{64}, std::size_t{16 * 1024}}) {
+    SCOPED_TRACE(limit);
+    const std::string atLimit = head + std::string(limit - head.size() - tail.size(), 'x') + tail;
+    ASSERT_EQ(atLimit.size(), limit);
+    const ParseOutcome taken = ParseRequest({Json(atLimit)}, limit);
+    const auto* request = std::get_if<ParsedRequest>(&taken);
+    ASSERT_NE(request, nullptr) << "a text of exactly the limit was refused";
+    EXPECT_EQ(request->event, "LB");
+
+    const std::string over = head + std::string(limit - head.size() - tail.size() + 1, 'x') + tail;
+    const ParseOutcome refused = ParseRequest({Json(over)}, limit);
+    const auto* rejected = std::get_if<RequestRejected>(&refused);
+    ASSERT_NE(rejected, nullptr) << "a text one byte over the limit was taken";
+    EXPECT_EQ(RefusalName(rejected->refusal), RefusalName(Refusal::Oversize));
+    EXPECT_EQ(rejected->event, "") << "an oversize text is not read for its event";
+  }
+}
+
 TEST(RequestParser, KeepsTheObjectPayloadAndDropsTheOthers) {
   const auto mou = std::get<ParsedRequest>(ParseRequest({Json(R"({"en":"MOU","data":{"cellIndex":"[3,4]","cellType":"S"}})")}, 1024));
   EXPECT_EQ(mou.data, Json::parse(R"({"cellIndex":"[3,4]","cellType":"S"})"));
