@@ -113,6 +113,10 @@ void StoreWorker::Report(std::string_view what) {
   Write("store unavailable: " + std::string(what) + "; refusing what needs the store until it works again");
 }
 
+void StoreWorker::ReportFault(std::string_view what) {
+  Write("store job failed: " + std::string(what) + "; that job only, the store is not out");
+}
+
 void StoreWorker::Worked() {
   if (available_.load()) {
     return;

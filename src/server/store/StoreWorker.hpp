@@ -18,6 +18,7 @@
 #include <utility>
 
 #include "server/store/Store.hpp"
+#include "server/store/StoreError.hpp"
 
 namespace boost::asio {
 class io_context;
@@ -158,14 +159,18 @@ class StoreWorker {
 
   template <class R>
   std::optional<R> RunGuarded(std::function<R(Store&)>& job, Store& store) {
+    // A StoreError is the store failing (an outage, reported once until a job works again);
+    // anything else is a fault of that one job, told each time and costing that job only.
     try {
       R result = job(store);
       Worked();
       return result;
-    } catch (const std::exception& e) {
+    } catch (const StoreError& e) {
       Report(e.what());
+    } catch (const std::exception& e) {
+      ReportFault(e.what());
     } catch (...) {
-      Report("unknown error");
+      ReportFault("an exception of an unknown type");
     }
     if constexpr (std::is_default_constructible_v<R>) {
       return R{};
@@ -181,6 +186,7 @@ class StoreWorker {
   std::string Refused(std::size_t waiting);
   // Both run on the worker's thread only.
   void Report(std::string_view what);
+  void ReportFault(std::string_view what);
   void Worked();
   void Write(const std::string& line);
   // The next job to run, writes first; empty when none waits. Under mutex_.

@@ -3,6 +3,7 @@
 #include <boost/asio/executor_work_guard.hpp>
 #include <boost/asio/io_context.hpp>
 #include <future>
+#include <stdexcept>
 #include <thread>
 
 #include "StoreFixture.hpp"
@@ -14,6 +15,7 @@ namespace {
 
 // Runs the io_context until `count` completions have arrived, with a deadline.
 bool RunCompletions(boost::asio::io_context& io, const int& arrived, int count) {
+  io.restart();  // an earlier call ran it out of work, which stops it
   auto guard = boost::asio::make_work_guard(io);
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
   while (arrived < count && std::chrono::steady_clock::now() < deadline) {
@@ -71,6 +73,45 @@ TEST_F(StoreWorkerTest, AFailingJobCompletesAsFailedAndIsLogged) {
   ASSERT_EQ(log.size(), 1u);
   EXPECT_NE(log[0].find("disk I/O error"), std::string::npos);
   EXPECT_THROW(worker.Call<int>([](Store&) -> int { throw StoreError("gone"); }), StoreError);
+}
+
+// A fault in one job (not the store's own error) fails that job, is told every time, and leaves the
+// store in service; the store's own error is an outage, told once until a job works again.
+TEST_F(StoreWorkerTest, AFaultInOneJobIsToldEachTimeAndIsNoOutage) {
+  boost::asio::io_context io;
+  const AccountId ann = Guest("dev-ann").id;
+  StoreWorker worker(std::move(store_), io);
+  std::vector<std::string> log;
+  worker.SetLog([&](std::string_view line) { log.emplace_back(line); });
+
+  int arrived = 0;
+  std::vector<EscrowStatus> statuses;
+  const auto done = [&](EscrowReceipt result) {
+    statuses.push_back(result.status);
+    ++arrived;
+  };
+  for (int i = 0; i < 2; ++i) {
+    worker.Post<EscrowReceipt>([](Store&) -> EscrowReceipt { throw std::out_of_range("map::at"); }, done);
+  }
+  ASSERT_TRUE(RunCompletions(io, arrived, 2));
+  EXPECT_EQ(statuses, (std::vector<EscrowStatus>{EscrowStatus::Failed, EscrowStatus::Failed}));
+  ASSERT_EQ(log.size(), 2u) << "each fault is told";
+  EXPECT_NE(log[0].find("store job failed: map::at"), std::string::npos) << log[0];
+  EXPECT_TRUE(worker.Available()) << "a fault of one job is no outage";
+
+  int granted = 0;
+  worker.Post<GrantResult>([&](Store& store) { return store.Grant(ann, 5, "step", ""); },
+                           [&](GrantResult) { ++granted; });
+  ASSERT_TRUE(RunCompletions(io, granted, 1));
+  EXPECT_EQ(log.size(), 2u) << "no recovery line: the store never went out";
+
+  for (int i = 0; i < 2; ++i) {
+    worker.Post<EscrowReceipt>([](Store&) -> EscrowReceipt { throw StoreError("disk I/O error"); }, done);
+  }
+  ASSERT_TRUE(RunCompletions(io, arrived, 4));
+  EXPECT_FALSE(worker.Available());
+  ASSERT_EQ(log.size(), 3u) << "an outage is told once";
+  EXPECT_NE(log[2].find("store unavailable: disk I/O error"), std::string::npos) << log[2];
 }
 
 TEST_F(StoreWorkerTest, DestroyingTheWorkerFinishesPostedJobs) {
