@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "engine/res/Sprite.hpp"
+#include "engine/scene/Camera.hpp"
 #include "engine/scene/RectTransform.hpp"
 #include "engine/scene/Scene.hpp"
 #include "engine/scene/ScreenView.hpp"
@@ -42,6 +43,26 @@ std::vector<const SpriteRenderer*> DrawOrder::WorldSprites(const Scene& scene) {
     return a->Owner().Serial() < b->Owner().Serial();
   });
   return sprites;
+}
+
+std::optional<DrawOrder::SpriteBox> DrawOrder::SpriteBoxOf(const SpriteRenderer& renderer, const Camera& camera,
+                                                           Vec2 screen, float pixelsPerUnit) {
+  const Sprite* sprite = renderer.GetSprite();
+  if (!sprite) return std::nullopt;
+  const Transform& transform = renderer.Owner().transform;
+  const Vec3 scale = transform.LossyScale();
+  const Vec2 size = sprite->Size();
+  const float width = size.x * std::abs(scale.x) * pixelsPerUnit;
+  const float height = size.y * std::abs(scale.y) * pixelsPerUnit;
+  if (width <= 0.f || height <= 0.f) return std::nullopt;
+  const Vec2 lowerLeft = camera.WorldToScreen(transform.Position(), screen);
+  const Vec2 centre{lowerLeft.x, screen.y - lowerLeft.y};
+  return SpriteBox{sprite,
+                   {centre.x - width / 2.f, centre.y - height / 2.f, width, height},
+                   centre,
+                   transform.Rotation(),
+                   renderer.flipX != (scale.x < 0.f),
+                   renderer.flipY != (scale.y < 0.f)};
 }
 
 std::vector<std::pair<const GameObject*, const Canvas*>> DrawOrder::Canvases(const Scene& scene) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -8,6 +9,7 @@
 
 namespace engine {
 
+class Camera;
 class Canvas;
 class GameObject;
 class InputField;
@@ -26,6 +28,19 @@ class DrawOrder {
  public:
   // Enabled and visible world sprites, back to front.
   static std::vector<const SpriteRenderer*> WorldSprites(const Scene& scene);
+  // Where a world sprite lies on the screen, in pixels with the origin at the upper left (as both
+  // drawing APIs count): its box, the centre it turns about, its turn in the engine's degrees
+  // (counter-clockwise) and its mirroring. Nothing for a sprite with no picture or no area.
+  struct SpriteBox {
+    const Sprite* sprite = nullptr;
+    Rect box;
+    Vec2 centre;
+    float rotation = 0.f;
+    bool flipX = false;
+    bool flipY = false;
+  };
+  static std::optional<SpriteBox> SpriteBoxOf(const SpriteRenderer& renderer, const Camera& camera, Vec2 screen,
+                                              float pixelsPerUnit);
   // Active root canvases, back to front.
   static std::vector<std::pair<const GameObject*, const Canvas*>> Canvases(const Scene& scene);
 

@@ -63,25 +63,19 @@ void Renderer::DrawWorld(const engine::Scene& scene, engine::Vec2 screen) {
   if (pixelsPerUnit <= 0.f) return;
   SetClip(camera->ViewRect(screen), screen);
   for (const engine::SpriteRenderer* renderer : sprites) {
-    const engine::Sprite* sprite = renderer->GetSprite();
-    if (!sprite) continue;
-    const engine::Transform& transform = renderer->Owner().transform;
-    const engine::Vec3 scale = transform.LossyScale();
-    const engine::Vec2 size = sprite->Size();
-    const float width = size.x * std::abs(scale.x) * pixelsPerUnit;
-    const float height = size.y * std::abs(scale.y) * pixelsPerUnit;
-    if (width <= 0.f || height <= 0.f) continue;
-    const TextureCache::Entry texture = textures_.Get(*sprite, {width, height});
+    const auto placed = engine::DrawOrder::SpriteBoxOf(*renderer, *camera, screen, pixelsPerUnit);
+    if (!placed) continue;
+    const engine::Rect& box = placed->box;
+    const TextureCache::Entry texture = textures_.Get(*placed->sprite, {box.width, box.height});
     if (!texture.texture) continue;
-    const engine::Vec2 centre = camera->WorldToScreen(transform.Position(), screen);
-    const SDL_FRect target{centre.x - width / 2.f, screen.y - centre.y - height / 2.f, width, height};
+    const SDL_FRect target{box.x, box.y, box.width, box.height};
     int flip = SDL_FLIP_NONE;
-    if (renderer->flipX != (scale.x < 0.f)) flip |= SDL_FLIP_HORIZONTAL;
-    if (renderer->flipY != (scale.y < 0.f)) flip |= SDL_FLIP_VERTICAL;
+    if (placed->flipX) flip |= SDL_FLIP_HORIZONTAL;
+    if (placed->flipY) flip |= SDL_FLIP_VERTICAL;
     SDL_SetTextureColorMod(texture.texture, Byte(renderer->color.r), Byte(renderer->color.g), Byte(renderer->color.b));
     SDL_SetTextureAlphaMod(texture.texture, Byte(renderer->color.a));
     // The engine turns counter-clockwise for positive angles; SDL turns clockwise.
-    SDL_RenderCopyExF(renderer_, texture.texture, nullptr, &target, -transform.Rotation(), nullptr,
+    SDL_RenderCopyExF(renderer_, texture.texture, nullptr, &target, -placed->rotation, nullptr,
                       static_cast<SDL_RendererFlip>(flip));
   }
 }

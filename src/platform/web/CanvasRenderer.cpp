@@ -72,22 +72,14 @@ void CanvasRenderer::DrawWorld(const engine::Scene& scene, engine::Vec2 screen) 
   if (pixelsPerUnit <= 0.f) return;
   Clip(camera->ViewRect(screen), screen);
   for (const engine::SpriteRenderer* renderer : sprites) {
-    const engine::Sprite* sprite = renderer->GetSprite();
-    if (!sprite) continue;
-    const engine::Transform& transform = renderer->Owner().transform;
-    const engine::Vec3 scale = transform.LossyScale();
-    const engine::Vec2 size = sprite->Size();
-    const float width = size.x * std::abs(scale.x) * pixelsPerUnit;
-    const float height = size.y * std::abs(scale.y) * pixelsPerUnit;
-    if (width <= 0.f || height <= 0.f) continue;
-    const engine::Vec2 centre = camera->WorldToScreen(transform.Position(), screen);
-    const float top = screen.y - centre.y;
-    const bool flipX = renderer->flipX != (scale.x < 0.f);
-    const bool flipY = renderer->flipY != (scale.y < 0.f);
+    const auto placed = engine::DrawOrder::SpriteBoxOf(*renderer, *camera, screen, pixelsPerUnit);
+    if (!placed) continue;
+    const engine::Rect& box = placed->box;
     // The engine turns counter-clockwise for positive angles; the canvas turns clockwise.
-    const int drawn = sosw_draw(sprite->file.c_str(), centre.x - width / 2.f, top - height / 2.f, width, height,
-                                -transform.Rotation() * kDegrees, centre.x, top, flipX, flipY, Unit(renderer->color.r),
-                                Unit(renderer->color.g), Unit(renderer->color.b), Unit(renderer->color.a), nullptr, 0);
+    const int drawn = sosw_draw(placed->sprite->file.c_str(), box.x, box.y, box.width, box.height,
+                                -placed->rotation * kDegrees, placed->centre.x, placed->centre.y, placed->flipX,
+                                placed->flipY, Unit(renderer->color.r), Unit(renderer->color.g), Unit(renderer->color.b),
+                                Unit(renderer->color.a), nullptr, 0);
     complete_ = complete_ && drawn != 0;
   }
 }
