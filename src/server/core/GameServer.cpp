@@ -704,8 +704,8 @@ void GameServer::Bet(Session& session, const Json& data) {
 void GameServer::Answer(Session& session, const ParsedRequest& request) {
   const std::string socketId = session.socket.Id();
   const std::string& event = request.event;
-  // Empty for a profile asked for before sign-in: profiles are public.
-  const std::string userId = session.account ? session.account->userId : "";
+  // Every row served here needs a sign-in.
+  const std::string userId = session.account->userId;
   std::string profileId;
   if (event == "DUP") {
     const auto id = request.data.find("UserId");
@@ -715,14 +715,13 @@ void GameServer::Answer(Session& session, const ParsedRequest& request) {
     }
     profileId = id->get<std::string>();
   }
-  // The reads the store serves many of: past the user's (or, before a sign-in, the socket's) or the
-  // address's budget, answered as a store outage is.
-  const std::string reader = userId.empty() ? "socket " + socketId : userId;
-  const bool overBudget = event != "CC" && !readBudget_.Take(reader, session.address, now_());
+  // The reads the store serves many of: past the user's or the address's budget, answered as a
+  // store outage is.
+  const bool overBudget = event != "CC" && !readBudget_.Take(userId, session.address, now_());
   if (overBudget) {
     metrics_.CountRefusal(event, Refusal::OverBudget);
-    log_.Debug("socket " + socketId + ": request " + event + " over the read budget of " + reader + " or address " +
-               session.address);
+    log_.Debug("socket " + socketId + ": request " + event + " over the read budget of user " + userId +
+               " or address " + session.address);
   } else {
     metrics_.CountRequest(event);
   }
@@ -750,13 +749,13 @@ void GameServer::Answer(Session& session, const ParsedRequest& request) {
     read([&](Handler handle) { accounts_.Leaderboard(userId, std::move(handle)); }, reply("LBR"));
   } else if (event == "DUP") {
     read([&](Handler handle) { accounts_.Profile(profileId, std::move(handle)); },
-         [weak, socketId, profileId](std::optional<Json> data) {
+         [weak, socketId, profileId, overBudget](std::optional<Json> data) {
       auto self = weak.lock();
       if (!self || !*self) return;
       GameServer& me = **self;
       Session* landed = me.Landed(socketId);
       if (!landed) return;
-      if (!data) {
+      if (!data && !overBudget) {  // an over-budget read is counted as that already
         me.metrics_.CountRefusal("DUP", Refusal::BadData);
         me.log_.Debug("socket " + socketId + ": no profile of user " + profileId + " to show");
       }

@@ -272,6 +272,7 @@ TEST_F(GameServerTest, StoreReadsPastTheUsersOrTheAddressesBudgetAreRefusedCount
   const Metrics& m = game->ServerMetrics();
   EXPECT_EQ(m.Refusals("LB", Refusal::OverBudget), 2u);
   EXPECT_EQ(m.Refusals("DUP", Refusal::OverBudget), 1u);
+  EXPECT_EQ(m.Refusals("DUP", Refusal::BadData), 0u) << "counted once, as over the budget";
   EXPECT_FALSE(ann->dropped);
   EXPECT_FALSE(bob->dropped);
   // Neither a bet nor the daily bonus is a budgeted read.
