@@ -62,8 +62,16 @@ function(sos_precompile target kind)
   if(NOT kind STREQUAL "std")
     target_link_libraries(${target} PRIVATE nlohmann_json::nlohmann_json sos_json_templates)
   endif()
-  # The browser build compiles each file once, in Release: no precompiled headers there.
+  # The browser build (emscripten's clang): each target its own precompiled standard headers and
+  # nlohmann-json, parsed once per target instead of once per file (a fifth of that build's
+  # compile time). Asio and Beast stay out (the browser build has no Beast), and so does
+  # BasicJson.hpp: the browser's files keep compiling the json code they use, inlined as before.
   if(SOS_PLATFORM STREQUAL "web")
+    set(web_headers ${SOS_PCH_STD_HEADERS})
+    if(NOT kind STREQUAL "std")
+      list(APPEND web_headers <nlohmann/json.hpp>)
+    endif()
+    target_precompile_headers(${target} PRIVATE ${web_headers})
     return()
   endif()
   if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
