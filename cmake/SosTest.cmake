@@ -112,6 +112,43 @@ function(sos_test_link_options name)
   endif()
 endfunction()
 
+# A test program is compiled as a unity build: its files in batches of eight, each batch one
+# translation unit, so the headers, the templates they instantiate (GoogleTest's, Beast's) and
+# their sanitizer instrumentation are compiled once per batch instead of once per file (the test
+# programs' compile takes half the time or less). Files that cannot share a translation unit
+# (names at file scope that another file of the same program also defines) are listed in
+# SOS_UNITY_ALONE, relative to the project's folder, and compiled on their own.
+option(SOS_UNITY_BUILD "Compile each test program in batches of files (a unity build)" ON)
+set(SOS_UNITY_ALONE
+  bench/EchoLoad.cpp
+  tests/e2e/TwoClientsTest.cpp
+  tests/engine/scene/ScreenViewTest.cpp
+  tests/game/board/ScoringTest.cpp
+  tests/game/present/AudioManagerTest.cpp
+  tests/game/present/GeneralSharingTest.cpp
+  tests/game/present/MoveButtonTest.cpp
+  tests/game/present/RewardTimerTest.cpp
+  tests/game/present/WingAnimTest.cpp
+  tests/game/services/VideoFlowTest.cpp
+  tests/rules/LineSearchTest.cpp
+  tests/sio/server/EventTest.cpp
+  tests/sio/server/HandshakeTest.cpp
+  tests/sio/server/PeerInputTest.cpp)
+
+function(sos_test_unity name)
+  if(NOT SOS_UNITY_BUILD)
+    return()
+  endif()
+  set_target_properties(${name} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 8)
+  foreach(source IN LISTS ARGN)
+    cmake_path(ABSOLUTE_PATH source BASE_DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR} NORMALIZE OUTPUT_VARIABLE path)
+    cmake_path(RELATIVE_PATH path BASE_DIRECTORY ${PROJECT_SOURCE_DIR})
+    if(path IN_LIST SOS_UNITY_ALONE)
+      set_source_files_properties(${source} PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
+    endif()
+  endforeach()
+endfunction()
+
 function(sos_add_test name)
   cmake_parse_arguments(ARG "TSAN" "LABEL;TIMEOUT;TSAN_FILTER;PCH" "SOURCES;LIBS" ${ARGN})
   if(NOT ARG_LABEL)
@@ -123,6 +160,7 @@ function(sos_add_test name)
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gmock GTest::gtest_main nlohmann_json::nlohmann_json)
   sos_test_link_options(${name})
+  sos_test_unity(${name} ${ARG_SOURCES})
   # The header-only helpers of tests/support ("support/TempDir.hpp") are there for every test.
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/tests)
   # A deferred call reads its arguments when it runs: the name goes in now.
