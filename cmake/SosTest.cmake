@@ -115,11 +115,20 @@ endfunction()
 # A test program is compiled as a unity build: its files in batches of eight, each batch one
 # translation unit, so the headers, the templates they instantiate (GoogleTest's, Beast's) and
 # their sanitizer instrumentation are compiled once per batch instead of once per file (the test
-# programs' compile takes half the time or less). Files that cannot share a translation unit
-# (names at file scope that another file of the same program also defines) are listed in
+# programs' compile takes half the time or less); src/CMakeLists.txt does the same for most product
+# libraries in the sanitizer build. Files that cannot share a translation unit (names at file scope
+# that another file of the same target also defines, or a class of their own holding a member of an
+# anonymous-namespace type, which g++ warns about in an included file) are listed in
 # SOS_UNITY_ALONE, relative to the project's folder, and compiled on their own.
 option(SOS_UNITY_BUILD "Compile each test program in batches of files (a unity build)" ON)
 set(SOS_UNITY_ALONE
+  src/engine/res/Resources.cpp
+  src/server/app/LobbyDesk.cpp
+  src/server/cluster/SharedTables.cpp
+  src/server/core/LogWriter.cpp
+  src/server/store/PostgresStore.cpp
+  src/server/store/SqliteStore.cpp
+  src/sio/codec/Packet.cpp
   bench/EchoLoad.cpp
   tests/e2e/TwoClientsTest.cpp
   tests/engine/scene/ScreenViewTest.cpp
@@ -135,16 +144,19 @@ set(SOS_UNITY_ALONE
   tests/sio/server/HandshakeTest.cpp
   tests/sio/server/PeerInputTest.cpp)
 
-function(sos_test_unity name)
+# sos_unity_build(target): TARGET as a unity build, but for its files in SOS_UNITY_ALONE.
+function(sos_unity_build target)
   if(NOT SOS_UNITY_BUILD)
     return()
   endif()
-  set_target_properties(${name} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 8)
-  foreach(source IN LISTS ARGN)
-    cmake_path(ABSOLUTE_PATH source BASE_DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR} NORMALIZE OUTPUT_VARIABLE path)
-    cmake_path(RELATIVE_PATH path BASE_DIRECTORY ${PROJECT_SOURCE_DIR})
-    if(path IN_LIST SOS_UNITY_ALONE)
-      set_source_files_properties(${source} PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
+  set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 8)
+  get_target_property(dir ${target} SOURCE_DIR)
+  get_target_property(sources ${target} SOURCES)
+  foreach(source IN LISTS sources)
+    cmake_path(ABSOLUTE_PATH source BASE_DIRECTORY ${dir} NORMALIZE OUTPUT_VARIABLE path)
+    cmake_path(RELATIVE_PATH path BASE_DIRECTORY ${PROJECT_SOURCE_DIR} OUTPUT_VARIABLE relative)
+    if(relative IN_LIST SOS_UNITY_ALONE)
+      set_source_files_properties(${path} TARGET_DIRECTORY ${target} PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
     endif()
   endforeach()
 endfunction()
@@ -160,7 +172,7 @@ function(sos_add_test name)
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gmock GTest::gtest_main nlohmann_json::nlohmann_json)
   sos_test_link_options(${name})
-  sos_test_unity(${name} ${ARG_SOURCES})
+  sos_unity_build(${name})
   # The header-only helpers of tests/support ("support/TempDir.hpp") are there for every test.
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/tests)
   # A deferred call reads its arguments when it runs: the name goes in now.
