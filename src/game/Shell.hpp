@@ -80,6 +80,14 @@ class Shell : public engine::Behaviour {
   virtual void WaitForOpponentJoin() = 0;
   virtual void GetRSTData(const nlohmann::ordered_json* data) = 0;
 
+  // ---- Rematch and "Play again" on the online result panel ----
+  virtual void OfferRematch() = 0;      // the result panel has just opened from "RST"
+  virtual void ShowRematchOffer() = 0;  // "RMR": the offer's state (RematchOffer) changed
+  // "PD" / "OUC" are about to be handled: a rematch asked for leaves the result panel for the
+  // match panel / the way home.
+  virtual void RematchPairing() = 0;
+  virtual void RematchRefused() = 0;
+
  protected:
   // The shell that Current() names from now on (the first one created).
   static void Register(Shell* shell);

@@ -130,6 +130,16 @@ void OnlineE2eWorld::ExpectLedgerConsistent() {
   EXPECT_EQ(code, 0) << out;
 }
 
+void TwoGuestsWorld::SetUp() {
+  ASSERT_NO_FATAL_FAILURE(OnlineE2eWorld::SetUp());
+  a = NewClient("a");
+  ASSERT_EQ(SignInAsGuest(*a), HouseRules::kFirstBonus);
+  b = NewClient("b");
+  ASSERT_EQ(SignInAsGuest(*b), HouseRules::kFirstBonus);
+  ASSERT_EQ(userIds_.size(), 2u);
+  ASSERT_NE(userIds_[0], userIds_[1]) << "two installations are two guests";
+}
+
 }  // namespace e2e
 
 namespace e2e {
@@ -191,6 +201,16 @@ bool OnlineE2eWorld::StepUntil(const std::vector<DriveClient*>& clients, const s
     for (DriveClient* client : clients) client->Send("wait #no-such-tag-anywhere 0.03");
   }
   return true;
+}
+
+void OnlineE2eWorld::BothMove(DriveClient& a, DriveClient& b) {
+  DriveClient* mover = MyTurn(a) ? &a : &b;
+  DriveClient* other = mover == &a ? &b : &a;
+  const std::vector<DriveClient*> both{&a, &b};
+  TapCell(*mover, 0, 0, "O");
+  ASSERT_TRUE(StepUntil(both, [&] { return MyTurn(*other); }, 15)) << "the first move was not played";
+  TapCell(*other, 6, 6, "O");
+  ASSERT_TRUE(StepUntil(both, [&] { return MyTurn(*mover); }, 15)) << "the second move was not played";
 }
 
 bool OnlineE2eWorld::PlayToResults(const std::vector<DriveClient*>& players, double seconds) {

@@ -633,7 +633,11 @@ for (const [screenName, red, green] of [['PlayingScreenBg', 'RedDisplay', 'Green
     deco(r, 'DecoLabel', { fit: true, label: { text: words, size: 30, color: colour } });
     set(comp(child(r, 'DecoLabel'), 'RectTransform'), { sizeDelta: [-48, -40], anchoredPosition: [0, 16] });
   }
-  button(child(w, 'CloseButton'), 'blue', 0, -352, 336, 104, { icon: 'Home', size: 36 });
+  // Home and, after a match against a person or a robot, "Rematch" / "Play again" beside it with
+  // the rematch offer's note above the two (the game centres Home when the second is hidden).
+  button(child(w, 'CloseButton'), 'blue', -152, -352, 288, 104, { icon: 'Home', size: 36 });
+  button(child(w, 'RematchButton'), 'green', 152, -352, 288, 104, { size: 32 });
+  text(box(child(w, 'RematchNote'), 0, -268, 576, 40), { fontSize: 26, color: C.inkSoft, bold: false, alignment: 'center', fit: true });
 
   const profile = g('UserProfilePanel');
   backdrop(profile);

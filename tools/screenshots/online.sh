@@ -210,6 +210,8 @@ sweep() {
   done
 }
 sweep sweep-slow 1 0.7
+# The same, over at once when the result shows (the rematch shots ask within its 15 seconds).
+sweep sweep-win 1 0.7 over
 # The draw: both sweep until the board is full, however many rounds that takes (two sweepers in
 # the same order often pass each other's empty cells; three rounds ran out before the board was
 # full and the idle one lost on time-outs). Once the result shows, the rest of the sweep goes by
@@ -266,9 +268,16 @@ if wanted connection-lost; then
   start_server "$work/robots.json"
 fi
 
-# ---------------------------------------------------------------- two people: win, loss, draw
+# After a robot match the result panel offers "Play again": the window plays a few letters, then
+# loses on time-outs.
+if wanted play-again; then
+  drive play-again login signin rooms match-panel online-match result
+  shot play-again 1
+fi
 
-if wanted win || wanted loss || wanted draw; then
+# ---------------------------------------------------------------- two people: win, loss, draw, rematch
+
+if wanted win || wanted loss || wanted draw || wanted rematch-waiting || wanted rematch-asked || wanted rematch-expired; then
   stop_server
   start_server "$work/people.json"
 fi
@@ -285,6 +294,28 @@ if wanted loss; then
   drive loss login signin rooms people-room result
   shot loss 1
   opponent_done loss-opponent
+fi
+# The rematch: the window wins and asks for another match; the other player (staying on its
+# result panel, so the offer stays open) has not asked yet.
+if wanted rematch-waiting; then
+  opponent rematch-waiting-opponent login signin rooms people-room few-moves result rematch-stay
+  drive rematch-waiting login signin rooms people-room sweep-win result rematch-ask
+  shot rematch-waiting 0.3
+  opponent_done rematch-waiting-opponent
+fi
+# The other player asked first: the window is told its opponent is ready.
+if wanted rematch-asked; then
+  opponent rematch-asked-opponent login signin rooms people-room few-moves result rematch-ask rematch-stay
+  drive rematch-asked login signin rooms people-room sweep-win result rematch-hear
+  shot rematch-asked 0.3
+  opponent_done rematch-asked-opponent
+fi
+# Nobody answered the window's ask in the 15 seconds.
+if wanted rematch-expired; then
+  opponent rematch-expired-opponent login signin rooms people-room few-moves result rematch-stay
+  drive rematch-expired login signin rooms people-room sweep-win result rematch-ask rematch-expire
+  shot rematch-expired 0.3
+  opponent_done rematch-expired-opponent
 fi
 if wanted draw; then
   stop_server

@@ -14,6 +14,7 @@
 #include "game/online/MoveResponse.hpp"
 #include "game/online/OnlineRequests.hpp"
 #include "game/online/PlayerDetails.hpp"
+#include "game/online/RematchOffer.hpp"
 #include "game/online/TSTOData.hpp"
 #include "game/online/TurnStartTimer.hpp"
 
@@ -61,6 +62,26 @@ void RegisterOnline(engine::Engine& engine) {
   SetResHandler("OMR", [stored](std::string_view en, const nlohmann::ordered_json* data) {
     if (stored) stored(en, data);
     ShellFor(en).OpenSelectPlayerColorPanel();
+  });
+
+  // ---- Rematch: "RMR", and the result panel around "RST", "PD" and "OUC" ----
+  // Once the result panel has opened it offers the rematch; a pairing or a refusal that answers a
+  // rematch asked for leaves the panel before it is handled as a room's.
+  SetResHandler("RMR", [](std::string_view, const nlohmann::ordered_json* data) { RematchOffer::GetRMRData(data); });
+  const ResHandler result = *FindResHandler("RST");
+  SetResHandler("RST", [result](std::string_view en, const nlohmann::ordered_json* data) {
+    result(en, data);
+    ShellFor(en).OfferRematch();
+  });
+  const ResHandler pairing = *FindResHandler("PD");
+  SetResHandler("PD", [pairing](std::string_view en, const nlohmann::ordered_json* data) {
+    ShellFor(en).RematchPairing();
+    pairing(en, data);
+  });
+  const ResHandler refused = *FindResHandler("OUC");
+  SetResHandler("OUC", [refused](std::string_view en, const nlohmann::ordered_json* data) {
+    ShellFor(en).RematchRefused();
+    refused(en, data);
   });
 
   // A seat picture of the online playing screen asks for that player's profile.

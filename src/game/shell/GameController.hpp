@@ -237,6 +237,19 @@ class GameController final : public engine::ComponentOf<GameController, Shell>, 
   // The 5.5 s lead-in from "GST" to the online playing screen, with the coin flight.
   engine::Routine WaitForJoin();
 
+  // ---- Rematch and "Play again" on the online result panel (GameControllerRematch.cpp) ----
+  // The result panel's second button: "Rematch" after a match between two people (the server
+  // pairs the two again when both ask within its window, "RMR" telling the states between),
+  // "Play again" after a robot match (the same room once more), nothing after an opponent left.
+  void OfferRematch() override;
+  void Rematch();                         // the button: "RM", or the room again
+  void ShowRematchOffer() override;       // on "RMR"
+  void RematchPairing() override;         // before "PD": the rematch's match panel
+  void RematchRefused() override;         // before "OUC": home under the not-enough-wings panel
+  engine::Routine RematchCountdown();     // the offer's seconds on the note, once a second
+  static constexpr double kRematchSeconds = 15.0;    // the server's window
+  static constexpr double kRematchEndSeconds = 2.5;  // an ended offer's word stays this long
+
   // ---- Daily bonus, reward video, leaderboard, user profile, social sign-in (GameControllerServices.cpp) ----
   void OpenMenuScreenOnStart() override;   // after "SPR": the daily bonus when due, then home
   void StartCollectDBAftertime();  // starts CollectDBAftertime
@@ -319,6 +332,16 @@ class GameController final : public engine::ComponentOf<GameController, Shell>, 
   std::optional<DeferredMaintenance> deferredNotice_;
   std::optional<DeferredMaintenance> deferredScreen_;
   engine::RoutineRef maintenanceCountdown_;
+
+  // Rematch (GameControllerRematch.cpp): what the result panel's second button shows.
+  enum class RematchStep { None, Offered, Waiting, Asked, Starting, Ended, PlayAgain };
+  void ShowRematchStep(RematchStep step, std::string_view label);
+  void LeaveResultPanel();
+  RematchStep rematchStep_ = RematchStep::None;
+  // "RM" went out for the match on the panel: a "PD" now is the rematch's.
+  bool rematchAsked_ = false;
+  engine::Clock::Micros rematchEnds_ = 0;
+  engine::RoutineRef rematchTimer_;
 };
 
 // Registers the shell's component type and every "GameController.*" operation, and subscribes the

@@ -167,6 +167,9 @@ void RegisterShell(engine::Engine& engine) {
   Add(engine, "StayInMultiplayerGame", &GameController::StayInMultiplayerGame);
   Add(engine, "QuitMultiplayerGame", &GameController::QuitMultiplayerGame);
 
+  // ---- Rematch and "Play again" on the online result panel (GameControllerRematch.cpp) ----
+  Add(engine, "Rematch", &GameController::Rematch);
+
   // Daily bonus, reward video, leaderboard, user profile and social sign-in (GameControllerServices.cpp).
   Add(engine, "OpenMenuScreenOnStart", &GameController::OpenMenuScreenOnStart);
   Add(engine, "CheckDBFromOM", &GameController::CheckDBFromOM);
