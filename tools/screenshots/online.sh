@@ -295,8 +295,9 @@ if wanted loss; then
   shot loss 1
   opponent_done loss-opponent
 fi
-# The rematch: the window wins and asks for another match; the other player (staying on its
-# result panel, so the offer stays open) has not asked yet.
+# The rematch: the window wins (the other player writes a few letters, then times out twice) and
+# asks for another match; the other player (staying on its result panel, so the offer stays open)
+# has not asked yet.
 if wanted rematch-waiting; then
   opponent rematch-waiting-opponent login signin rooms people-room few-moves result rematch-stay
   drive rematch-waiting login signin rooms people-room sweep-win result rematch-ask
@@ -310,7 +311,7 @@ if wanted rematch-asked; then
   shot rematch-asked 0.3
   opponent_done rematch-asked-opponent
 fi
-# Nobody answered the window's ask in the 15 seconds.
+# Nobody answered the window's ask in the 15 seconds: the button says so a moment, then goes.
 if wanted rematch-expired; then
   opponent rematch-expired-opponent login signin rooms people-room few-moves result rematch-stay
   drive rematch-expired login signin rooms people-room sweep-win result rematch-ask rematch-expire

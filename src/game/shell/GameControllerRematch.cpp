@@ -35,7 +35,7 @@ constexpr std::string_view kLabelPath = "WinPanel/RematchButton/Text";
 constexpr std::string_view kNotePath = "WinPanel/RematchNote";
 constexpr std::string_view kClosePath = "WinPanel/CloseButton";
 // A button that waits for the server cannot be tapped, and looks it.
-constexpr float kDimmedAlpha = 0.55f;
+constexpr float kDimmedAlpha = 0.7f;
 
 // The other player of the match on the panel; null when "PD" named nobody but the local player.
 const PlayerInfo* Opponent() {
