@@ -281,17 +281,18 @@ if wanted win || wanted loss || wanted draw || wanted rematch-waiting || wanted 
   stop_server
   start_server "$work/people.json"
 fi
-# The window wins: the opponent never moves and loses on time-outs.
+# The window wins: the opponent writes a few letters, then moves no more and loses on time-outs
+# (a match that ends before both players moved would be void, told as a draw).
 if wanted win; then
-  opponent win-opponent login signin rooms people-room result
+  opponent win-opponent login signin rooms people-room few-moves result
   drive win login signin rooms people-room sweep-slow result
   shot win 1
   opponent_done win-opponent
 fi
-# The window loses: it never moves.
+# The window loses: a few letters, then it moves no more.
 if wanted loss; then
   opponent loss-opponent login signin rooms people-room sweep-slow result
-  drive loss login signin rooms people-room result
+  drive loss login signin rooms people-room few-moves result
   shot loss 1
   opponent_done loss-opponent
 fi
