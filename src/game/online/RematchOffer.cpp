@@ -43,8 +43,8 @@ std::optional<RematchOffer::State> RematchOffer::StateNamed(std::string_view nam
   return std::nullopt;
 }
 
-bool RematchOffer::Ends(State state) {
-  return state == State::Gone || state == State::Expired || state == State::Unavailable || state == State::Failed;
+bool RematchOffer::Ends(State which) {
+  return which == State::Gone || which == State::Expired || which == State::Unavailable || which == State::Failed;
 }
 
 void RematchOffer::GetRMRData(const nlohmann::ordered_json* data) {

@@ -23,7 +23,7 @@ struct RematchOffer {
   // "failed"); none for any other text.
   static std::optional<State> StateNamed(std::string_view name);
   // True for the states that end the offer.
-  static bool Ends(State state);
+  static bool Ends(State which);
 
   // "RMR": exactly one key, "state", one of the names above; anything else (another key, a value
   // that is no such name) throws MessageError and keeps the state before. Then the shell's

@@ -11,6 +11,8 @@
 #include <cmath>
 #include <string>
 
+#include <nlohmann/json.hpp>
+
 #include "engine/Engine.hpp"
 #include "engine/core/Log.hpp"
 #include "engine/scene/RectTransform.hpp"
