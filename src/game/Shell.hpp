@@ -80,6 +80,13 @@ class Shell : public engine::Behaviour {
   virtual void WaitForOpponentJoin() = 0;
   virtual void GetRSTData(const nlohmann::ordered_json* data) = 0;
 
+  // ---- Follow-ups of a private table (the record is FriendTable's) ----
+  virtual void OpenFriendCodePanel() = 0;   // "FTR": the code to give the friend
+  virtual void FriendTableTaken() = 0;      // "FJR": the friend's table is taken, the match panel
+  virtual void FriendTableRefused() = 0;    // "FX": the refusal said on the panel it concerns
+  virtual void FriendPairingArrived() = 0;  // "PD" before its match panel: a waiting creator's pairing
+  virtual void CloseFriendPanels() = 0;     // "OUC": the refusal's own panel takes over
+
  protected:
   // The shell that Current() names from now on (the first one created).
   static void Register(Shell* shell);

@@ -11,6 +11,7 @@
 #include "game/board/PlayingController.hpp"
 #include "game/net/ResHandlers.hpp"
 #include "game/net/ShellFor.hpp"
+#include "game/online/FriendTable.hpp"
 #include "game/online/MoveResponse.hpp"
 #include "game/online/OnlineRequests.hpp"
 #include "game/online/PlayerDetails.hpp"
@@ -34,6 +35,37 @@ class RecordsLink final : public OnlineLink {
   void SendMove(const Cell& cell) override { OnlineRequests::SendMOU(cell); }
   void AskProfile(std::string_view userId) override { OnlineRequests::Send("DUP", OnlineRequests::DUPData(userId)); }
 };
+
+// ---- Private tables: "FTR", "FJR" and "FX", and the creator's way into the pairing ----
+// A table's creator hears of the friend only through the pairing itself ("UC", "PD", "GST"), so
+// "PD" first takes a waiting creator to the match panel a room pairing shows; "OUC" (the bet not
+// covered, at "FT", "FJ" or the escrow) closes the friend panels under its own.
+void RegisterFriendTables() {
+  SetResHandler("FTR", [](std::string_view en, const nlohmann::ordered_json* data) {
+    FriendTable::ReadFTR(data);
+    ShellFor(en).OpenFriendCodePanel();
+  });
+  SetResHandler("FJR", [](std::string_view en, const nlohmann::ordered_json* data) {
+    FriendTable::ReadFJR(data);
+    ShellFor(en).FriendTableTaken();
+  });
+  SetResHandler("FX", [](std::string_view en, const nlohmann::ordered_json* data) {
+    FriendTable::ReadFX(data);
+    ShellFor(en).FriendTableRefused();
+  });
+  const ResHandler* pd = FindResHandler("PD");
+  ResHandler pairing = pd ? *pd : ResHandler{};
+  SetResHandler("PD", [pairing](std::string_view en, const nlohmann::ordered_json* data) {
+    ShellFor(en).FriendPairingArrived();
+    if (pairing) pairing(en, data);
+  });
+  const ResHandler* ouc = FindResHandler("OUC");
+  ResHandler refusal = ouc ? *ouc : ResHandler{};
+  SetResHandler("OUC", [refusal](std::string_view en, const nlohmann::ordered_json* data) {
+    if (refusal) refusal(en, data);
+    ShellFor(en).CloseFriendPanels();
+  });
+}
 
 }  // namespace
 
@@ -62,6 +94,8 @@ void RegisterOnline(engine::Engine& engine) {
     if (stored) stored(en, data);
     ShellFor(en).OpenSelectPlayerColorPanel();
   });
+
+  RegisterFriendTables();
 
   // A seat picture of the online playing screen asks for that player's profile.
   engine.bindings.Add("PlayingController.GetUserData", [](engine::GameObject& sender, std::string_view) {
