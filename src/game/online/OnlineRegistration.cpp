@@ -10,11 +10,12 @@
 #include "game/board/OnlineLink.hpp"
 #include "game/board/PlayingController.hpp"
 #include "game/net/ResHandlers.hpp"
-#include "game/net/ShellFor.hpp"
+#include "game/net/RecordEvents.hpp"
 #include "game/online/FriendTable.hpp"
 #include "game/online/MoveResponse.hpp"
 #include "game/online/OnlineRequests.hpp"
 #include "game/online/PlayerDetails.hpp"
+#include "game/online/ResultTable.hpp"
 #include "game/online/TSTOData.hpp"
 #include "game/online/TurnStartTimer.hpp"
 
@@ -36,34 +37,21 @@ class RecordsLink final : public OnlineLink {
   void AskProfile(std::string_view userId) override { OnlineRequests::Send("DUP", OnlineRequests::DUPData(userId)); }
 };
 
-// ---- Private tables: "FTR", "FJR" and "FX", and the creator's way into the pairing ----
-// A table's creator hears of the friend only through the pairing itself ("UC", "PD", "GST"), so
-// "PD" first takes a waiting creator to the match panel a room pairing shows; "OUC" (the bet not
-// covered, at "FT", "FJ" or the escrow) closes the friend panels under its own.
+// ---- Private tables: "FTR", "FJR" and "FX" ----
+// A table's creator hears of the friend only through the pairing itself ("UC", "PD", "GST"),
+// which the shell follows as a room pairing.
 void RegisterFriendTables() {
   SetResHandler("FTR", [](std::string_view en, const nlohmann::ordered_json* data) {
     FriendTable::ReadFTR(data);
-    ShellFor(en).OpenFriendCodePanel();
+    FollowRecord(RecordEvent::FriendTableOpened, en);
   });
   SetResHandler("FJR", [](std::string_view en, const nlohmann::ordered_json* data) {
     FriendTable::ReadFJR(data);
-    ShellFor(en).FriendTableTaken();
+    FollowRecord(RecordEvent::FriendTableTaken, en);
   });
   SetResHandler("FX", [](std::string_view en, const nlohmann::ordered_json* data) {
     FriendTable::ReadFX(data);
-    ShellFor(en).FriendTableRefused();
-  });
-  const ResHandler* pd = FindResHandler("PD");
-  ResHandler pairing = pd ? *pd : ResHandler{};
-  SetResHandler("PD", [pairing](std::string_view en, const nlohmann::ordered_json* data) {
-    ShellFor(en).FriendPairingArrived();
-    if (pairing) pairing(en, data);
-  });
-  const ResHandler* ouc = FindResHandler("OUC");
-  ResHandler refusal = ouc ? *ouc : ResHandler{};
-  SetResHandler("OUC", [refusal](std::string_view en, const nlohmann::ordered_json* data) {
-    if (refusal) refusal(en, data);
-    ShellFor(en).CloseFriendPanels();
+    FollowRecord(RecordEvent::FriendTableRefused, en);
   });
 }
 
@@ -78,12 +66,15 @@ void RegisterOnline(engine::Engine& engine) {
   SetResHandler("MOUR", [](std::string_view, const nlohmann::ordered_json* data) { MoveResponse::GetMOURData(data); });
   SetResHandler("TST", [](std::string_view, const nlohmann::ordered_json* data) { TurnStartTimer::GettstData(data); });
   SetResHandler("TSTO", [](std::string_view, const nlohmann::ordered_json* data) { TSTOData::GettstoData(data); });
-  SetResHandler("RST",
-                [](std::string_view en, const nlohmann::ordered_json* data) { ShellFor(en).GetRSTData(data); });
+  SetResHandler("RST", [](std::string_view en, const nlohmann::ordered_json* data) {
+    ResultTable::Read(data);
+    FollowRecord(RecordEvent::MatchResult, en);
+  });
   SetResHandler("BTCR",
-                [](std::string_view en, const nlohmann::ordered_json*) { ShellFor(en).ConnectWithPlayer(); });
+                [](std::string_view en, const nlohmann::ordered_json*) { FollowRecord(RecordEvent::RoomAccepted, en); });
   SetResHandler("WRR", Ignore);
-  SetResHandler("OUC", [](std::string_view en, const nlohmann::ordered_json*) { ShellFor(en).OpenOutOfWings(); });
+  SetResHandler("OUC",
+                [](std::string_view en, const nlohmann::ordered_json*) { FollowRecord(RecordEvent::OutOfWings, en); });
 
   // "OMR": the user record and its follow-up belong to the account records, registered before this;
   // once they have run, the dispatcher opens the lobby's colour panel. A record that fails to read
@@ -92,7 +83,7 @@ void RegisterOnline(engine::Engine& engine) {
   ResHandler stored = record ? *record : ResHandler{};
   SetResHandler("OMR", [stored](std::string_view en, const nlohmann::ordered_json* data) {
     if (stored) stored(en, data);
-    ShellFor(en).OpenSelectPlayerColorPanel();
+    FollowRecord(RecordEvent::OnlineLobby, en);
   });
 
   RegisterFriendTables();
