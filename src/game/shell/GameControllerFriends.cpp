@@ -232,7 +232,10 @@ void GameController::FriendTableRefused() {
     Say(enter, "Bg/Message", FriendRefusalText(why, FriendSide::Joiner));
     return;
   }
-  if (Showing(code) && friendTableOpen) {
+  // The end of a table other than the one shown (one cancelled before it) concerns no panel.
+  const bool tableEnd = why == "cancelled" || why == "expired";
+  const bool otherTable = !FriendTable::refusedCode.empty() && FriendTable::refusedCode != FriendTable::code;
+  if (Showing(code) && friendTableOpen && !(tableEnd && otherTable)) {
     // The table has ended: nothing is left to share or wait for.
     friendTableOpen = false;
     Say(code, "Bg/Message", FriendRefusalText(why, FriendSide::Creator));
@@ -240,7 +243,7 @@ void GameController::FriendTableRefused() {
     SetWidgetShown(code, "Bg/ShareButton", false);
     return;
   }
-  if (Showing(picker)) {
+  if (Showing(picker) && !tableEnd) {
     Say(picker, "Bg/Message", FriendRefusalText(why, FriendSide::Creator));
     return;
   }

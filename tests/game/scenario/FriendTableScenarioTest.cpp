@@ -183,6 +183,10 @@ TEST_F(FriendTableScenarioTest, TheCreatorsRefusalsShowOnThePickerAndTheCodePane
   server.Script("FT", {ScriptedServer::Message("FTR", Ftr())});
   world.Tap(kPicker + "/Bg/Bet500");
   ASSERT_TRUE(StepUntil([this] { return world.Shown(kCodePanel); }, "the code panel"));
+  // The end of an earlier table (a new "FT" closes the one before) is not this one's.
+  Push("FX", {{"code", "ABCDEF"}, {"why", "cancelled"}});
+  ASSERT_TRUE(StepUntil([this] { return DebugLineNames("\"FX\" cancelled dropped"); }, "the earlier table's end"));
+  EXPECT_TRUE(world.Shown(kCodePanel + "/Bg/ShareButton"));
   Push("FX", {{"code", "K7MQ2X"}, {"why", "expired"}});
   ASSERT_TRUE(StepUntil([this] { return !world.TextOf(kCodePanel + "/Bg/Message").empty(); }, "the expiry"));
   EXPECT_EQ(world.TextOf(kCodePanel + "/Bg/Message"), "Your code has expired. Open a new table to play.");
