@@ -12,12 +12,12 @@
 #include <utility>
 #include <vector>
 
-#include "server/services/BonusCalendar.hpp"
-#include "server/services/ProfileRules.hpp"
-#include "server/services/VideoWindow.hpp"
+#include "server/store/BonusCalendar.hpp"
+#include "server/store/ProfileRules.hpp"
 #include "server/store/Store.hpp"
 #include "server/store/StoreError.hpp"
 #include "server/store/StoreSettings.hpp"
+#include "server/store/VideoWindow.hpp"
 
 namespace server {
 
