@@ -11,7 +11,9 @@
 
 #include "server/store/PostgresDb.hpp"
 #include "server/store/PostgresMigrations.hpp"
-#include "server/store/StoreCore.hpp"
+#include "server/store/StoreCoreAccounts.hpp"
+#include "server/store/StoreCoreServices.hpp"
+#include "server/store/StoreCoreWallet.hpp"
 
 namespace server {
 namespace {

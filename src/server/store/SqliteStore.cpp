@@ -5,7 +5,9 @@
 
 #include "server/store/SqliteDb.hpp"
 #include "server/store/SqliteSchema.hpp"
-#include "server/store/StoreCore.hpp"
+#include "server/store/StoreCoreAccounts.hpp"
+#include "server/store/StoreCoreServices.hpp"
+#include "server/store/StoreCoreWallet.hpp"
 #include "server/store/StoreError.hpp"
 
 namespace server {
