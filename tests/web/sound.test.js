@@ -1,6 +1,6 @@
 // Sound in the browser: nothing sounds before the page's first touch (browsers allow none before
-// it); after it, the game's sounds start as Web Audio voices, and a voice the game is done with is
-// stopped. The page's buffer sources are counted by wrapping Web Audio's own start and stop.
+// it); the music, playing from the first frame, starts at that touch; the game's effects start as
+// Web Audio voices of their own, and a voice the game is done with is stopped. The page's buffer sources are counted by wrapping Web Audio's own start and stop.
 'use strict';
 
 const assert = require('node:assert/strict');
@@ -34,15 +34,18 @@ async function WaitSounds(page, test, what, ...args) {
 }
 
 h.RunCases([
-  ['nothing sounds before the first touch; after it the game\'s sounds start and stop', () =>
+  ['nothing sounds before the first touch; the music starts at it, the effects start and stop', () =>
     h.WithServerAndBrowser(async (server, browser) => {
       const page = await h.OpenGame(browser, server, h.kPhone);
       await CountSounds(page);
       await h.DriveOk(page, 'advance 3.2');
       assert.deepEqual(await Sounds(page), {started: [], stopped: 0}, 'no sound before the first touch');
 
-      // Taking the first day's bonus plays the coin sound.
       await h.SignInAsGuest(page);
+      await WaitSounds(page, () => window.sosSounds.started.some((s) => s.loop), 'the music after the first touch');
+      const music = (await Sounds(page)).started.filter((s) => s.loop);
+      assert.equal(music.length, 1, 'one music voice: ' + JSON.stringify(music));
+      // Taking the first day's bonus plays the coin sound.
       await WaitSounds(page, () => window.sosSounds.started.some((s) => !s.loop), 'the coin sound');
 
       // The letter selector's sound: a voice of its own, stopped once its clip is over in game time.

@@ -10,7 +10,8 @@ namespace platform::web {
 
 // Plays what the engine's audio system records through Web Audio (the page's side, WebPage.js), by
 // the window's rules (audio::AudioVoices); the global volume is the master gain. Browsers allow
-// sound only after the first touch or key: what is asked before that is skipped.
+// sound only after the first touch or key: a looped voice asked before then (the music, from the
+// first frame) starts at it, anything else asked before it is skipped.
 class WebAudio final : private audio::AudioOutput {
  public:
   void Update(engine::AudioSystem& audio, engine::Resources& resources, const engine::Scene& scene);
