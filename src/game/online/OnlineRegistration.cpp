@@ -10,11 +10,13 @@
 #include "game/board/OnlineLink.hpp"
 #include "game/board/PlayingController.hpp"
 #include "game/net/ResHandlers.hpp"
-#include "game/net/ShellFor.hpp"
+#include "game/net/RecordEvents.hpp"
+#include "game/online/FriendTable.hpp"
 #include "game/online/MoveResponse.hpp"
 #include "game/online/OnlineRequests.hpp"
 #include "game/online/PlayerDetails.hpp"
 #include "game/online/RematchOffer.hpp"
+#include "game/online/ResultTable.hpp"
 #include "game/online/TSTOData.hpp"
 #include "game/online/TurnStartTimer.hpp"
 
@@ -36,6 +38,24 @@ class RecordsLink final : public OnlineLink {
   void AskProfile(std::string_view userId) override { OnlineRequests::Send("DUP", OnlineRequests::DUPData(userId)); }
 };
 
+// ---- Private tables: "FTR", "FJR" and "FX" ----
+// A table's creator hears of the friend only through the pairing itself ("UC", "PD", "GST"),
+// which the shell follows as a room pairing.
+void RegisterFriendTables() {
+  SetResHandler("FTR", [](std::string_view en, const nlohmann::ordered_json* data) {
+    FriendTable::ReadFTR(data);
+    FollowRecord(RecordEvent::FriendTableOpened, en);
+  });
+  SetResHandler("FJR", [](std::string_view en, const nlohmann::ordered_json* data) {
+    FriendTable::ReadFJR(data);
+    FollowRecord(RecordEvent::FriendTableTaken, en);
+  });
+  SetResHandler("FX", [](std::string_view en, const nlohmann::ordered_json* data) {
+    FriendTable::ReadFX(data);
+    FollowRecord(RecordEvent::FriendTableRefused, en);
+  });
+}
+
 }  // namespace
 
 void RegisterOnline(engine::Engine& engine) {
@@ -47,12 +67,15 @@ void RegisterOnline(engine::Engine& engine) {
   SetResHandler("MOUR", [](std::string_view, const nlohmann::ordered_json* data) { MoveResponse::GetMOURData(data); });
   SetResHandler("TST", [](std::string_view, const nlohmann::ordered_json* data) { TurnStartTimer::GettstData(data); });
   SetResHandler("TSTO", [](std::string_view, const nlohmann::ordered_json* data) { TSTOData::GettstoData(data); });
-  SetResHandler("RST",
-                [](std::string_view en, const nlohmann::ordered_json* data) { ShellFor(en).GetRSTData(data); });
+  SetResHandler("RST", [](std::string_view en, const nlohmann::ordered_json* data) {
+    ResultTable::Read(data);
+    FollowRecord(RecordEvent::MatchResult, en);
+  });
   SetResHandler("BTCR",
-                [](std::string_view en, const nlohmann::ordered_json*) { ShellFor(en).ConnectWithPlayer(); });
+                [](std::string_view en, const nlohmann::ordered_json*) { FollowRecord(RecordEvent::RoomAccepted, en); });
   SetResHandler("WRR", Ignore);
-  SetResHandler("OUC", [](std::string_view en, const nlohmann::ordered_json*) { ShellFor(en).OpenOutOfWings(); });
+  SetResHandler("OUC",
+                [](std::string_view en, const nlohmann::ordered_json*) { FollowRecord(RecordEvent::OutOfWings, en); });
 
   // "OMR": the user record and its follow-up belong to the account records, registered before this;
   // once they have run, the dispatcher opens the lobby's colour panel. A record that fails to read
@@ -61,27 +84,15 @@ void RegisterOnline(engine::Engine& engine) {
   ResHandler stored = record ? *record : ResHandler{};
   SetResHandler("OMR", [stored](std::string_view en, const nlohmann::ordered_json* data) {
     if (stored) stored(en, data);
-    ShellFor(en).OpenSelectPlayerColorPanel();
+    FollowRecord(RecordEvent::OnlineLobby, en);
   });
 
-  // ---- Rematch: "RMR", and the result panel around "RST", "PD" and "OUC" ----
-  // Once the result panel has opened it offers the rematch; a pairing or a refusal that answers a
-  // rematch asked for leaves the panel before it is handled as a room's.
-  SetResHandler("RMR", [](std::string_view, const nlohmann::ordered_json* data) { RematchOffer::GetRMRData(data); });
-  const ResHandler result = *FindResHandler("RST");
-  SetResHandler("RST", [result](std::string_view en, const nlohmann::ordered_json* data) {
-    result(en, data);
-    ShellFor(en).OfferRematch();
-  });
-  const ResHandler pairing = *FindResHandler("PD");
-  SetResHandler("PD", [pairing](std::string_view en, const nlohmann::ordered_json* data) {
-    ShellFor(en).RematchPairing();
-    pairing(en, data);
-  });
-  const ResHandler refused = *FindResHandler("OUC");
-  SetResHandler("OUC", [refused](std::string_view en, const nlohmann::ordered_json* data) {
-    ShellFor(en).RematchRefused();
-    refused(en, data);
+  RegisterFriendTables();
+
+  // ---- Rematch: "RMR" ----
+  SetResHandler("RMR", [](std::string_view en, const nlohmann::ordered_json* data) {
+    RematchOffer::GetRMRData(data);
+    FollowRecord(RecordEvent::RematchState, en);
   });
 
   // A seat picture of the online playing screen asks for that player's profile.

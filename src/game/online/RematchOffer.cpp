@@ -8,7 +8,6 @@
 
 #include "engine/core/ProcessState.hpp"
 #include "game/net/MessageError.hpp"
-#include "game/net/ShellFor.hpp"
 #include "game/online/OnlineValue.hpp"
 
 namespace game {
@@ -61,7 +60,6 @@ void RematchOffer::GetRMRData(const nlohmann::ordered_json* data) {
   }
   if (!read) throw MessageError("state is missing");
   state = *read;
-  ShellFor("ShowRematchOffer").ShowRematchOffer();
 }
 
 }  // namespace game

@@ -13,7 +13,7 @@ namespace game {
 // failed). Process-wide, overwritten by each "RMR"; None until the first one.
 //
 // Reading only: the button on the result panel that asks ("RM") and shows the state is the
-// shell's (GameController::ShowRematchOffer).
+// shell's (GameController::ShowRematchOffer, on RecordEvent::RematchState).
 struct RematchOffer {
   enum class State { None, Waiting, Asked, Gone, Expired, Unavailable, Failed };
 
@@ -26,8 +26,7 @@ struct RematchOffer {
   static bool Ends(State which);
 
   // "RMR": exactly one key, "state", one of the names above; anything else (another key, a value
-  // that is no such name) throws MessageError and keeps the state before. Then the shell's
-  // ShowRematchOffer.
+  // that is no such name) throws MessageError and keeps the state before.
   static void GetRMRData(const nlohmann::ordered_json* data);
 };
 

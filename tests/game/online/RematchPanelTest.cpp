@@ -6,7 +6,7 @@
 #include <algorithm>
 #include <string>
 
-#include "OnlineWorld.hpp"
+#include "support/game/OnlineWorld.hpp"
 #include "engine/scene/RectTransform.hpp"
 #include "engine/ui/Button.hpp"
 #include "game/online/RematchOffer.hpp"
