@@ -490,7 +490,7 @@ for (const [screenName, red, green] of [['PlayingScreenBg', 'RedDisplay', 'Green
   const rbg = card(child(rooms, 'Bg'), 0, 0, 632, 848);
   title(child(rbg, 'Title'), 0, 352, 576, 72, 44);
   coinCounter(rbg, child(rbg, 'UserCoins'), 0, 280);
-  for (const [n, y] of [['Room100', 160], ['Room500', 32], ['Room1000', -96]]) {
+  for (const [n, y] of [['Room100', 176], ['Room500', 48], ['Room1000', -80]]) {
     const b = button(child(rbg, n), 'gold', 0, y, 480, 112, { size: 36 });
     deco(b, 'DecoCoin', { x: -176, y: 4, w: 56, h: 56, sprite: 'Sprites/UI/Coin', first: true });
     set(comp(child(b, 'Text'), 'RectTransform'), { sizeDelta: [-112, 0], anchoredPosition: [32, 4] });
