@@ -80,6 +80,11 @@ class Shell : public engine::Behaviour {
   virtual void WaitForOpponentJoin() = 0;
   virtual void GetRSTData(const nlohmann::ordered_json* data) = 0;
 
+  // ---- Coming back to a running online match ----
+  // After "MS" (its record is MatchState::last): the online playing screen reopened in that
+  // state, over whatever the sign-in opened.
+  virtual void ResumeOnlineMatch() = 0;
+
  protected:
   // The shell that Current() names from now on (the first one created).
   static void Register(Shell* shell);

@@ -11,8 +11,10 @@
 #include "game/board/PlayingController.hpp"
 #include "game/net/ResHandlers.hpp"
 #include "game/net/ShellFor.hpp"
+#include "game/online/MatchState.hpp"
 #include "game/online/MoveResponse.hpp"
 #include "game/online/OnlineRequests.hpp"
+#include "game/online/OpponentAway.hpp"
 #include "game/online/PlayerDetails.hpp"
 #include "game/online/TSTOData.hpp"
 #include "game/online/TurnStartTimer.hpp"
@@ -61,6 +63,18 @@ void RegisterOnline(engine::Engine& engine) {
   SetResHandler("OMR", [stored](std::string_view en, const nlohmann::ordered_json* data) {
     if (stored) stored(en, data);
     ShellFor(en).OpenSelectPlayerColorPanel();
+  });
+
+  // ---- Coming back to a running match: its whole state after a sign-in ("MS"), the opponent's
+  // connection gone or back ("OA"), and the result, which ends the opponent's away mark ----
+  SetResHandler("MS", [](std::string_view, const nlohmann::ordered_json* data) { MatchState::GetMSData(data); });
+  SetResHandler("OA", [](std::string_view, const nlohmann::ordered_json* data) { OpponentAway::GetOAData(data); });
+  const ResHandler* result = FindResHandler("RST");
+  ResHandler shown = result ? *result : ResHandler{};
+  SetResHandler("RST", [shown](std::string_view en, const nlohmann::ordered_json* data) {
+    OpponentAway::away = false;
+    if (PlayingController* driver = PlayingController::instance.Get()) driver->HideAwayMarks();
+    if (shown) shown(en, data);
   });
 
   // A seat picture of the online playing screen asks for that player's profile.
