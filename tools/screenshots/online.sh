@@ -317,7 +317,7 @@ if wanted rejoin-away; then
   opponent rejoin-away-opponent login signin rooms people-room rejoin-moves rejoin-stay
   drive rejoin-away login signin rooms people-room rejoin-moves rejoin-away
   window rejoin-away 0.3
-  answered rejoin-away "Cell\[6,5\]"
+  answered rejoin-away "BoardSizePanel"
   kill_game "$opponent_pid"
   opponent_pid=""
   window_done rejoin-away
@@ -332,7 +332,7 @@ if wanted rejoin-back; then
   "$sos" --headless --drive --seed 7 --data-dir "$work/client-rejoin-back" --server "$url" \
     < "$work/shot-rejoin-back-first.drive" > "$work/rejoin-back-first.answers" 2> "$work/rejoin-back-first.log" &
   first_pid=$!
-  answered rejoin-back-first "Cell\[6,5\]"
+  answered rejoin-back-first "BoardSizePanel"
   kill_game "$first_pid"
   drive rejoin-back rejoin-back
   window rejoin-back 0.3 keep

@@ -27,15 +27,15 @@ Timer* RingOf(const engine::Ref<engine::GameObject>& seat, std::string_view mark
 }  // namespace
 
 void PlayingController::RestoreOnlineBoard(const RestoredMatch& match) {
+  if (!IsSeat(match.moverSeat)) {
+    engine::Log::Debug("PlayingController: the match come back to is not shown: no seat has the turn");
+    return;
+  }
   // The seats, a fresh board of the server's size and play opened, as at the end of a lead-in.
   SetBoardOnStart();
   RectGrid* grid = gridInstace.Get();
   if (!grid || !isBoardIntialized) {
     engine::Log::Debug("PlayingController: the match come back to is not shown: no board was built");
-    return;
-  }
-  if (!IsSeat(match.moverSeat)) {
-    engine::Log::Debug("PlayingController: the match come back to is not shown: no seat has the turn");
     return;
   }
 

@@ -82,6 +82,8 @@ class RejoinScenarioTest : public OnlineScenarioTest {
     Push("TST", {{"tos", "them-2"}, {"timer", 10}});
     ASSERT_TRUE(StepUntil([this] { return world.Ring(kRed, "RedAnim") > 0.9f; }, "the opponent's turn"));
     EXPECT_EQ(world.CellAt(3, 0)->Owner().Tag(), "PlayerTwo");
+    Push("TSTO", {{"tos", "them-2"}});
+    ASSERT_TRUE(StepUntil([this] { return world.Ring(kRed, "RedAnim") == 0.f; }, "the opponent's time-out"));
     Json win = {{"_id", "them-2"}, {"un", "Them"}, {"pp", "9"}, {"soscnt", 1}};
     Json lose = {{"_id", "me-1"}, {"un", "Me"}, {"pp", "4"}, {"soscnt", 0}};
     Push("RST", {{"win", win}, {"lose", lose}, {"wincoins", 180}, {"type", "win"}});
