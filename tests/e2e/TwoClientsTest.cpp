@@ -80,9 +80,8 @@ class TwoClientsTest : public OnlineE2eWorld {
   std::unique_ptr<DriveClient> b;
 };
 
-// Disabled: in a match between two of these games the taps of the player whose turn it is (their
-// turn ring running) never land on the board, so the match ends on time-outs at 0-0, which this
-// test refuses; the same taps against the robot are played. Enable once the moves go through.
+// A match played out by both players: one board on both screens, opposite results, the pot paid
+// to the winner (or both bets back on a draw), and home shows the settled balances.
 TEST_F(TwoClientsTest, AWholeMatchEndsOnOneBoardWithOppositeResultsAndSettledBalances) {
   ASSERT_NO_FATAL_FAILURE(Pair());
   ASSERT_TRUE(PlayToResults({a.get(), b.get()}, 90)) << "no result panels";

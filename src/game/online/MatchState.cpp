@@ -10,7 +10,7 @@
 #include "game/board/AllTags.hpp"
 #include "game/net/MessageError.hpp"
 #include "game/net/ObjectExtensions.hpp"
-#include "game/net/ShellFor.hpp"
+#include "game/net/RecordEvents.hpp"
 #include "game/online/OnlineValue.hpp"
 #include "game/online/PlayerDetails.hpp"
 #include "game/online/TurnStartTimer.hpp"
@@ -145,7 +145,7 @@ void MatchState::GetMSData(const Json* data) {
   PlayerDetails::boardsize = state.boardsize;
   TurnStartTimer::tstTimer = state.timer;
   last = std::move(state);
-  ShellFor("the match come back to").ResumeOnlineMatch();
+  FollowRecord(RecordEvent::MatchResumed, "MS");
 }
 
 RestoredMatch MatchState::Board() const {

@@ -24,7 +24,8 @@ namespace game {
 // cell or line off the board, a seat or player that is not one of the two, or a match that is not
 // the local user's abandons it (MessageError, a Debug line) and leaves the screens as they were,
 // so no half-built board is ever shown. A message read in full becomes the match's records
-// (PlayerDetails, the turn length) and reopens the online playing screen through the shell.
+// (PlayerDetails, the turn length) and is told to the screens (RecordEvent::MatchResumed), which
+// reopen the online playing screen in it.
 //
 // It is not the board: Board() hands the board the letters and lines as the device's seat tags,
 // and the shell decides the screens.
@@ -63,7 +64,7 @@ struct MatchState {
 
   // Reads a payload; MessageError on anything it cannot take.
   static MatchState Read(const nlohmann::ordered_json* data);
-  // "MS": Read, keep it in the match's records, then the shell's ResumeOnlineMatch.
+  // "MS": Read, keep it in the match's records, then RecordEvent::MatchResumed for the screens.
   static void GetMSData(const nlohmann::ordered_json* data);
 
   // The seat of user `id` ("PlayerOne" / "PlayerTwo"); empty for anyone else.

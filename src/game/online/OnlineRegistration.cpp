@@ -10,12 +10,13 @@
 #include "game/board/OnlineLink.hpp"
 #include "game/board/PlayingController.hpp"
 #include "game/net/ResHandlers.hpp"
-#include "game/net/ShellFor.hpp"
+#include "game/net/RecordEvents.hpp"
 #include "game/online/MatchState.hpp"
 #include "game/online/MoveResponse.hpp"
 #include "game/online/OnlineRequests.hpp"
 #include "game/online/OpponentAway.hpp"
 #include "game/online/PlayerDetails.hpp"
+#include "game/online/ResultTable.hpp"
 #include "game/online/TSTOData.hpp"
 #include "game/online/TurnStartTimer.hpp"
 
@@ -48,12 +49,15 @@ void RegisterOnline(engine::Engine& engine) {
   SetResHandler("MOUR", [](std::string_view, const nlohmann::ordered_json* data) { MoveResponse::GetMOURData(data); });
   SetResHandler("TST", [](std::string_view, const nlohmann::ordered_json* data) { TurnStartTimer::GettstData(data); });
   SetResHandler("TSTO", [](std::string_view, const nlohmann::ordered_json* data) { TSTOData::GettstoData(data); });
-  SetResHandler("RST",
-                [](std::string_view en, const nlohmann::ordered_json* data) { ShellFor(en).GetRSTData(data); });
+  SetResHandler("RST", [](std::string_view en, const nlohmann::ordered_json* data) {
+    ResultTable::Read(data);
+    FollowRecord(RecordEvent::MatchResult, en);
+  });
   SetResHandler("BTCR",
-                [](std::string_view en, const nlohmann::ordered_json*) { ShellFor(en).ConnectWithPlayer(); });
+                [](std::string_view en, const nlohmann::ordered_json*) { FollowRecord(RecordEvent::RoomAccepted, en); });
   SetResHandler("WRR", Ignore);
-  SetResHandler("OUC", [](std::string_view en, const nlohmann::ordered_json*) { ShellFor(en).OpenOutOfWings(); });
+  SetResHandler("OUC",
+                [](std::string_view en, const nlohmann::ordered_json*) { FollowRecord(RecordEvent::OutOfWings, en); });
 
   // "OMR": the user record and its follow-up belong to the account records, registered before this;
   // once they have run, the dispatcher opens the lobby's colour panel. A record that fails to read
@@ -62,7 +66,7 @@ void RegisterOnline(engine::Engine& engine) {
   ResHandler stored = record ? *record : ResHandler{};
   SetResHandler("OMR", [stored](std::string_view en, const nlohmann::ordered_json* data) {
     if (stored) stored(en, data);
-    ShellFor(en).OpenSelectPlayerColorPanel();
+    FollowRecord(RecordEvent::OnlineLobby, en);
   });
 
   // ---- Coming back to a running match: its whole state after a sign-in ("MS"), the opponent's

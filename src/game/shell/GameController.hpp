@@ -145,7 +145,7 @@ class GameController final : public engine::ComponentOf<GameController, Shell>, 
   void SetProfileImg();
   void SetCoins();
   void SetUserCoins(std::string_view coins);
-  void SetCoinsOnScreens(std::string_view coins) override;
+  void SetCoinsOnScreens(std::string_view coins);
 
   // ---- Game-mode entry (offline) and the colour choice the resets go back to ----
   void GameWithComp();
@@ -173,7 +173,7 @@ class GameController final : public engine::ComponentOf<GameController, Shell>, 
   // ---- Interstitials and the reward-video button ----
   void StartInterstitialPreLoader() override;  // starts the preloader routine (1 s, then an interstitial)
   void DisplayInterstialAds();
-  void SetVideoiconData() override;
+  void SetVideoiconData();
 
   // ---- Share, rate, more games and settings ----
   void FBLike();
@@ -194,10 +194,10 @@ class GameController final : public engine::ComponentOf<GameController, Shell>, 
   void UpdateGameNow();                       // "UpdateNow": the game's store page
   void UpdateGameLatter();                    // "UpdateLatter": hides the prompt
   // Both wait while an online match runs (from "PD" to the return home), and show then.
-  void DisplayMMMessage(int timeLeft, std::string_view msgText) override;  // maintenance notice + countdown
+  void DisplayMMMessage(int timeLeft, std::string_view msgText);  // maintenance notice + countdown
   // Also takes the user out of the lobby, which the server has closed. The screen closes and the
   // game signs in again when its countdown ends.
-  void MMScreenOpen(int timeLeft, std::string_view msgText) override;
+  void MMScreenOpen(int timeLeft, std::string_view msgText);
   void CloseInternetPanel();                  // hides the no-internet panel, stops the watch
   void StopInternetCheck();                   // stops the watch only
   void CloseMMMessage();                      // the notice's own button: hides the maintenance notice
@@ -215,18 +215,18 @@ class GameController final : public engine::ComponentOf<GameController, Shell>, 
 
   // ---- Online lobby and match ----
   void TwoPlayerOnline();              // home's online button: online sign-in ("OM")
-  void OpenSelectPlayerColorPanel() override;   // after "OMR": the colour panel, boardSize 7
+  void OpenSelectPlayerColorPanel();   // after "OMR": the colour panel, boardSize 7
   void OpenSelectRoomPanel();          // colour confirmed: the room panel with the last sign-in balance
   void SelectRoom(int betAmount);      // a room button: "BTC" with its bet
-  void ConnectWithPlayer() override;            // on "BTCR": "WR", then the match panel
+  void ConnectWithPlayer();            // on "BTCR": "WR", then the match panel
   void WaitForOpponent();              // the match panel, opponent being sought
-  void SetMatchPanel() override;                // on "PD": both players on the match panel
-  void WaitForOpponentJoin() override;          // on "GST": starts the WaitForJoin lead-in
+  void SetMatchPanel();                // on "PD": both players on the match panel
+  void WaitForOpponentJoin();          // on "GST": starts the WaitForJoin lead-in
   void OpenPlayingScreen();            // the end of the lead-in: the online board opens
   void BackFromMatchDetails();         // back button of the match panel: leaves the lobby
-  void OpenOutOfWings() override;               // on "OUC": not enough wings for the room
+  void OpenOutOfWings();               // on "OUC": not enough wings for the room
   void CloseNotEnoughWingsPanel();
-  void GetRSTData(const nlohmann::ordered_json* data) override;  // on "RST": the record, then the result panel
+  void GetRSTData(const nlohmann::ordered_json* data);  // on "RST": the record, then the result panel
   void OpenMultiplayerWinScreen();
   void CloseWinScreen();               // result panel's close: "HOME", then home
   void MultiplayerHome();              // online screen's home button: asks to leave
@@ -241,26 +241,26 @@ class GameController final : public engine::ComponentOf<GameController, Shell>, 
   // On "MS": every screen the sign-in opened goes, the seats follow the server's (PlayerOne red),
   // and the online playing screen opens in the received state; in the lead-in, under the waiting
   // panel until the server's lead-in is over, then as at the end of a normal one.
-  void ResumeOnlineMatch() override;
+  void ResumeOnlineMatch();
   engine::Routine ResumeLeadIn(double seconds);
 
   // ---- Daily bonus, reward video, leaderboard, user profile, social sign-in (GameControllerServices.cpp) ----
-  void OpenMenuScreenOnStart() override;   // after "SPR": the daily bonus when due, then home
+  void OpenMenuScreenOnStart();   // after "SPR": the daily bonus when due, then home
   void StartCollectDBAftertime();  // starts CollectDBAftertime
   engine::Routine CollectDBAftertime();  // 3 s, then the claim
-  void CheckDBFromOM() override;           // after "OMR": the daily bonus when due (claimed at once)
+  void CheckDBFromOM();           // after "OMR": the daily bonus when due (claimed at once)
   void CollectCoins();            // "CC" [""], at most once a run; then the rate-or-share offer
-  void DBCanvasClose() override;           // on "CCR": the daily-bonus coin flight closes the screen
+  void DBCanvasClose();           // on "CCR": the daily-bonus coin flight closes the screen
   // A bonus panel whose claim was already sent in this run gets no "CCR": it closes by itself.
   engine::Routine CloseUnclaimedDailyBonus();
   void VDSend() override;                  // "VD" [null]
-  void OpenRewardPanel() override;         // after "SVDR"
+  void OpenRewardPanel();         // after "SVDR"
   void OpenLeaderBoard();         // the home screen's leaderboard button
-  void OpenLeaderBoardCanvas(const nlohmann::ordered_json& top10) override;
-  void SetUserDataOnLBScreen(int rank) override;
+  void OpenLeaderBoardCanvas(const nlohmann::ordered_json& top10);
+  void SetUserDataOnLBScreen(int rank);
   void CloseLeaderboard() override;
   void CloseLeaderBoardFromButton();
-  void OpenUserProfile() override;         // after "DUPR"
+  void OpenUserProfile();         // after "DUPR"
   void CloseUserProfile();
   // The login screen's social button: signs in with the platform's provider, then PlayASAFBUser.
   void SocialLogin();
@@ -269,12 +269,12 @@ class GameController final : public engine::ComponentOf<GameController, Shell>, 
   VideoAdManager* VideoAds() const;  // the video-ad component on the shell's object
   bool isDbClaimPending = false;     // "CC" was sent and its "CCR" has not come yet
 
-  // ---- Shell: what the parts below reach the shell for (GameControllerParts.cpp) ----
+  // ---- Shell: what the parts below reach the shell for (GameControllerShell.cpp) ----
   const engine::Ref<engine::GameObject>& Entry(ShellScreen screen) const override;
   const std::string& MatchColor() const override { return myColor; }
   bool UpdateForced() const override { return isFUTrue; }
-  bool PlayRewardedVideo() override;
-  void RewardVideoArrived() override;
+  bool PlayRewardedVideo();
+  void RewardVideoArrived();
 
   // ---- Engine lifecycle ----
   void Awake() override;
@@ -331,7 +331,9 @@ class GameController final : public engine::ComponentOf<GameController, Shell>, 
 // Registers the shell's component type and every "GameController.*" operation, and subscribes the
 // shell to the network manager's events.
 void RegisterShell(engine::Engine& engine);
-// The subscription alone (GameControllerShell.cpp).
+// The subscriptions alone: to the network manager's events (GameControllerShell.cpp) and to the
+// records the network side stores (GameControllerRecords.cpp).
 void ListenToNetAsShell();
+void ListenToRecordsAsShell();
 
 }  // namespace game

@@ -56,6 +56,7 @@ void RegisterShell(engine::Engine& engine) {
   engine.components.Add<GameController>();
   engine.components.Add<ToggleCheckmark>();
   ListenToNetAsShell();
+  ListenToRecordsAsShell();
 
   // Start-up and navigation.
   Add(engine, "CloseGame", &GameController::CloseGame);

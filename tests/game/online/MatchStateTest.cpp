@@ -8,11 +8,11 @@
 #include <functional>
 #include <string>
 
-#include "MatchStateFixture.hpp"
-#include "OnlineWorld.hpp"
 #include "game/online/MatchState.hpp"
 #include "game/online/PlayerDetails.hpp"
 #include "game/shell/GameController.hpp"
+#include "support/game/MatchStateFixture.hpp"
+#include "support/game/OnlineWorld.hpp"
 
 namespace {
 

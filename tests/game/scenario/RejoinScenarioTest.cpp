@@ -8,8 +8,8 @@
 
 #include <string>
 
-#include "../online/MatchStateFixture.hpp"
 #include "OnlineScenario.hpp"
+#include "support/game/MatchStateFixture.hpp"
 
 namespace {
 

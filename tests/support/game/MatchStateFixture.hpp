@@ -6,7 +6,7 @@
 // 4 s of 10 left. `meFirst` seats the user in PlayerOne (red), else in PlayerTwo.
 #include <nlohmann/json.hpp>
 
-#include "OnlineWorld.hpp"
+#include "support/game/OnlineWorld.hpp"
 
 namespace onlinetest {
 

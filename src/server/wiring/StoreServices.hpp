@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "server/core/AccountCache.hpp"
 #include "server/core/Services.hpp"
+#include "server/wiring/AccountCache.hpp"
 
 namespace server {
 

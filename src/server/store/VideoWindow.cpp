@@ -1,4 +1,4 @@
-#include "server/services/VideoWindow.hpp"
+#include "server/store/VideoWindow.hpp"
 
 namespace server {
 

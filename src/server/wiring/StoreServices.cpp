@@ -1,4 +1,4 @@
-#include "server/core/StoreServices.hpp"
+#include "server/wiring/StoreServices.hpp"
 
 #include "server/services/AdCallback.hpp"
 #include "server/services/Payloads.hpp"

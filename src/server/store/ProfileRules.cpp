@@ -1,4 +1,4 @@
-#include "server/services/ProfileRules.hpp"
+#include "server/store/ProfileRules.hpp"
 
 #include <cstdint>
 

@@ -1,4 +1,4 @@
-#include "server/services/BonusCalendar.hpp"
+#include "server/store/BonusCalendar.hpp"
 
 namespace server {
 

@@ -1,4 +1,4 @@
-#include "server/core/AccountCache.hpp"
+#include "server/wiring/AccountCache.hpp"
 
 #include <algorithm>
 
