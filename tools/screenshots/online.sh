@@ -230,6 +230,10 @@ start_server "$work/robots.json"
 if wanted daily-bonus; then drive daily-bonus login daily-bonus; shot daily-bonus 0.3; fi
 if wanted colour; then drive colour login signin colour; shot colour 0.5; fi
 if wanted rooms; then drive rooms login signin rooms; shot rooms 0.5; fi
+if wanted friend-bet; then drive friend-bet login signin rooms friend-bet; shot friend-bet 0.3; fi
+if wanted friend-code; then drive friend-code login signin rooms friend-bet friend-code; shot friend-code 0.3; fi
+# A code nobody opened: the refusal's sentence under the typed code.
+if wanted enter-code; then drive enter-code login signin rooms enter-code; shot enter-code 0.3; fi
 if wanted match-panel; then drive match-panel login signin rooms match-panel; shot match-panel 0.2; fi
 if wanted match; then drive match login signin rooms match-panel online-match; shot match 0.2; fi
 if wanted leaderboard; then drive leaderboard login signin leaderboard; shot leaderboard 0.3; fi

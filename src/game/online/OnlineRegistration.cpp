@@ -11,6 +11,7 @@
 #include "game/board/PlayingController.hpp"
 #include "game/net/ResHandlers.hpp"
 #include "game/net/RecordEvents.hpp"
+#include "game/online/FriendTable.hpp"
 #include "game/online/MatchState.hpp"
 #include "game/online/MoveResponse.hpp"
 #include "game/online/OnlineRequests.hpp"
@@ -37,6 +38,24 @@ class RecordsLink final : public OnlineLink {
   void SendMove(const Cell& cell) override { OnlineRequests::SendMOU(cell); }
   void AskProfile(std::string_view userId) override { OnlineRequests::Send("DUP", OnlineRequests::DUPData(userId)); }
 };
+
+// ---- Private tables: "FTR", "FJR" and "FX" ----
+// A table's creator hears of the friend only through the pairing itself ("UC", "PD", "GST"),
+// which the shell follows as a room pairing.
+void RegisterFriendTables() {
+  SetResHandler("FTR", [](std::string_view en, const nlohmann::ordered_json* data) {
+    FriendTable::ReadFTR(data);
+    FollowRecord(RecordEvent::FriendTableOpened, en);
+  });
+  SetResHandler("FJR", [](std::string_view en, const nlohmann::ordered_json* data) {
+    FriendTable::ReadFJR(data);
+    FollowRecord(RecordEvent::FriendTableTaken, en);
+  });
+  SetResHandler("FX", [](std::string_view en, const nlohmann::ordered_json* data) {
+    FriendTable::ReadFX(data);
+    FollowRecord(RecordEvent::FriendTableRefused, en);
+  });
+}
 
 }  // namespace
 
@@ -80,6 +99,8 @@ void RegisterOnline(engine::Engine& engine) {
     if (PlayingController* driver = PlayingController::instance.Get()) driver->HideAwayMarks();
     if (shown) shown(en, data);
   });
+
+  RegisterFriendTables();
 
   // A seat picture of the online playing screen asks for that player's profile.
   engine.bindings.Add("PlayingController.GetUserData", [](engine::GameObject& sender, std::string_view) {

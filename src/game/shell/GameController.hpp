@@ -244,6 +244,33 @@ class GameController final : public engine::ComponentOf<GameController, Shell>, 
   void ResumeOnlineMatch();
   engine::Routine ResumeLeadIn(double seconds);
 
+  // ---- Private tables: play a friend by code (GameControllerFriends.cpp) ----
+  // Over the room panel: "Play a friend" opens the bet picker, whose bets send "FT"; "FTR" shows
+  // the code panel (the code, the bet, share, cancel: "FC"). "Enter code" opens the code field,
+  // whose "Join" sends "FJ". Both friends then go through the match panel and the lead-in of a
+  // room pairing. A refusal ("FX") is said on the friend panel it concerns.
+  enum class FriendSide { None, Creator, Joiner };
+  void OpenFriendBetPanel();           // the room panel's "Play a friend"
+  void OpenFriendTable(int bet);       // a bet of the picker: "FT"
+  void CloseFriendBetPanel();
+  void OpenFriendCodePanel();          // on "FTR": the code panel
+  void ShareFriendCode();              // the share sheet: the invitation with the code (and link)
+  void CancelFriendTable();            // "FC" while the table is open, back to the room panel
+  void OpenEnterCodePanel();           // the room panel's "Enter code"; takes a link's code
+  void JoinFriendTable();              // "FJ" with the typed code
+  void CloseEnterCodePanel();
+  void FriendTableTaken();             // on "FJR": the match panel, opponent sought
+  void FriendTableRefused();           // on "FX": its sentence on the panel it concerns
+  void FriendPairingArrived();         // on "PD", first: a waiting creator's match panel
+  void CloseFriendPanels();            // on "OUC" and leaving the lobby
+  // The room panel opened: a code a page's link brought opens the Enter-code panel with it.
+  void OfferLinkedTable();
+  // The sentence a refusal's reason shows; the table's creator reads some reasons its own way.
+  static std::string FriendRefusalText(std::string_view why, FriendSide side);
+  FriendSide friendSide = FriendSide::None;  // whose friend panels, or pairing under way, these are
+  bool friendTableOpen = false;              // the user's own table waits for the friend
+  bool friendFieldHooked = false;            // the code field upper-cases what is typed
+
   // ---- Daily bonus, reward video, leaderboard, user profile, social sign-in (GameControllerServices.cpp) ----
   void OpenMenuScreenOnStart();   // after "SPR": the daily bonus when due, then home
   void StartCollectDBAftertime();  // starts CollectDBAftertime

@@ -413,4 +413,6 @@ mergeInto(LibraryManager.library, {
   },
   sosw_origin__deps: ['$stringToNewUTF8'],
   sosw_origin: function() { return stringToNewUTF8(location.origin + '/'); },
+  sosw_query__deps: ['$stringToNewUTF8'],
+  sosw_query: function() { return stringToNewUTF8(location.search); },
 });
