@@ -17,6 +17,7 @@ void OnlineE2eWorld::SetUp() {
   // game's own (5.5 s): the match screen must not start under the match panel.
   Json config = {{"turnSeconds", turnSeconds},
                  {"robotWaitSeconds", robotWaitSeconds},
+                 {"rejoinSeconds", rejoinSeconds},
                  {"robotPauseSeconds", {0.05, 0.1}},
                  {"startCoins", HouseRules::kStartCoins},
                  {"rooms", {HouseRules::kBet, 500, 1000}},
@@ -156,10 +157,11 @@ nlohmann::json Driver(DriveClient& client) {
   return answer["components"]["PlayingController"];
 }
 
-// The local player's turn ring runs: the server has started their turn ("TST"). The local
-// player always sits on the green side of the match screen.
+// The local player's turn ring runs: the server has started their turn ("TST"). On their turn the
+// seat that has it is theirs: green after the lobby's colour, either in a match come back to.
 bool MyTurnRunning(DriveClient& client) {
-  const nlohmann::json ring = client.Send("get " + kOnline + "MGreenDisplay/GreenAnim");
+  const bool red = Driver(client).value("currentPlayer", "") == "PlayerOne";
+  const nlohmann::json ring = client.Send("get " + kOnline + (red ? "MRedDisplay/RedAnim" : "MGreenDisplay/GreenAnim"));
   if (!ring.value("ok", false) || !ring["components"].contains("Timer")) return false;
   return ring["components"]["Timer"].value("timeLeft", 0.0) > 0.0;
 }

@@ -94,6 +94,8 @@ class OnlineE2eWorld : public ::testing::Test {
   // The length of a turn: short enough for a time-out loss to take seconds, long enough for a
   // scripted player to answer.
   double turnSeconds = 3;
+  // How long a dropped player's seat is kept for them to sign in again (0: a drop loses at once).
+  double rejoinSeconds = 0;
   // The accounts signed in by SignInAsGuest, in order.
   std::vector<std::string> userIds_;
 

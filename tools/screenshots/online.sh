@@ -90,6 +90,11 @@ EOF
 cat > "$work/people.json" << 'EOF'
 {"robotWaitSeconds": 120, "turnSeconds": 10, "newAccountsPerAddress": 1000}
 EOF
+# Coming back: a dropped player's seat is kept a minute; turns long enough that nobody times out
+# while a game starts again.
+cat > "$work/rejoin.json" << 'EOF'
+{"robotWaitSeconds": 120, "turnSeconds": 30, "rejoinSeconds": 60, "newAccountsPerAddress": 1000}
+EOF
 # The draw: turns long enough for a sweeper to come round the whole board to an empty cell.
 cat > "$work/people-draw.json" << 'EOF'
 {"robotWaitSeconds": 120, "turnSeconds": 40, "newAccountsPerAddress": 1000}
@@ -130,13 +135,14 @@ check() {
   fi
 }
 
-# window NAME AFTER: starts the window on the shot's drive file in the background; it saves
-# OUT/NAME.png after AFTER more seconds of game time. window_done NAME waits for it.
+# window NAME AFTER [keep]: starts the window on the shot's drive file in the background; it saves
+# OUT/NAME.png after AFTER more seconds of game time. window_done NAME waits for it. With "keep"
+# the window starts on the installation client-NAME already holds (a game started again).
 window() {
   local name=$1 after=$2
   : > "$work/$name.answers"
   # Every try is a new installation: a profile left by a spoiled try would skip the login.
-  rm -rf "$work/client-$name"
+  [ "${3:-}" = keep ] || rm -rf "$work/client-$name"
   DISPLAY=$display SDL_VIDEODRIVER=x11 SDL_AUDIODRIVER=dummy SDL_RENDER_DRIVER=software \
     SDL_FRAMEBUFFER_ACCELERATION=0 \
     "$sos" --seed 3 --data-dir "$work/client-$name" --server "$url" --drive-file "$work/shot-$name.drive" \
@@ -330,6 +336,46 @@ if wanted draw; then
   drive draw login signin rooms people-room sweep-draw result
   shot draw 1
   opponent_done draw-opponent
+fi
+
+# ---------------------------------------------------------------- coming back to a running match
+
+if wanted rejoin-away || wanted rejoin-back; then
+  stop_server
+  start_server "$work/rejoin.json"
+fi
+# kill_game PID: a game killed as a dying phone's would be: no goodbye, the socket just drops.
+kill_game() {
+  kill -KILL "$1" 2> /dev/null || true
+  wait "$1" 2> /dev/null || true
+}
+# The window stays; the other player's game dies mid-match: its side says "reconnecting…".
+if wanted rejoin-away; then
+  opponent rejoin-away-opponent login signin rooms people-room rejoin-moves rejoin-stay
+  drive rejoin-away login signin rooms people-room rejoin-moves rejoin-away
+  window rejoin-away 0.3
+  answered rejoin-away "BoardSizePanel"
+  kill_game "$opponent_pid"
+  opponent_pid=""
+  window_done rejoin-away
+fi
+# The window comes back: the same installation first plays as a headless game that dies
+# mid-match, then the window starts on its data folder and signs in as a returning guest.
+if wanted rejoin-back; then
+  opponent rejoin-back-opponent login signin rooms people-room rejoin-moves rejoin-stay
+  drive rejoin-back-first login signin rooms people-room rejoin-moves rejoin-stay
+  rm -rf "$work/client-rejoin-back"
+  : > "$work/rejoin-back-first.answers"
+  "$sos" --headless --drive --seed 7 --data-dir "$work/client-rejoin-back" --server "$url" \
+    < "$work/shot-rejoin-back-first.drive" > "$work/rejoin-back-first.answers" 2> "$work/rejoin-back-first.log" &
+  first_pid=$!
+  answered rejoin-back-first "BoardSizePanel"
+  kill_game "$first_pid"
+  drive rejoin-back rejoin-back
+  window rejoin-back 0.3 keep
+  window_done rejoin-back
+  kill_game "$opponent_pid"
+  opponent_pid=""
 fi
 
 exit "$failed"

@@ -12,8 +12,10 @@
 #include "game/net/ResHandlers.hpp"
 #include "game/net/RecordEvents.hpp"
 #include "game/online/FriendTable.hpp"
+#include "game/online/MatchState.hpp"
 #include "game/online/MoveResponse.hpp"
 #include "game/online/OnlineRequests.hpp"
+#include "game/online/OpponentAway.hpp"
 #include "game/online/PlayerDetails.hpp"
 #include "game/online/RematchOffer.hpp"
 #include "game/online/ResultTable.hpp"
@@ -85,6 +87,18 @@ void RegisterOnline(engine::Engine& engine) {
   SetResHandler("OMR", [stored](std::string_view en, const nlohmann::ordered_json* data) {
     if (stored) stored(en, data);
     FollowRecord(RecordEvent::OnlineLobby, en);
+  });
+
+  // ---- Coming back to a running match: its whole state after a sign-in ("MS"), the opponent's
+  // connection gone or back ("OA"), and the result, which ends the opponent's away mark ----
+  SetResHandler("MS", [](std::string_view, const nlohmann::ordered_json* data) { MatchState::GetMSData(data); });
+  SetResHandler("OA", [](std::string_view, const nlohmann::ordered_json* data) { OpponentAway::GetOAData(data); });
+  const ResHandler* result = FindResHandler("RST");
+  ResHandler shown = result ? *result : ResHandler{};
+  SetResHandler("RST", [shown](std::string_view en, const nlohmann::ordered_json* data) {
+    OpponentAway::away = false;
+    if (PlayingController* driver = PlayingController::instance.Get()) driver->HideAwayMarks();
+    if (shown) shown(en, data);
   });
 
   RegisterFriendTables();

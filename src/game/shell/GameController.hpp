@@ -237,6 +237,13 @@ class GameController final : public engine::ComponentOf<GameController, Shell>, 
   // The 5.5 s lead-in from "GST" to the online playing screen, with the coin flight.
   engine::Routine WaitForJoin();
 
+  // ---- Coming back to a running online match (GameControllerRejoin.cpp) ----
+  // On "MS": every screen the sign-in opened goes, the seats follow the server's (PlayerOne red),
+  // and the online playing screen opens in the received state; in the lead-in, under the waiting
+  // panel until the server's lead-in is over, then as at the end of a normal one.
+  void ResumeOnlineMatch();
+  engine::Routine ResumeLeadIn(double seconds);
+
   // ---- Private tables: play a friend by code (GameControllerFriends.cpp) ----
   // Over the room panel: "Play a friend" opens the bet picker, whose bets send "FT"; "FTR" shows
   // the code panel (the code, the bet, share, cancel: "FC"). "Enter code" opens the code field,

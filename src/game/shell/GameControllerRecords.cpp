@@ -56,6 +56,7 @@ void ShowRecord(GameController& shell, RecordEvent event, std::string_view detai
       shell.OpenMultiplayerWinScreen();
       shell.OfferRematch();
       return;
+    case RecordEvent::MatchResumed: shell.ResumeOnlineMatch(); return;
     case RecordEvent::FriendTableOpened: shell.OpenFriendCodePanel(); return;
     case RecordEvent::FriendTableTaken: shell.FriendTableTaken(); return;
     case RecordEvent::FriendTableRefused: shell.FriendTableRefused(); return;
