@@ -143,8 +143,8 @@ TEST_F(SharedTablesTest, ACancelCrossingATakeOnAnotherNodeLeavesThePairingItLost
     const std::size_t before = b_->ports.escrows.size();
     ASSERT_EQ(Try(*b_, Player(creator + 1), code), LobbyVerdict::Taken);
     ASSERT_EQ(a_->lobby.CancelTable(user), LobbyVerdict::Taken);
-    EXPECT_EQ(Why(*a_, user), "cancelled") << "a cancel is answered at once";
     Settle();
+    EXPECT_EQ(Why(*a_, user), "cancelled") << "a cancel is answered, won or lost";
     if (b_->ports.escrows.size() > before) {
       // Taken first: when the seat comes, the creator's node leaves that pairing.
       ++taken;
@@ -155,6 +155,27 @@ TEST_F(SharedTablesTest, ACancelCrossingATakeOnAnotherNodeLeavesThePairingItLost
     }
   }
   RecordProperty("takenFirst", taken);
+}
+
+TEST_F(SharedTablesTest, ACancelIsAnsweredOnlyOnceTheCodeHasEndedForEveryNode) {
+  const std::string code = Open(*a_, Player(1), 100);
+  ASSERT_FALSE(code.empty());
+  // Redis holds every script (a slow Redis): the node's end of the code waits there.
+  ASSERT_EQ(redis_.Ask("CLIENT PAUSE 20000 WRITE"), "+OK\r\n");
+  ASSERT_EQ(a_->lobby.CancelTable("1"), LobbyVerdict::Taken);
+  io_.poll();
+  io_.restart();
+  const std::string state = redis_.Ask("HGET " + server::SharedTables::TableKey(code) + " state");
+  ASSERT_EQ(redis_.Ask("CLIENT UNPAUSE"), "+OK\r\n");
+  EXPECT_EQ(state, "$4\r\nopen\r\n");
+  EXPECT_EQ(Why(*a_, "1"), "") << "told cancelled while the code could still be taken on another node";
+  Settle();
+  EXPECT_EQ(Why(*a_, "1"), "cancelled");
+  // The friend who tries it once told it is cancelled is refused so.
+  ASSERT_EQ(Try(*b_, Player(2), code), LobbyVerdict::Taken);
+  Settle();
+  EXPECT_EQ(Why(*b_, "2"), "cancelled");
+  EXPECT_EQ(Escrows(), 0u);
 }
 
 TEST_F(SharedTablesTest, AFriendWhoLeftWhileTheirTryWasAnsweredIsSeatedAndTheMatchUndone) {
