@@ -17,6 +17,7 @@ void OnlineE2eWorld::SetUp() {
   // game's own (5.5 s): the match screen must not start under the match panel.
   Json config = {{"turnSeconds", turnSeconds},
                  {"robotWaitSeconds", robotWaitSeconds},
+                 {"rejoinSeconds", rejoinSeconds},
                  {"robotPauseSeconds", {0.05, 0.1}},
                  {"startCoins", HouseRules::kStartCoins},
                  {"rooms", {HouseRules::kBet, 500, 1000}},
@@ -130,6 +131,16 @@ void OnlineE2eWorld::ExpectLedgerConsistent() {
   EXPECT_EQ(code, 0) << out;
 }
 
+void TwoGuestsWorld::SetUp() {
+  ASSERT_NO_FATAL_FAILURE(OnlineE2eWorld::SetUp());
+  a = NewClient("a");
+  ASSERT_EQ(SignInAsGuest(*a), HouseRules::kFirstBonus);
+  b = NewClient("b");
+  ASSERT_EQ(SignInAsGuest(*b), HouseRules::kFirstBonus);
+  ASSERT_EQ(userIds_.size(), 2u);
+  ASSERT_NE(userIds_[0], userIds_[1]) << "two installations are two guests";
+}
+
 }  // namespace e2e
 
 namespace e2e {
@@ -146,10 +157,11 @@ nlohmann::json Driver(DriveClient& client) {
   return answer["components"]["PlayingController"];
 }
 
-// The local player's turn ring runs: the server has started their turn ("TST"). The local
-// player always sits on the green side of the match screen.
+// The local player's turn ring runs: the server has started their turn ("TST"). On their turn the
+// seat that has it is theirs: green after the lobby's colour, either in a match come back to.
 bool MyTurnRunning(DriveClient& client) {
-  const nlohmann::json ring = client.Send("get " + kOnline + "MGreenDisplay/GreenAnim");
+  const bool red = Driver(client).value("currentPlayer", "") == "PlayerOne";
+  const nlohmann::json ring = client.Send("get " + kOnline + (red ? "MRedDisplay/RedAnim" : "MGreenDisplay/GreenAnim"));
   if (!ring.value("ok", false) || !ring["components"].contains("Timer")) return false;
   return ring["components"]["Timer"].value("timeLeft", 0.0) > 0.0;
 }
@@ -191,6 +203,16 @@ bool OnlineE2eWorld::StepUntil(const std::vector<DriveClient*>& clients, const s
     for (DriveClient* client : clients) client->Send("wait #no-such-tag-anywhere 0.03");
   }
   return true;
+}
+
+void OnlineE2eWorld::BothMove(DriveClient& a, DriveClient& b) {
+  DriveClient* mover = MyTurn(a) ? &a : &b;
+  DriveClient* other = mover == &a ? &b : &a;
+  const std::vector<DriveClient*> both{&a, &b};
+  TapCell(*mover, 0, 0, "O");
+  ASSERT_TRUE(StepUntil(both, [&] { return MyTurn(*other); }, 15)) << "the first move was not played";
+  TapCell(*other, 6, 6, "O");
+  ASSERT_TRUE(StepUntil(both, [&] { return MyTurn(*mover); }, 15)) << "the second move was not played";
 }
 
 bool OnlineE2eWorld::PlayToResults(const std::vector<DriveClient*>& players, double seconds) {

@@ -32,6 +32,7 @@ struct HouseRules {
   static constexpr std::int64_t kBet = 100;
   static constexpr std::int64_t kWinCoins = 180;  // the pot of two bets less the house's 10 %
   static constexpr std::int64_t kVideoCoins = 50;
+  static constexpr std::int64_t kFirstBonus = 100;  // day one of the bonus series, at the first sign-in
 };
 
 // A fixture with one real `sos-server` (fresh data folder, short clocks) and as many headless
@@ -65,6 +66,9 @@ class OnlineE2eWorld : public ::testing::Test {
   static bool MyTurn(DriveClient& client);
   // Picks `letter` ("S" or "O") and taps the cell, as a player does.
   static void TapCell(DriveClient& client, int x, int y, const std::string& letter);
+  // Each of the two paired players writes an O (the first mover right as its board opens), so
+  // that the match counts: one that ends before both players moved is void.
+  static void BothMove(DriveClient& a, DriveClient& b);
   // Steps every client in real time until `done` holds or `seconds` have passed.
   static bool StepUntil(const std::vector<DriveClient*>& clients, const std::function<bool()>& done, double seconds);
 
@@ -90,12 +94,26 @@ class OnlineE2eWorld : public ::testing::Test {
   // The length of a turn: short enough for a time-out loss to take seconds, long enough for a
   // scripted player to answer.
   double turnSeconds = 3;
+  // How long a dropped player's seat is kept for them to sign in again (0: a drop loses at once).
+  double rejoinSeconds = 0;
   // The accounts signed in by SignInAsGuest, in order.
   std::vector<std::string> userIds_;
 
   server::contract::TempDir root_;
   std::unique_ptr<server::contract::ServerProcess> server_;
   int nextSeed_ = 1;
+};
+
+// Two players on two installations of the game (two data folders, so two device identifiers and
+// two guest accounts), both signed in at home. No robot takes a seat: the two find each other in
+// a room.
+class TwoGuestsWorld : public OnlineE2eWorld {
+ protected:
+  TwoGuestsWorld() { robotWaitSeconds = 60; }
+  void SetUp() override;
+
+  std::unique_ptr<DriveClient> a;
+  std::unique_ptr<DriveClient> b;
 };
 
 }  // namespace e2e

@@ -27,6 +27,12 @@ enum class RecordEvent {
   MatchPlayers,       // "PD": PlayerDetails' players, first mover and board size
   MatchStart,         // "GST": the lead-in begins
   MatchResult,        // "RST": ResultTable's result
+  MatchResumed,       // "MS": MatchState's whole match, come back to after a sign-in
+  // A private table (FriendTable's record):
+  FriendTableOpened,   // "FTR": the code of the table the user opened
+  FriendTableTaken,    // "FJR": the friend's table is taken; the pairing follows
+  FriendTableRefused,  // "FX": a code refused or a table ended, and why
+  RematchState,        // "RMR": RematchOffer's state of the rematch offer
 };
 
 // `what` names the record for the log; `detail` carries the one value an event names, else empty.

@@ -11,9 +11,13 @@
 #include "game/board/PlayingController.hpp"
 #include "game/net/ResHandlers.hpp"
 #include "game/net/RecordEvents.hpp"
+#include "game/online/FriendTable.hpp"
+#include "game/online/MatchState.hpp"
 #include "game/online/MoveResponse.hpp"
 #include "game/online/OnlineRequests.hpp"
+#include "game/online/OpponentAway.hpp"
 #include "game/online/PlayerDetails.hpp"
+#include "game/online/RematchOffer.hpp"
 #include "game/online/ResultTable.hpp"
 #include "game/online/TSTOData.hpp"
 #include "game/online/TurnStartTimer.hpp"
@@ -35,6 +39,24 @@ class RecordsLink final : public OnlineLink {
   void SendMove(const Cell& cell) override { OnlineRequests::SendMOU(cell); }
   void AskProfile(std::string_view userId) override { OnlineRequests::Send("DUP", OnlineRequests::DUPData(userId)); }
 };
+
+// ---- Private tables: "FTR", "FJR" and "FX" ----
+// A table's creator hears of the friend only through the pairing itself ("UC", "PD", "GST"),
+// which the shell follows as a room pairing.
+void RegisterFriendTables() {
+  SetResHandler("FTR", [](std::string_view en, const nlohmann::ordered_json* data) {
+    FriendTable::ReadFTR(data);
+    FollowRecord(RecordEvent::FriendTableOpened, en);
+  });
+  SetResHandler("FJR", [](std::string_view en, const nlohmann::ordered_json* data) {
+    FriendTable::ReadFJR(data);
+    FollowRecord(RecordEvent::FriendTableTaken, en);
+  });
+  SetResHandler("FX", [](std::string_view en, const nlohmann::ordered_json* data) {
+    FriendTable::ReadFX(data);
+    FollowRecord(RecordEvent::FriendTableRefused, en);
+  });
+}
 
 }  // namespace
 
@@ -65,6 +87,26 @@ void RegisterOnline(engine::Engine& engine) {
   SetResHandler("OMR", [stored](std::string_view en, const nlohmann::ordered_json* data) {
     if (stored) stored(en, data);
     FollowRecord(RecordEvent::OnlineLobby, en);
+  });
+
+  // ---- Coming back to a running match: its whole state after a sign-in ("MS"), the opponent's
+  // connection gone or back ("OA"), and the result, which ends the opponent's away mark ----
+  SetResHandler("MS", [](std::string_view, const nlohmann::ordered_json* data) { MatchState::GetMSData(data); });
+  SetResHandler("OA", [](std::string_view, const nlohmann::ordered_json* data) { OpponentAway::GetOAData(data); });
+  const ResHandler* result = FindResHandler("RST");
+  ResHandler shown = result ? *result : ResHandler{};
+  SetResHandler("RST", [shown](std::string_view en, const nlohmann::ordered_json* data) {
+    OpponentAway::away = false;
+    if (PlayingController* driver = PlayingController::instance.Get()) driver->HideAwayMarks();
+    if (shown) shown(en, data);
+  });
+
+  RegisterFriendTables();
+
+  // ---- Rematch: "RMR" ----
+  SetResHandler("RMR", [](std::string_view en, const nlohmann::ordered_json* data) {
+    RematchOffer::GetRMRData(data);
+    FollowRecord(RecordEvent::RematchState, en);
   });
 
   // A seat picture of the online playing screen asks for that player's profile.

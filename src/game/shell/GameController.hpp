@@ -237,6 +237,53 @@ class GameController final : public engine::ComponentOf<GameController, Shell>, 
   // The 5.5 s lead-in from "GST" to the online playing screen, with the coin flight.
   engine::Routine WaitForJoin();
 
+  // ---- Coming back to a running online match (GameControllerRejoin.cpp) ----
+  // On "MS": every screen the sign-in opened goes, the seats follow the server's (PlayerOne red),
+  // and the online playing screen opens in the received state; in the lead-in, under the waiting
+  // panel until the server's lead-in is over, then as at the end of a normal one.
+  void ResumeOnlineMatch();
+  engine::Routine ResumeLeadIn(double seconds);
+
+  // ---- Private tables: play a friend by code (GameControllerFriends.cpp) ----
+  // Over the room panel: "Play a friend" opens the bet picker, whose bets send "FT"; "FTR" shows
+  // the code panel (the code, the bet, share, cancel: "FC"). "Enter code" opens the code field,
+  // whose "Join" sends "FJ". Both friends then go through the match panel and the lead-in of a
+  // room pairing. A refusal ("FX") is said on the friend panel it concerns.
+  enum class FriendSide { None, Creator, Joiner };
+  void OpenFriendBetPanel();           // the room panel's "Play a friend"
+  void OpenFriendTable(int bet);       // a bet of the picker: "FT"
+  void CloseFriendBetPanel();
+  void OpenFriendCodePanel();          // on "FTR": the code panel
+  void ShareFriendCode();              // the share sheet: the invitation with the code (and link)
+  void CancelFriendTable();            // "FC" while the table is open, back to the room panel
+  void OpenEnterCodePanel();           // the room panel's "Enter code"; takes a link's code
+  void JoinFriendTable();              // "FJ" with the typed code
+  void CloseEnterCodePanel();
+  void FriendTableTaken();             // on "FJR": the match panel, opponent sought
+  void FriendTableRefused();           // on "FX": its sentence on the panel it concerns
+  void FriendPairingArrived();         // on "PD", first: a waiting creator's match panel
+  void CloseFriendPanels();            // on "OUC" and leaving the lobby
+  // The room panel opened: a code a page's link brought opens the Enter-code panel with it.
+  void OfferLinkedTable();
+  // The sentence a refusal's reason shows; the table's creator reads some reasons its own way.
+  static std::string FriendRefusalText(std::string_view why, FriendSide side);
+  FriendSide friendSide = FriendSide::None;  // whose friend panels, or pairing under way, these are
+  bool friendTableOpen = false;              // the user's own table waits for the friend
+  bool friendFieldHooked = false;            // the code field upper-cases what is typed
+
+  // ---- Rematch and "Play again" on the online result panel (GameControllerRematch.cpp) ----
+  // The result panel's second button: "Rematch" after a match between two people (the server
+  // pairs the two again when both ask within its window, "RMR" telling the states between),
+  // "Play again" after a robot match (the same room once more), nothing after an opponent left.
+  void OfferRematch();                    // on "RST", after the result panel opened
+  void Rematch();                         // the button: "RM", or the room again
+  void ShowRematchOffer();                // on "RMR"
+  void RematchPairing();                  // on "PD", first: the rematch's match panel
+  void RematchRefused();                  // on "OUC", first: home under the not-enough-wings panel
+  engine::Routine RematchCountdown();     // the offer's seconds on the note, once a second
+  static constexpr double kRematchSeconds = 15.0;    // the server's window
+  static constexpr double kRematchEndSeconds = 2.5;  // an ended offer's word stays this long
+
   // ---- Daily bonus, reward video, leaderboard, user profile, social sign-in (GameControllerServices.cpp) ----
   void OpenMenuScreenOnStart();   // after "SPR": the daily bonus when due, then home
   void StartCollectDBAftertime();  // starts CollectDBAftertime
@@ -319,6 +366,16 @@ class GameController final : public engine::ComponentOf<GameController, Shell>, 
   std::optional<DeferredMaintenance> deferredNotice_;
   std::optional<DeferredMaintenance> deferredScreen_;
   engine::RoutineRef maintenanceCountdown_;
+
+  // Rematch (GameControllerRematch.cpp): what the result panel's second button shows.
+  enum class RematchStep { None, Offered, Waiting, Asked, Starting, Ended, PlayAgain };
+  void ShowRematchStep(RematchStep step, std::string_view label);
+  void LeaveResultPanel();
+  RematchStep rematchStep_ = RematchStep::None;
+  // "RM" went out for the match on the panel: a "PD" now is the rematch's.
+  bool rematchAsked_ = false;
+  engine::Clock::Micros rematchEnds_ = 0;
+  engine::RoutineRef rematchTimer_;
 };
 
 // Registers the shell's component type and every "GameController.*" operation, and subscribes the

@@ -39,10 +39,28 @@ void ShowRecord(GameController& shell, RecordEvent event, std::string_view detai
     case RecordEvent::MaintenanceNotice: shell.DisplayMMMessage(MMNStart::start_after, MMNStart::msgtext); return;
     case RecordEvent::Maintenance: shell.MMScreenOpen(MMOpen::remove_after, MMOpen::msgtext); return;
     case RecordEvent::RoomAccepted: shell.ConnectWithPlayer(); return;
-    case RecordEvent::OutOfWings: shell.OpenOutOfWings(); return;
-    case RecordEvent::MatchPlayers: shell.SetMatchPanel(); return;
+    case RecordEvent::OutOfWings:
+      shell.RematchRefused();  // a rematch asked for leaves the result panel first
+      shell.OpenOutOfWings();
+      shell.CloseFriendPanels();  // the refusal of a private table's bet too
+      return;
+    case RecordEvent::MatchPlayers:
+      // A table's creator, still on the code panel, reaches the match panel a room pairing shows.
+      shell.FriendPairingArrived();
+      // A rematch's pairing, on the result panel, reaches it too.
+      shell.RematchPairing();
+      shell.SetMatchPanel();
+      return;
     case RecordEvent::MatchStart: shell.WaitForOpponentJoin(); return;
-    case RecordEvent::MatchResult: shell.OpenMultiplayerWinScreen(); return;
+    case RecordEvent::MatchResult:
+      shell.OpenMultiplayerWinScreen();
+      shell.OfferRematch();
+      return;
+    case RecordEvent::MatchResumed: shell.ResumeOnlineMatch(); return;
+    case RecordEvent::FriendTableOpened: shell.OpenFriendCodePanel(); return;
+    case RecordEvent::FriendTableTaken: shell.FriendTableTaken(); return;
+    case RecordEvent::FriendTableRefused: shell.FriendTableRefused(); return;
+    case RecordEvent::RematchState: shell.ShowRematchOffer(); return;
   }
 }
 

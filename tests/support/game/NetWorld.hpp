@@ -9,7 +9,7 @@
 #include "game/profile/PlayerData.hpp"
 #include "game/shell/GameController.hpp"
 #include "platform/net/NetLoop.hpp"
-#include "../shell/GameWorld.hpp"
+#include "support/game/GameWorld.hpp"
 
 namespace gametest {
 

@@ -2,11 +2,11 @@
 
 #include <string>
 
-#include "../support/MiniWorld.hpp"
 #include "engine/core/Math.hpp"
 #include "engine/input/Input.hpp"
 #include "engine/scene/RectTransform.hpp"
 #include "engine/ui/EventSystem.hpp"
+#include "support/engine/MiniWorld.hpp"
 
 namespace enginetest {
 

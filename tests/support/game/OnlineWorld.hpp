@@ -8,7 +8,6 @@
 
 #include <nlohmann/json.hpp>
 
-#include "../shell/GameWorld.hpp"
 #include "engine/res/Sprite.hpp"
 #include "engine/scene/GameObject.hpp"
 #include "engine/ui/Image.hpp"
@@ -21,6 +20,7 @@
 #include "game/net/ResHandlers.hpp"
 #include "game/profile/PlayerData.hpp"
 #include "game/profile/ProfileImage.hpp"
+#include "support/game/GameWorld.hpp"
 
 namespace onlinetest {
 
