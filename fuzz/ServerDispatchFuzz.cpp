@@ -30,14 +30,14 @@
 #include <boost/asio/post.hpp>
 #include <nlohmann/json.hpp>
 
-#include "server/core/GameServer.hpp"
 #include "server/app/LobbyDesk.hpp"
+#include "server/core/GameServer.hpp"
 #include "server/core/ServerConfig.hpp"
 #include "server/core/ServerLog.hpp"
-#include "server/core/StoreServices.hpp"
 #include "server/match/SimulatedTimers.hpp"
 #include "server/store/SqliteStore.hpp"
 #include "server/store/StoreWorker.hpp"
+#include "server/wiring/StoreServices.hpp"
 #include "sio/server/DetachedSocket.hpp"
 
 namespace {

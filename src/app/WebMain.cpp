@@ -15,6 +15,7 @@
 #include "engine/Engine.hpp"
 #include "game/GameRegistration.hpp"
 #include "game/net/NetworkManager.hpp"
+#include "game/online/FriendTable.hpp"
 #include "platform/web/WebDevice.hpp"
 #include "platform/web/WebPage.hpp"
 #include "platform/web/WebRunner.hpp"
@@ -78,6 +79,11 @@ int main() {
     std::unique_ptr<char, decltype(&std::free)> origin(sosw_origin(), &std::free);
     // Before the scene loads: the network manager picks its address when it starts.
     if (origin) game::NetworkManager::serverOverride = origin.get();
+    // A friend's link (`/play/?code=K7MQ2X`) brings a table's code for the Enter-code panel; the
+    // links this page shares start from the same address.
+    if (origin) game::FriendTable::linkBase = std::string(origin.get()) + "play/";
+    std::unique_ptr<char, decltype(&std::free)> query(sosw_query(), &std::free);
+    if (query) game::FriendTable::linkCode = game::FriendTable::CodeOfQuery(query.get());
   }
   program = new Program();
   game::RegisterGame(program->runner.GetEngine());

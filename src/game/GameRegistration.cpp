@@ -4,7 +4,7 @@
 #include "game/board/BoardRegistration.hpp"
 #include "game/net/NetworkManager.hpp"
 #include "game/net/RecordHandlers.hpp"
-#include "game/net/ServiceFollowUps.hpp"
+#include "game/net/ServiceRegistration.hpp"
 #include "game/online/OnlineRegistration.hpp"
 #include "game/present/PresentRegistration.hpp"
 #include "game/profile/ProfileRegistration.hpp"

@@ -3,8 +3,6 @@
 #include <string>
 #include <string_view>
 
-#include <nlohmann/json_fwd.hpp>
-
 #include "engine/scene/Behaviour.hpp"
 #include "engine/scene/GameObject.hpp"
 #include "engine/scene/Object.hpp"
@@ -15,11 +13,12 @@ namespace game {
 enum class ShellScreen { Home, Playing, MultiplayerPlaying, GameOver, PopUp, Board, Connecting, RewardAd };
 
 // What the parts of the game below the shell (board, online, net, profile, present) ask of it: the
-// screens they show and hide, the follow-ups of the server's records, and the shell's process-wide
-// flags. GameController is the one implementation; the parts reach it through Current() and never
-// include the shell itself, so the shell stays on top of them.
+// screens they show and hide, the requests the network's next steps send, and the shell's
+// process-wide flags. GameController is the one implementation; the parts reach it through
+// Current() and never include the shell itself, so the shell stays on top of them.
 //
-// It is not the shell's whole surface: the buttons reach GameController through the binding table.
+// It is not the shell's whole surface: the buttons reach GameController through the binding table,
+// and what follows a server record reaches it as a RecordEvent (net/RecordEvents.hpp).
 class Shell : public engine::Behaviour {
  public:
   // The registered shell, or null before one is created and after it is gone.
@@ -46,39 +45,13 @@ class Shell : public engine::Behaviour {
   virtual void CloseConnectingPanel() = 0;
   virtual void CloseLeaderboard() = 0;
   virtual void StartInterstitialPreLoader() = 0;
+  virtual void VersionCanvasOpen(bool fu, bool upv) = 0;  // a request held back for a forced update
 
-  // ---- Next steps once the connection is usable ----
+  // ---- Next steps once the connection is usable, and the reward video's request ----
   virtual void SetOMData() = 0;
   virtual void SetFBOMData() = 0;
   virtual void LBData() = 0;
-
-  // ---- Server notices ----
-  virtual void VersionCanvasOpen(bool fu, bool upv) = 0;
-  virtual void DisplayMMMessage(int timeLeft, std::string_view msgText) = 0;
-  virtual void MMScreenOpen(int timeLeft, std::string_view msgText) = 0;
-
-  // ---- Follow-ups of the account and service records ----
-  virtual void OpenMenuScreenOnStart() = 0;
-  virtual void CheckDBFromOM() = 0;
-  virtual void SetCoinsOnScreens(std::string_view coins) = 0;
-  virtual void OpenLeaderBoardCanvas(const nlohmann::ordered_json& top10) = 0;
-  virtual void SetUserDataOnLBScreen(int rank) = 0;
-  virtual void OpenUserProfile() = 0;
-  virtual void SetVideoiconData() = 0;
-  virtual void OpenRewardPanel() = 0;
-  virtual void DBCanvasClose() = 0;
   virtual void VDSend() = 0;
-  // The video-ad component plays the rewarded video (false: there is none) or is told its reward came.
-  virtual bool PlayRewardedVideo() = 0;
-  virtual void RewardVideoArrived() = 0;
-
-  // ---- Follow-ups of the online lobby and match ----
-  virtual void OpenSelectPlayerColorPanel() = 0;
-  virtual void ConnectWithPlayer() = 0;
-  virtual void OpenOutOfWings() = 0;
-  virtual void SetMatchPanel() = 0;
-  virtual void WaitForOpponentJoin() = 0;
-  virtual void GetRSTData(const nlohmann::ordered_json* data) = 0;
 
  protected:
   // The shell that Current() names from now on (the first one created).

@@ -17,6 +17,7 @@ void OnlineE2eWorld::SetUp() {
   // game's own (5.5 s): the match screen must not start under the match panel.
   Json config = {{"turnSeconds", turnSeconds},
                  {"robotWaitSeconds", robotWaitSeconds},
+                 {"rejoinSeconds", rejoinSeconds},
                  {"robotPauseSeconds", {0.05, 0.1}},
                  {"startCoins", HouseRules::kStartCoins},
                  {"rooms", {HouseRules::kBet, 500, 1000}},
@@ -95,6 +96,30 @@ void OnlineE2eWorld::EnterRoom(DriveClient& client) {
   ASSERT_TRUE(client.Wait("MainCanvas/MatchDetailsPanel", 10));
 }
 
+void OnlineE2eWorld::OpenRooms(DriveClient& client) {
+  ASSERT_TRUE(client.TapWhenShown(kHome + "OnlineButton"));
+  ASSERT_TRUE(client.Wait("MainCanvas/ColorSelectionPanel", 15));
+  client.Send("advance 1");
+  client.Ok("tap " + kColours + "ConfirmButton");
+  ASSERT_TRUE(client.Wait("MainCanvas/SelectRoomPanel", 5));
+}
+
+std::string OnlineE2eWorld::OpenFriendTable(DriveClient& client) {
+  OpenRooms(client);
+  if (::testing::Test::HasFatalFailure()) return "";
+  client.Ok("tap " + kRooms + "FriendButton");
+  client.Ok("tap " + kFriendBet + "Bet100");
+  if (!client.Wait("MainCanvas/FriendCodePanel", 10)) return "";
+  return client.Text(kFriendCode + "CodeBox/Code");
+}
+
+void OnlineE2eWorld::TypeFriendCode(DriveClient& client, const std::string& code) {
+  client.Ok("tap " + kEnterCode + "CodeField");
+  client.Ok("key backspace 12");
+  client.Ok("type " + code);
+  client.Ok("tap " + kEnterCode + "JoinButton");
+}
+
 std::int64_t OnlineE2eWorld::HomeCoins(DriveClient& client) {
   const std::string text = client.Text(kHome + "UserCoins");
   if (text.empty() || text.find_first_not_of("0123456789") != std::string::npos) return -1;
@@ -130,6 +155,16 @@ void OnlineE2eWorld::ExpectLedgerConsistent() {
   EXPECT_EQ(code, 0) << out;
 }
 
+void TwoGuestsWorld::SetUp() {
+  ASSERT_NO_FATAL_FAILURE(OnlineE2eWorld::SetUp());
+  a = NewClient("a");
+  ASSERT_EQ(SignInAsGuest(*a), HouseRules::kFirstBonus);
+  b = NewClient("b");
+  ASSERT_EQ(SignInAsGuest(*b), HouseRules::kFirstBonus);
+  ASSERT_EQ(userIds_.size(), 2u);
+  ASSERT_NE(userIds_[0], userIds_[1]) << "two installations are two guests";
+}
+
 }  // namespace e2e
 
 namespace e2e {
@@ -146,10 +181,11 @@ nlohmann::json Driver(DriveClient& client) {
   return answer["components"]["PlayingController"];
 }
 
-// The local player's turn ring runs: the server has started their turn ("TST"). The local
-// player always sits on the green side of the match screen.
+// The local player's turn ring runs: the server has started their turn ("TST"). On their turn the
+// seat that has it is theirs: green after the lobby's colour, either in a match come back to.
 bool MyTurnRunning(DriveClient& client) {
-  const nlohmann::json ring = client.Send("get " + kOnline + "MGreenDisplay/GreenAnim");
+  const bool red = Driver(client).value("currentPlayer", "") == "PlayerOne";
+  const nlohmann::json ring = client.Send("get " + kOnline + (red ? "MRedDisplay/RedAnim" : "MGreenDisplay/GreenAnim"));
   if (!ring.value("ok", false) || !ring["components"].contains("Timer")) return false;
   return ring["components"]["Timer"].value("timeLeft", 0.0) > 0.0;
 }
@@ -191,6 +227,16 @@ bool OnlineE2eWorld::StepUntil(const std::vector<DriveClient*>& clients, const s
     for (DriveClient* client : clients) client->Send("wait #no-such-tag-anywhere 0.03");
   }
   return true;
+}
+
+void OnlineE2eWorld::BothMove(DriveClient& a, DriveClient& b) {
+  DriveClient* mover = MyTurn(a) ? &a : &b;
+  DriveClient* other = mover == &a ? &b : &a;
+  const std::vector<DriveClient*> both{&a, &b};
+  TapCell(*mover, 0, 0, "O");
+  ASSERT_TRUE(StepUntil(both, [&] { return MyTurn(*other); }, 15)) << "the first move was not played";
+  TapCell(*other, 6, 6, "O");
+  ASSERT_TRUE(StepUntil(both, [&] { return MyTurn(*mover); }, 15)) << "the second move was not played";
 }
 
 bool OnlineE2eWorld::PlayToResults(const std::vector<DriveClient*>& players, double seconds) {

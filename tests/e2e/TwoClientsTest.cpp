@@ -12,27 +12,12 @@
 namespace e2e {
 namespace {
 
-constexpr std::int64_t kFirstBonus = 100;
-constexpr std::int64_t kSignedIn = HouseRules::kStartCoins + kFirstBonus;
+constexpr std::int64_t kSignedIn = HouseRules::kStartCoins + HouseRules::kFirstBonus;
 
-class TwoClientsTest : public OnlineE2eWorld {
+class TwoClientsTest : public TwoGuestsWorld {
  protected:
-  // No robot: the two must find each other. Turns long enough that nobody loses on time while
-  // the test looks at the other game.
-  TwoClientsTest() {
-    robotWaitSeconds = 60;
-    turnSeconds = 10;
-  }
-
-  void SetUp() override {
-    ASSERT_NO_FATAL_FAILURE(OnlineE2eWorld::SetUp());
-    a = NewClient("a");
-    ASSERT_EQ(SignInAsGuest(*a), kFirstBonus);
-    b = NewClient("b");
-    ASSERT_EQ(SignInAsGuest(*b), kFirstBonus);
-    ASSERT_EQ(userIds_.size(), 2u);
-    ASSERT_NE(userIds_[0], userIds_[1]) << "two installations are two guests";
-  }
+  // Turns long enough that nobody loses on time while the test looks at the other game.
+  TwoClientsTest() { turnSeconds = 10; }
 
   // Both into the 100 room, paired with each other, through the lead-in.
   void Pair() {
@@ -42,18 +27,6 @@ class TwoClientsTest : public OnlineE2eWorld {
     ASSERT_TRUE(WaitForBoard(*b));
     EXPECT_EQ(a->Text(kOnline + "MRedDisplay/PlayerOneName"), b->Text(kHome + "UseName"));
     EXPECT_EQ(b->Text(kOnline + "MRedDisplay/PlayerOneName"), a->Text(kHome + "UseName"));
-  }
-
-  // Each writes an O (the first mover right as its board opens), so that the match counts: one
-  // that ends before both players moved is void.
-  void BothMove() {
-    DriveClient* mover = MyTurn(*a) ? a.get() : b.get();
-    DriveClient* other = mover == a.get() ? b.get() : a.get();
-    const std::vector<DriveClient*> both{a.get(), b.get()};
-    TapCell(*mover, 0, 0, "O");
-    ASSERT_TRUE(StepUntil(both, [&] { return MyTurn(*other); }, 15)) << "the first move was not played";
-    TapCell(*other, 6, 6, "O");
-    ASSERT_TRUE(StepUntil(both, [&] { return MyTurn(*mover); }, 15)) << "the second move was not played";
   }
 
   // The other player wins because `leaver` is gone: the result panel says so, and the ledger
@@ -75,14 +48,10 @@ class TwoClientsTest : public OnlineE2eWorld {
     EXPECT_EQ(LedgerUser(leaverId)["user"].value("losses", -1), 1);
     ExpectLedgerConsistent();
   }
-
-  std::unique_ptr<DriveClient> a;
-  std::unique_ptr<DriveClient> b;
 };
 
-// Disabled: in a match between two of these games the taps of the player whose turn it is (their
-// turn ring running) never land on the board, so the match ends on time-outs at 0-0, which this
-// test refuses; the same taps against the robot are played. Enable once the moves go through.
+// A match played out by both players: one board on both screens, opposite results, the pot paid
+// to the winner (or both bets back on a draw), and home shows the settled balances.
 TEST_F(TwoClientsTest, AWholeMatchEndsOnOneBoardWithOppositeResultsAndSettledBalances) {
   ASSERT_NO_FATAL_FAILURE(Pair());
   ASSERT_TRUE(PlayToResults({a.get(), b.get()}, 90)) << "no result panels";
@@ -151,7 +120,7 @@ TEST_F(TwoClientsTest, TheFirstMoverTapsTheMomentItsBoardOpens) {
 
 TEST_F(TwoClientsTest, LeavingMidMatchHandsTheOtherTheWin) {
   ASSERT_NO_FATAL_FAILURE(Pair());
-  ASSERT_NO_FATAL_FAILURE(BothMove());
+  ASSERT_NO_FATAL_FAILURE(BothMove(*a, *b));
   ASSERT_TRUE(a->TapWhenShown(kOnline + "HomeButton"));
   ASSERT_TRUE(a->TapWhenShown("GameOverCanvas/MultiplayerQuitGamePanel/Bg/YesButton", 5));
   EXPECT_TRUE(a->Wait("MainCanvas/HomePanel", 10));
@@ -162,7 +131,7 @@ TEST_F(TwoClientsTest, LeavingMidMatchHandsTheOtherTheWin) {
 
 TEST_F(TwoClientsTest, AGameKilledMidMatchLosesByDisconnect) {
   ASSERT_NO_FATAL_FAILURE(Pair());
-  ASSERT_NO_FATAL_FAILURE(BothMove());
+  ASSERT_NO_FATAL_FAILURE(BothMove(*a, *b));
   a->Kill();
   ASSERT_NO_FATAL_FAILURE(ExpectWonByDeparture(*b, nullptr, userIds_[1], userIds_[0]));
   ASSERT_TRUE(b->TapWhenShown(kWin + "CloseButton"));

@@ -117,9 +117,10 @@ async function LaunchBrowser() {
 const kPhone = {width: 390, height: 844, deviceScaleFactor: 3, isMobile: true, hasTouch: true};
 const kDesktop = {width: 1280, height: 720, deviceScaleFactor: 1, isMobile: false, hasTouch: false};
 
-// Opens the game in a new page and resolves once its first frame is drawn. Page errors and
-// content-security violations are collected in page.problems.
-async function OpenGame(browser, server, viewport) {
+// Opens the game in a new page (at `address` below the server's, the game's own by default) and
+// resolves once its first frame is drawn. Page errors and content-security violations are
+// collected in page.problems.
+async function OpenGame(browser, server, viewport, address = 'play/') {
   assert.ok(WEB && fs.existsSync(path.join(WEB, 'index.html')),
     'the web client is built in ' + WEB + ' (scripts/web builds it; scripts/test runs that)');
   const page = await browser.newPage();
@@ -129,7 +130,7 @@ async function OpenGame(browser, server, viewport) {
     if (/Content Security Policy|Refused to/.test(message.text())) page.problems.push('console: ' + message.text());
   });
   await page.setViewport(viewport);
-  await page.goto(server.url + 'play/', {waitUntil: 'load'});
+  await page.goto(server.url + address, {waitUntil: 'load'});
   await page.waitForFunction(() => window.sosFrames > 0, {timeout: 30000});
   return page;
 }

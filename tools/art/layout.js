@@ -490,7 +490,7 @@ for (const [screenName, red, green] of [['PlayingScreenBg', 'RedDisplay', 'Green
   const rbg = card(child(rooms, 'Bg'), 0, 0, 632, 848);
   title(child(rbg, 'Title'), 0, 352, 576, 72, 44);
   coinCounter(rbg, child(rbg, 'UserCoins'), 0, 280);
-  for (const [n, y] of [['Room100', 160], ['Room500', 32], ['Room1000', -96]]) {
+  for (const [n, y] of [['Room100', 176], ['Room500', 48], ['Room1000', -80]]) {
     const b = button(child(rbg, n), 'gold', 0, y, 480, 112, { size: 36 });
     deco(b, 'DecoCoin', { x: -176, y: 4, w: 56, h: 56, sprite: 'Sprites/UI/Coin', first: true });
     set(comp(child(b, 'Text'), 'RectTransform'), { sizeDelta: [-112, 0], anchoredPosition: [32, 4] });
@@ -633,7 +633,11 @@ for (const [screenName, red, green] of [['PlayingScreenBg', 'RedDisplay', 'Green
     deco(r, 'DecoLabel', { fit: true, label: { text: words, size: 30, color: colour } });
     set(comp(child(r, 'DecoLabel'), 'RectTransform'), { sizeDelta: [-48, -40], anchoredPosition: [0, 16] });
   }
-  button(child(w, 'CloseButton'), 'blue', 0, -352, 336, 104, { icon: 'Home', size: 36 });
+  // Home and, after a match against a person or a robot, "Rematch" / "Play again" beside it with
+  // the rematch offer's note above the two (the game centres Home when the second is hidden).
+  button(child(w, 'CloseButton'), 'blue', -152, -352, 288, 104, { icon: 'Home', size: 36 });
+  button(child(w, 'RematchButton'), 'green', 152, -352, 288, 104, { size: 32 });
+  text(box(child(w, 'RematchNote'), 0, -268, 576, 40), { fontSize: 26, color: C.inkSoft, bold: false, alignment: 'center', fit: true });
 
   const profile = g('UserProfilePanel');
   backdrop(profile);

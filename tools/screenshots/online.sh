@@ -90,6 +90,11 @@ EOF
 cat > "$work/people.json" << 'EOF'
 {"robotWaitSeconds": 120, "turnSeconds": 10, "newAccountsPerAddress": 1000}
 EOF
+# Coming back: a dropped player's seat is kept a minute; turns long enough that nobody times out
+# while a game starts again.
+cat > "$work/rejoin.json" << 'EOF'
+{"robotWaitSeconds": 120, "turnSeconds": 30, "rejoinSeconds": 60, "newAccountsPerAddress": 1000}
+EOF
 # The draw: turns long enough for a sweeper to come round the whole board to an empty cell.
 cat > "$work/people-draw.json" << 'EOF'
 {"robotWaitSeconds": 120, "turnSeconds": 40, "newAccountsPerAddress": 1000}
@@ -130,13 +135,14 @@ check() {
   fi
 }
 
-# window NAME AFTER: starts the window on the shot's drive file in the background; it saves
-# OUT/NAME.png after AFTER more seconds of game time. window_done NAME waits for it.
+# window NAME AFTER [keep]: starts the window on the shot's drive file in the background; it saves
+# OUT/NAME.png after AFTER more seconds of game time. window_done NAME waits for it. With "keep"
+# the window starts on the installation client-NAME already holds (a game started again).
 window() {
   local name=$1 after=$2
   : > "$work/$name.answers"
   # Every try is a new installation: a profile left by a spoiled try would skip the login.
-  rm -rf "$work/client-$name"
+  [ "${3:-}" = keep ] || rm -rf "$work/client-$name"
   DISPLAY=$display SDL_VIDEODRIVER=x11 SDL_AUDIODRIVER=dummy SDL_RENDER_DRIVER=software \
     SDL_FRAMEBUFFER_ACCELERATION=0 \
     "$sos" --seed 3 --data-dir "$work/client-$name" --server "$url" --drive-file "$work/shot-$name.drive" \
@@ -210,6 +216,8 @@ sweep() {
   done
 }
 sweep sweep-slow 1 0.7
+# The same, over at once when the result shows (the rematch shots ask within its 15 seconds).
+sweep sweep-win 1 0.7 over
 # The draw: both sweep until the board is full, however many rounds that takes (two sweepers in
 # the same order often pass each other's empty cells; three rounds ran out before the board was
 # full and the idle one lost on time-outs). Once the result shows, the rest of the sweep goes by
@@ -224,6 +232,10 @@ start_server "$work/robots.json"
 if wanted daily-bonus; then drive daily-bonus login daily-bonus; shot daily-bonus 0.3; fi
 if wanted colour; then drive colour login signin colour; shot colour 0.5; fi
 if wanted rooms; then drive rooms login signin rooms; shot rooms 0.5; fi
+if wanted friend-bet; then drive friend-bet login signin rooms friend-bet; shot friend-bet 0.3; fi
+if wanted friend-code; then drive friend-code login signin rooms friend-bet friend-code; shot friend-code 0.3; fi
+# A code nobody opened: the refusal's sentence under the typed code.
+if wanted enter-code; then drive enter-code login signin rooms enter-code; shot enter-code 0.3; fi
 if wanted match-panel; then drive match-panel login signin rooms match-panel; shot match-panel 0.2; fi
 if wanted match; then drive match login signin rooms match-panel online-match; shot match 0.2; fi
 if wanted leaderboard; then drive leaderboard login signin leaderboard; shot leaderboard 0.3; fi
@@ -266,25 +278,56 @@ if wanted connection-lost; then
   start_server "$work/robots.json"
 fi
 
-# ---------------------------------------------------------------- two people: win, loss, draw
+# After a robot match the result panel offers "Play again": the window plays a few letters, then
+# loses on time-outs.
+if wanted play-again; then
+  drive play-again login signin rooms match-panel online-match result
+  shot play-again 1
+fi
 
-if wanted win || wanted loss || wanted draw; then
+# ---------------------------------------------------------------- two people: win, loss, draw, rematch
+
+if wanted win || wanted loss || wanted draw || wanted rematch-waiting || wanted rematch-asked || wanted rematch-expired; then
   stop_server
   start_server "$work/people.json"
 fi
-# The window wins: the opponent never moves and loses on time-outs.
+# The window wins: the opponent writes a few letters, then moves no more and loses on time-outs
+# (a match that ends before both players moved would be void, told as a draw).
 if wanted win; then
-  opponent win-opponent login signin rooms people-room result
+  opponent win-opponent login signin rooms people-room few-moves result
   drive win login signin rooms people-room sweep-slow result
   shot win 1
   opponent_done win-opponent
 fi
-# The window loses: it never moves.
+# The window loses: a few letters, then it moves no more.
 if wanted loss; then
   opponent loss-opponent login signin rooms people-room sweep-slow result
-  drive loss login signin rooms people-room result
+  drive loss login signin rooms people-room few-moves result
   shot loss 1
   opponent_done loss-opponent
+fi
+# The rematch: the window wins (the other player writes a few letters, then times out twice) and
+# asks for another match; the other player (staying on its result panel, so the offer stays open)
+# has not asked yet.
+if wanted rematch-waiting; then
+  opponent rematch-waiting-opponent login signin rooms people-room few-moves result rematch-stay
+  drive rematch-waiting login signin rooms people-room sweep-win result rematch-ask
+  shot rematch-waiting 0.3
+  opponent_done rematch-waiting-opponent
+fi
+# The other player asked first: the window is told its opponent is ready.
+if wanted rematch-asked; then
+  opponent rematch-asked-opponent login signin rooms people-room few-moves result rematch-ask rematch-stay
+  drive rematch-asked login signin rooms people-room sweep-win result rematch-hear
+  shot rematch-asked 0.3
+  opponent_done rematch-asked-opponent
+fi
+# Nobody answered the window's ask in the 15 seconds: the button says so a moment, then goes.
+if wanted rematch-expired; then
+  opponent rematch-expired-opponent login signin rooms people-room few-moves result rematch-stay
+  drive rematch-expired login signin rooms people-room sweep-win result rematch-ask rematch-expire
+  shot rematch-expired 0.3
+  opponent_done rematch-expired-opponent
 fi
 if wanted draw; then
   stop_server
@@ -293,6 +336,46 @@ if wanted draw; then
   drive draw login signin rooms people-room sweep-draw result
   shot draw 1
   opponent_done draw-opponent
+fi
+
+# ---------------------------------------------------------------- coming back to a running match
+
+if wanted rejoin-away || wanted rejoin-back; then
+  stop_server
+  start_server "$work/rejoin.json"
+fi
+# kill_game PID: a game killed as a dying phone's would be: no goodbye, the socket just drops.
+kill_game() {
+  kill -KILL "$1" 2> /dev/null || true
+  wait "$1" 2> /dev/null || true
+}
+# The window stays; the other player's game dies mid-match: its side says "reconnecting…".
+if wanted rejoin-away; then
+  opponent rejoin-away-opponent login signin rooms people-room rejoin-moves rejoin-stay
+  drive rejoin-away login signin rooms people-room rejoin-moves rejoin-away
+  window rejoin-away 0.3
+  answered rejoin-away "BoardSizePanel"
+  kill_game "$opponent_pid"
+  opponent_pid=""
+  window_done rejoin-away
+fi
+# The window comes back: the same installation first plays as a headless game that dies
+# mid-match, then the window starts on its data folder and signs in as a returning guest.
+if wanted rejoin-back; then
+  opponent rejoin-back-opponent login signin rooms people-room rejoin-moves rejoin-stay
+  drive rejoin-back-first login signin rooms people-room rejoin-moves rejoin-stay
+  rm -rf "$work/client-rejoin-back"
+  : > "$work/rejoin-back-first.answers"
+  "$sos" --headless --drive --seed 7 --data-dir "$work/client-rejoin-back" --server "$url" \
+    < "$work/shot-rejoin-back-first.drive" > "$work/rejoin-back-first.answers" 2> "$work/rejoin-back-first.log" &
+  first_pid=$!
+  answered rejoin-back-first "BoardSizePanel"
+  kill_game "$first_pid"
+  drive rejoin-back rejoin-back
+  window rejoin-back 0.3 keep
+  window_done rejoin-back
+  kill_game "$opponent_pid"
+  opponent_pid=""
 fi
 
 exit "$failed"

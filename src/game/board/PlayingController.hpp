@@ -26,6 +26,7 @@ class AudioManager;
 class Cell;
 class Shell;
 class RectGrid;
+struct RestoredMatch;
 
 // The match driver: turns taps into letter choices and moves, places letters, has the rules
 // (rules::Match) play each move for the S-O-S lines it completes, the points and whether the turn
@@ -175,6 +176,17 @@ class PlayingController final : public engine::BehaviourOf<PlayingController>, p
   // Shows the server's points of the last move result on the side of user `tos`.
   void MultiSOSCountDisplay(std::string_view tos);
 
+  // ---- Coming back to a running online match (PlayingControllerRestore.cpp) ----
+  // Rebuilds the online board of a match signed in to again: the seats (SetUserNamesImg), a board
+  // of the size the server holds, every letter and line in its writer's colour, both scores, and
+  // the turn with its ring at the time left. The next "MOUR" and "TST" go on from there.
+  void RestoreOnlineBoard(const RestoredMatch& match);
+  // The "reconnecting…" mark on the opponent's side of the online screen (false hides it).
+  void ShowOpponentAway(bool away);
+  // Both sides' marks go (new seats, the result).
+  void HideAwayMarks();
+  static constexpr std::string_view kAwayMark = "ReconnectingMark";
+
   // ---- Timed routines ----
   engine::Routine SelectorPopUp();        // the shell's popUP for 1.5 s
   engine::Routine DelaybeforeTurn();      // 1.0 to 1.5 s, then StartCompTurn
@@ -199,6 +211,9 @@ class PlayingController final : public engine::BehaviourOf<PlayingController>, p
   std::optional<rules::MoveReport> PlayByTheRules(const Cell& cell);
   void ScoreLine(Cell& centre, CubeIndex dir);
   void SetSelectorSprites(std::string_view sPath, std::string_view oPath);
+  // The online turn to the local user (`mine`) or the opponent: the seat, isMyTurn and the letter
+  // buttons; the ring is the caller's.
+  void GiveOnlineTurn(bool mine);
   engine::GameObject* FindBelow(engine::GameObject* parent, std::string_view name, std::string_view field) const;
 
   bool registered_ = false;  // this one is `instance`

@@ -79,6 +79,7 @@ void PlayingController::SetUserNamesImg() {
   MRedPlayerOneInfo = FindBelow(MPlayingScreen.Get(), "MRedDisplay", "MRedPlayerOneInfo");
   MGreenPlayerTwoInfo = FindBelow(MPlayingScreen.Get(), "MGreenDisplay", "MGreenPlayerTwoInfo");
 
+  HideAwayMarks();  // new seats: nobody is away yet
   const OnlineLink& match = OnlineLink::Current();
   const bool iAmUserInfo = PlayerData::_myid == match.UserInfo()._id;
   const PlayerInfo& own = iAmUserInfo ? match.UserInfo() : match.CompInfo();
@@ -137,7 +138,12 @@ void PlayingController::SetInitMultiplayerGameControl() {
 }
 
 void PlayingController::SwitchOnlinePlayerTurn(std::string_view tos) {
-  if (tos == PlayerData::_myid) {
+  GiveOnlineTurn(tos == PlayerData::_myid);
+  TurnStartTimerAnim();
+}
+
+void PlayingController::GiveOnlineTurn(bool mine) {
+  if (mine) {
     currentPlayer = myPlayerTag;
     isMyTurn = true;
     if (currentPlayer == AllTags::PlayerOne)
@@ -150,7 +156,6 @@ void PlayingController::SwitchOnlinePlayerTurn(std::string_view tos) {
     isMyTurn = false;
     SetSelectionBoxInit();
   }
-  TurnStartTimerAnim();
 }
 
 void PlayingController::MultiSOSCountDisplay(std::string_view tos) {

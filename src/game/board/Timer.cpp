@@ -1,5 +1,6 @@
 #include "game/board/Timer.hpp"
 
+#include <algorithm>
 #include <string>
 
 #include "engine/Engine.hpp"
@@ -41,6 +42,13 @@ void Timer::StartTimer(float seconds) {
   startTime = seconds;
   timeLeft = seconds;
   SetFill(1.f);
+}
+
+void Timer::ResumeTimer(float seconds, float left) {
+  StartTimer(seconds);
+  if (startTime <= 0.f) return;
+  timeLeft = std::clamp(left, 0.f, startTime);
+  SetFill(timeLeft / startTime);
 }
 
 void Timer::StopTimer() {

@@ -31,6 +31,8 @@ class Timer final : public engine::BehaviourOf<Timer>, public Inspectable {
   // A full ring for a turn of `seconds`. A length that is not positive leaves the ring empty.
   void StartTimer(float seconds);
   void StartTimer() { StartTimer(turnLength); }
+  // A turn of `seconds` that began earlier: `left` of it remains (a match come back to).
+  void ResumeTimer(float seconds, float left);
   // Empties the ring at once.
   void StopTimer();
 

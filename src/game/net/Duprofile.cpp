@@ -7,7 +7,7 @@
 #include "engine/core/ProcessState.hpp"
 #include "game/net/MessageError.hpp"
 #include "game/net/ObjectExtensions.hpp"
-#include "game/net/ServiceFollowUps.hpp"
+#include "game/net/RecordEvents.hpp"
 #include "game/net/ValueText.hpp"
 
 namespace game {
@@ -53,7 +53,7 @@ void Duprofile::SetUserData(const Json* data) {
     else if (key == "coins") coins = ReadText(profile, key);
     else if (key == "result") result = ObjectExtensions::ToObject<Result>(profile, key);
   }
-  ServiceFollowUps::AfterProfile();
+  FollowRecord(RecordEvent::Profile, "the user profile");
 }
 
 }  // namespace game

@@ -8,7 +8,7 @@
 #include "engine/core/ProcessState.hpp"
 #include "game/net/MessageError.hpp"
 #include "game/net/ObjectExtensions.hpp"
-#include "game/net/ServiceFollowUps.hpp"
+#include "game/net/RecordEvents.hpp"
 #include "game/net/ValueText.hpp"
 
 namespace game {
@@ -52,9 +52,8 @@ void Leaderboard::SetLeaderboardData(const Json* data) {
       rank = *parsed;
     }
   }
-  const Json* list = top10List();
-  if (list == nullptr) throw MessageError("no leaderboard list has arrived; nothing to show");
-  ServiceFollowUps::AfterLeaderboard(*list, rank);
+  if (top10List() == nullptr) throw MessageError("no leaderboard list has arrived; nothing to show");
+  FollowRecord(RecordEvent::Leaderboard, "the leaderboard");
 }
 
 }  // namespace game

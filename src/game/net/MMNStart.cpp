@@ -3,7 +3,7 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/core/ProcessState.hpp"
-#include "game/net/ShellFor.hpp"
+#include "game/net/RecordEvents.hpp"
 #include "game/net/ValueText.hpp"
 
 namespace game {
@@ -21,7 +21,7 @@ void MMStartafter(const nlohmann::ordered_json* record) {
   MMNStart::start_after = ReadTolerantInt(record, "start_after");
   MMNStart::remove_after = ReadTolerantInt(record, "remove_after");
   MMNStart::msgtext = ReadTrimmedText(record, "text");
-  ShellFor("the maintenance notice").DisplayMMMessage(MMNStart::start_after, MMNStart::msgtext);
+  FollowRecord(RecordEvent::MaintenanceNotice, "the maintenance notice");
 }
 
 }  // namespace game

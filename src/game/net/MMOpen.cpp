@@ -3,7 +3,7 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/core/ProcessState.hpp"
-#include "game/net/ShellFor.hpp"
+#include "game/net/RecordEvents.hpp"
 #include "game/net/ValueText.hpp"
 
 namespace game {
@@ -19,7 +19,7 @@ const bool kRegistered = engine::ProcessState::Register("game.MMOpen", [] {
 void MMScreenOpen(const nlohmann::ordered_json* record) {
   MMOpen::remove_after = ReadTolerantInt(record, "remove_after");
   MMOpen::msgtext = ReadTrimmedText(record, "text");
-  ShellFor("the maintenance screen").MMScreenOpen(MMOpen::remove_after, MMOpen::msgtext);
+  FollowRecord(RecordEvent::Maintenance, "the maintenance screen");
 }
 
 }  // namespace game

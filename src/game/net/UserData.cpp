@@ -7,9 +7,9 @@
 
 #include "engine/core/ProcessState.hpp"
 #include "game/net/MessageError.hpp"
-#include "game/net/ShellFor.hpp"
-#include "game/net/UserRecordFollowUps.hpp"
+#include "game/net/RecordEvents.hpp"
 #include "game/net/ValueText.hpp"
+#include "game/net/VideoData.hpp"
 #include "game/profile/PlayerData.hpp"
 #include "game/profile/StoreDataPrefs.hpp"
 
@@ -59,7 +59,7 @@ void ReadUserRecord(const Json* data) {
       std::string videocnt = ReadText(&video, "videocnt");
       std::string vcoins = ReadText(&video, "vcoins");
       std::string nextvideo = ReadText(&video, "nextvideo");
-      UserRecordFollowUps::StoreVideoCounters(std::move(videocnt), std::move(vcoins), std::move(nextvideo));
+      VideoData::Store(std::move(videocnt), std::move(vcoins), std::move(nextvideo));
     }
   }
   PlayerData::_myid = Holder::UserId;
@@ -71,17 +71,18 @@ void ReadUserRecord(const Json* data) {
 
 void UserDataFromDict(const Json* data) {
   ReadUserRecord<UserData>(data);
-  UserRecordFollowUps::AfterSignIn();
+  FollowRecord(RecordEvent::SignedIn, "the home screen");
 }
 
 void OMUserDataFromDict(const Json* data) {
   ReadUserRecord<OMUserData>(data);
-  UserRecordFollowUps::AfterOnlineEntry();
+  // The lobby's colour panel follows from the online handlers, which wrap this record's handler.
+  FollowRecord(RecordEvent::OnlineEntry, "the daily-bonus check");
 }
 
 void UpdateCoinsFromDict(const Json* data) {
   const std::string coins = ReadText(data, "coins");
-  ShellFor("the coins").SetCoinsOnScreens(coins);
+  FollowRecord(RecordEvent::Coins, "the coins", coins);
 }
 
 }  // namespace game

@@ -3,7 +3,7 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/core/ProcessState.hpp"
-#include "game/net/ShellFor.hpp"
+#include "game/net/RecordEvents.hpp"
 #include "game/net/ValueText.hpp"
 
 namespace game {
@@ -20,7 +20,7 @@ void GetVersionData(const nlohmann::ordered_json* data) {
   VersionCheck::upv = ReadStrictBool(data, "UPV");
   VersionCheck::fu = ReadStrictBool(data, "FU");
   if (!VersionCheck::fu && !VersionCheck::upv) return;
-  ShellFor("the update prompt").VersionCanvasOpen(VersionCheck::fu, VersionCheck::upv);
+  FollowRecord(RecordEvent::UpdatePrompt, "the update prompt");
 }
 
 }  // namespace game

@@ -6,7 +6,7 @@
 
 #include "engine/core/ProcessState.hpp"
 #include "game/net/MessageError.hpp"
-#include "game/net/ServiceFollowUps.hpp"
+#include "game/net/RecordEvents.hpp"
 #include "game/net/ValueText.hpp"
 
 namespace game {
@@ -32,7 +32,8 @@ void SetVideoData(std::string_view en, const nlohmann::ordered_json* data) {
   std::string coins = ReadText(&video, "vcoins");
   std::string next = ReadText(&video, "nextvideo");
   VideoData::Store(std::move(count), std::move(coins), std::move(next));
-  ServiceFollowUps::AfterVideoData(en);
+  if (en == "VDR") FollowRecord(RecordEvent::VideoToPlay, "the reward video");
+  else if (en == "SVDR") FollowRecord(RecordEvent::VideoPaid, "the reward video");
 }
 
 }  // namespace game

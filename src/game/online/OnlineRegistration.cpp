@@ -10,10 +10,15 @@
 #include "game/board/OnlineLink.hpp"
 #include "game/board/PlayingController.hpp"
 #include "game/net/ResHandlers.hpp"
-#include "game/net/ShellFor.hpp"
+#include "game/net/RecordEvents.hpp"
+#include "game/online/FriendTable.hpp"
+#include "game/online/MatchState.hpp"
 #include "game/online/MoveResponse.hpp"
 #include "game/online/OnlineRequests.hpp"
+#include "game/online/OpponentAway.hpp"
 #include "game/online/PlayerDetails.hpp"
+#include "game/online/RematchOffer.hpp"
+#include "game/online/ResultTable.hpp"
 #include "game/online/TSTOData.hpp"
 #include "game/online/TurnStartTimer.hpp"
 
@@ -35,6 +40,24 @@ class RecordsLink final : public OnlineLink {
   void AskProfile(std::string_view userId) override { OnlineRequests::Send("DUP", OnlineRequests::DUPData(userId)); }
 };
 
+// ---- Private tables: "FTR", "FJR" and "FX" ----
+// A table's creator hears of the friend only through the pairing itself ("UC", "PD", "GST"),
+// which the shell follows as a room pairing.
+void RegisterFriendTables() {
+  SetResHandler("FTR", [](std::string_view en, const nlohmann::ordered_json* data) {
+    FriendTable::ReadFTR(data);
+    FollowRecord(RecordEvent::FriendTableOpened, en);
+  });
+  SetResHandler("FJR", [](std::string_view en, const nlohmann::ordered_json* data) {
+    FriendTable::ReadFJR(data);
+    FollowRecord(RecordEvent::FriendTableTaken, en);
+  });
+  SetResHandler("FX", [](std::string_view en, const nlohmann::ordered_json* data) {
+    FriendTable::ReadFX(data);
+    FollowRecord(RecordEvent::FriendTableRefused, en);
+  });
+}
+
 }  // namespace
 
 void RegisterOnline(engine::Engine& engine) {
@@ -46,12 +69,15 @@ void RegisterOnline(engine::Engine& engine) {
   SetResHandler("MOUR", [](std::string_view, const nlohmann::ordered_json* data) { MoveResponse::GetMOURData(data); });
   SetResHandler("TST", [](std::string_view, const nlohmann::ordered_json* data) { TurnStartTimer::GettstData(data); });
   SetResHandler("TSTO", [](std::string_view, const nlohmann::ordered_json* data) { TSTOData::GettstoData(data); });
-  SetResHandler("RST",
-                [](std::string_view en, const nlohmann::ordered_json* data) { ShellFor(en).GetRSTData(data); });
+  SetResHandler("RST", [](std::string_view en, const nlohmann::ordered_json* data) {
+    ResultTable::Read(data);
+    FollowRecord(RecordEvent::MatchResult, en);
+  });
   SetResHandler("BTCR",
-                [](std::string_view en, const nlohmann::ordered_json*) { ShellFor(en).ConnectWithPlayer(); });
+                [](std::string_view en, const nlohmann::ordered_json*) { FollowRecord(RecordEvent::RoomAccepted, en); });
   SetResHandler("WRR", Ignore);
-  SetResHandler("OUC", [](std::string_view en, const nlohmann::ordered_json*) { ShellFor(en).OpenOutOfWings(); });
+  SetResHandler("OUC",
+                [](std::string_view en, const nlohmann::ordered_json*) { FollowRecord(RecordEvent::OutOfWings, en); });
 
   // "OMR": the user record and its follow-up belong to the account records, registered before this;
   // once they have run, the dispatcher opens the lobby's colour panel. A record that fails to read
@@ -60,7 +86,27 @@ void RegisterOnline(engine::Engine& engine) {
   ResHandler stored = record ? *record : ResHandler{};
   SetResHandler("OMR", [stored](std::string_view en, const nlohmann::ordered_json* data) {
     if (stored) stored(en, data);
-    ShellFor(en).OpenSelectPlayerColorPanel();
+    FollowRecord(RecordEvent::OnlineLobby, en);
+  });
+
+  // ---- Coming back to a running match: its whole state after a sign-in ("MS"), the opponent's
+  // connection gone or back ("OA"), and the result, which ends the opponent's away mark ----
+  SetResHandler("MS", [](std::string_view, const nlohmann::ordered_json* data) { MatchState::GetMSData(data); });
+  SetResHandler("OA", [](std::string_view, const nlohmann::ordered_json* data) { OpponentAway::GetOAData(data); });
+  const ResHandler* result = FindResHandler("RST");
+  ResHandler shown = result ? *result : ResHandler{};
+  SetResHandler("RST", [shown](std::string_view en, const nlohmann::ordered_json* data) {
+    OpponentAway::away = false;
+    if (PlayingController* driver = PlayingController::instance.Get()) driver->HideAwayMarks();
+    if (shown) shown(en, data);
+  });
+
+  RegisterFriendTables();
+
+  // ---- Rematch: "RMR" ----
+  SetResHandler("RMR", [](std::string_view en, const nlohmann::ordered_json* data) {
+    RematchOffer::GetRMRData(data);
+    FollowRecord(RecordEvent::RematchState, en);
   });
 
   // A seat picture of the online playing screen asks for that player's profile.

@@ -34,6 +34,8 @@ nlohmann::ordered_json OnlineRequests::WRData(int bet, int boardSize) {
 
 nlohmann::ordered_json OnlineRequests::BLData() { return nlohmann::ordered_json::array({""}); }
 
+nlohmann::ordered_json OnlineRequests::RMData() { return BLData(); }
+
 nlohmann::ordered_json OnlineRequests::HOMEData() { return nlohmann::ordered_json::array({nullptr}); }
 
 nlohmann::ordered_json OnlineRequests::DUPData(std::string_view userId) {

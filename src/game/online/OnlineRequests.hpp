@@ -21,6 +21,8 @@ struct OnlineRequests {
   // "BL" [""] and "HOME" [null]: payloads that carry nothing.
   static nlohmann::ordered_json BLData();
   static nlohmann::ordered_json HOMEData();
+  // "RM" [""]: a rematch asked for from the result panel.
+  static nlohmann::ordered_json RMData();
   // "DUP" {"UserId":"<id>"}.
   static nlohmann::ordered_json DUPData(std::string_view userId);
 

@@ -7,7 +7,7 @@
 #include "engine/core/ProcessState.hpp"
 #include "game/net/MessageError.hpp"
 #include "game/net/ObjectExtensions.hpp"
-#include "game/net/ShellFor.hpp"
+#include "game/net/RecordEvents.hpp"
 #include "game/online/OnlineValue.hpp"
 #include "rules/Board.hpp"
 
@@ -54,7 +54,7 @@ void PlayerDetails::PlayerDataFromDict(const nlohmann::ordered_json* data) {
       boardsize = size;
     }
   }
-  ShellFor("SetMatchPanel").SetMatchPanel();
+  FollowRecord(RecordEvent::MatchPlayers, "the match panel");
 }
 
 void PlayerDetails::GetGSTData(const nlohmann::ordered_json* data) {
@@ -62,7 +62,7 @@ void PlayerDetails::GetGSTData(const nlohmann::ordered_json* data) {
   const auto timer = payload.find("timer");
   if (timer == payload.end()) throw MessageError("timer is missing");
   gsttimer = OnlineValue::Int(*timer, "timer");
-  ShellFor("WaitForOpponentJoin").WaitForOpponentJoin();
+  FollowRecord(RecordEvent::MatchStart, "the match lead-in");
 }
 
 }  // namespace game

@@ -1,6 +1,7 @@
 #include "game/present/GeneralSharing.hpp"
 
 #include <string>
+#include <utility>
 
 #include "engine/Engine.hpp"
 #include "engine/core/Log.hpp"
@@ -20,6 +21,13 @@ GeneralSharing::Message GeneralSharing::AppStoreInvitation() {
               "Play this game with me, it\u2019s great!"};
 }
 
+GeneralSharing::Message GeneralSharing::TableInvitation(std::string_view code, std::string_view playLink) {
+  Message message = GeneralInvitation();
+  message.body += "\nMy table code: " + std::string(code);
+  if (!playLink.empty()) message.body += "\n" + std::string(playLink) + "?code=" + std::string(code);
+  return message;
+}
+
 void GeneralSharing::ShareGame() { StartCoroutine(ShareAndroidText()); }
 
 void GeneralSharing::StartShareiosLink() { StartCoroutine(ShareiosLink()); }
@@ -32,6 +40,13 @@ engine::Routine GeneralSharing::ShareAndroidText() {
 engine::Routine GeneralSharing::ShareiosLink() {
   co_await engine::EndOfFrame{};
   Send(AppStoreInvitation());
+}
+
+void GeneralSharing::StartShare(Message message) { StartCoroutine(ShareAtEndOfFrame(std::move(message))); }
+
+engine::Routine GeneralSharing::ShareAtEndOfFrame(Message message) {
+  co_await engine::EndOfFrame{};
+  Send(message);
 }
 
 void GeneralSharing::Send(const Message& message) {

@@ -145,7 +145,7 @@ class GameController final : public engine::ComponentOf<GameController, Shell>, 
   void SetProfileImg();
   void SetCoins();
   void SetUserCoins(std::string_view coins);
-  void SetCoinsOnScreens(std::string_view coins) override;
+  void SetCoinsOnScreens(std::string_view coins);
 
   // ---- Game-mode entry (offline) and the colour choice the resets go back to ----
   void GameWithComp();
@@ -173,7 +173,7 @@ class GameController final : public engine::ComponentOf<GameController, Shell>, 
   // ---- Interstitials and the reward-video button ----
   void StartInterstitialPreLoader() override;  // starts the preloader routine (1 s, then an interstitial)
   void DisplayInterstialAds();
-  void SetVideoiconData() override;
+  void SetVideoiconData();
 
   // ---- Share, rate, more games and settings ----
   void FBLike();
@@ -194,10 +194,10 @@ class GameController final : public engine::ComponentOf<GameController, Shell>, 
   void UpdateGameNow();                       // "UpdateNow": the game's store page
   void UpdateGameLatter();                    // "UpdateLatter": hides the prompt
   // Both wait while an online match runs (from "PD" to the return home), and show then.
-  void DisplayMMMessage(int timeLeft, std::string_view msgText) override;  // maintenance notice + countdown
+  void DisplayMMMessage(int timeLeft, std::string_view msgText);  // maintenance notice + countdown
   // Also takes the user out of the lobby, which the server has closed. The screen closes and the
   // game signs in again when its countdown ends.
-  void MMScreenOpen(int timeLeft, std::string_view msgText) override;
+  void MMScreenOpen(int timeLeft, std::string_view msgText);
   void CloseInternetPanel();                  // hides the no-internet panel, stops the watch
   void StopInternetCheck();                   // stops the watch only
   void CloseMMMessage();                      // the notice's own button: hides the maintenance notice
@@ -215,18 +215,18 @@ class GameController final : public engine::ComponentOf<GameController, Shell>, 
 
   // ---- Online lobby and match ----
   void TwoPlayerOnline();              // home's online button: online sign-in ("OM")
-  void OpenSelectPlayerColorPanel() override;   // after "OMR": the colour panel, boardSize 7
+  void OpenSelectPlayerColorPanel();   // after "OMR": the colour panel, boardSize 7
   void OpenSelectRoomPanel();          // colour confirmed: the room panel with the last sign-in balance
   void SelectRoom(int betAmount);      // a room button: "BTC" with its bet
-  void ConnectWithPlayer() override;            // on "BTCR": "WR", then the match panel
+  void ConnectWithPlayer();            // on "BTCR": "WR", then the match panel
   void WaitForOpponent();              // the match panel, opponent being sought
-  void SetMatchPanel() override;                // on "PD": both players on the match panel
-  void WaitForOpponentJoin() override;          // on "GST": starts the WaitForJoin lead-in
+  void SetMatchPanel();                // on "PD": both players on the match panel
+  void WaitForOpponentJoin();          // on "GST": starts the WaitForJoin lead-in
   void OpenPlayingScreen();            // the end of the lead-in: the online board opens
   void BackFromMatchDetails();         // back button of the match panel: leaves the lobby
-  void OpenOutOfWings() override;               // on "OUC": not enough wings for the room
+  void OpenOutOfWings();               // on "OUC": not enough wings for the room
   void CloseNotEnoughWingsPanel();
-  void GetRSTData(const nlohmann::ordered_json* data) override;  // on "RST": the record, then the result panel
+  void GetRSTData(const nlohmann::ordered_json* data);  // on "RST": the record, then the result panel
   void OpenMultiplayerWinScreen();
   void CloseWinScreen();               // result panel's close: "HOME", then home
   void MultiplayerHome();              // online screen's home button: asks to leave
@@ -237,23 +237,70 @@ class GameController final : public engine::ComponentOf<GameController, Shell>, 
   // The 5.5 s lead-in from "GST" to the online playing screen, with the coin flight.
   engine::Routine WaitForJoin();
 
+  // ---- Coming back to a running online match (GameControllerRejoin.cpp) ----
+  // On "MS": every screen the sign-in opened goes, the seats follow the server's (PlayerOne red),
+  // and the online playing screen opens in the received state; in the lead-in, under the waiting
+  // panel until the server's lead-in is over, then as at the end of a normal one.
+  void ResumeOnlineMatch();
+  engine::Routine ResumeLeadIn(double seconds);
+
+  // ---- Private tables: play a friend by code (GameControllerFriends.cpp) ----
+  // Over the room panel: "Play a friend" opens the bet picker, whose bets send "FT"; "FTR" shows
+  // the code panel (the code, the bet, share, cancel: "FC"). "Enter code" opens the code field,
+  // whose "Join" sends "FJ". Both friends then go through the match panel and the lead-in of a
+  // room pairing. A refusal ("FX") is said on the friend panel it concerns.
+  enum class FriendSide { None, Creator, Joiner };
+  void OpenFriendBetPanel();           // the room panel's "Play a friend"
+  void OpenFriendTable(int bet);       // a bet of the picker: "FT"
+  void CloseFriendBetPanel();
+  void OpenFriendCodePanel();          // on "FTR": the code panel
+  void ShareFriendCode();              // the share sheet: the invitation with the code (and link)
+  void CancelFriendTable();            // "FC" while the table is open, back to the room panel
+  void OpenEnterCodePanel();           // the room panel's "Enter code"; takes a link's code
+  void JoinFriendTable();              // "FJ" with the typed code
+  void CloseEnterCodePanel();
+  void FriendTableTaken();             // on "FJR": the match panel, opponent sought
+  void FriendTableRefused();           // on "FX": its sentence on the panel it concerns
+  void FriendPairingArrived();         // on "PD", first: a waiting creator's match panel
+  void CloseFriendPanels();            // on "OUC" and leaving the lobby
+  // The room panel opened: a code a page's link brought opens the Enter-code panel with it.
+  void OfferLinkedTable();
+  // The sentence a refusal's reason shows; the table's creator reads some reasons its own way.
+  static std::string FriendRefusalText(std::string_view why, FriendSide side);
+  FriendSide friendSide = FriendSide::None;  // whose friend panels, or pairing under way, these are
+  bool friendTableOpen = false;              // the user's own table waits for the friend
+  bool friendFieldHooked = false;            // the code field upper-cases what is typed
+
+  // ---- Rematch and "Play again" on the online result panel (GameControllerRematch.cpp) ----
+  // The result panel's second button: "Rematch" after a match between two people (the server
+  // pairs the two again when both ask within its window, "RMR" telling the states between),
+  // "Play again" after a robot match (the same room once more), nothing after an opponent left.
+  void OfferRematch();                    // on "RST", after the result panel opened
+  void Rematch();                         // the button: "RM", or the room again
+  void ShowRematchOffer();                // on "RMR"
+  void RematchPairing();                  // on "PD", first: the rematch's match panel
+  void RematchRefused();                  // on "OUC", first: home under the not-enough-wings panel
+  engine::Routine RematchCountdown();     // the offer's seconds on the note, once a second
+  static constexpr double kRematchSeconds = 15.0;    // the server's window
+  static constexpr double kRematchEndSeconds = 2.5;  // an ended offer's word stays this long
+
   // ---- Daily bonus, reward video, leaderboard, user profile, social sign-in (GameControllerServices.cpp) ----
-  void OpenMenuScreenOnStart() override;   // after "SPR": the daily bonus when due, then home
+  void OpenMenuScreenOnStart();   // after "SPR": the daily bonus when due, then home
   void StartCollectDBAftertime();  // starts CollectDBAftertime
   engine::Routine CollectDBAftertime();  // 3 s, then the claim
-  void CheckDBFromOM() override;           // after "OMR": the daily bonus when due (claimed at once)
+  void CheckDBFromOM();           // after "OMR": the daily bonus when due (claimed at once)
   void CollectCoins();            // "CC" [""], at most once a run; then the rate-or-share offer
-  void DBCanvasClose() override;           // on "CCR": the daily-bonus coin flight closes the screen
+  void DBCanvasClose();           // on "CCR": the daily-bonus coin flight closes the screen
   // A bonus panel whose claim was already sent in this run gets no "CCR": it closes by itself.
   engine::Routine CloseUnclaimedDailyBonus();
   void VDSend() override;                  // "VD" [null]
-  void OpenRewardPanel() override;         // after "SVDR"
+  void OpenRewardPanel();         // after "SVDR"
   void OpenLeaderBoard();         // the home screen's leaderboard button
-  void OpenLeaderBoardCanvas(const nlohmann::ordered_json& top10) override;
-  void SetUserDataOnLBScreen(int rank) override;
+  void OpenLeaderBoardCanvas(const nlohmann::ordered_json& top10);
+  void SetUserDataOnLBScreen(int rank);
   void CloseLeaderboard() override;
   void CloseLeaderBoardFromButton();
-  void OpenUserProfile() override;         // after "DUPR"
+  void OpenUserProfile();         // after "DUPR"
   void CloseUserProfile();
   // The login screen's social button: signs in with the platform's provider, then PlayASAFBUser.
   void SocialLogin();
@@ -262,12 +309,12 @@ class GameController final : public engine::ComponentOf<GameController, Shell>, 
   VideoAdManager* VideoAds() const;  // the video-ad component on the shell's object
   bool isDbClaimPending = false;     // "CC" was sent and its "CCR" has not come yet
 
-  // ---- Shell: what the parts below reach the shell for (GameControllerParts.cpp) ----
+  // ---- Shell: what the parts below reach the shell for (GameControllerShell.cpp) ----
   const engine::Ref<engine::GameObject>& Entry(ShellScreen screen) const override;
   const std::string& MatchColor() const override { return myColor; }
   bool UpdateForced() const override { return isFUTrue; }
-  bool PlayRewardedVideo() override;
-  void RewardVideoArrived() override;
+  bool PlayRewardedVideo();
+  void RewardVideoArrived();
 
   // ---- Engine lifecycle ----
   void Awake() override;
@@ -319,12 +366,24 @@ class GameController final : public engine::ComponentOf<GameController, Shell>, 
   std::optional<DeferredMaintenance> deferredNotice_;
   std::optional<DeferredMaintenance> deferredScreen_;
   engine::RoutineRef maintenanceCountdown_;
+
+  // Rematch (GameControllerRematch.cpp): what the result panel's second button shows.
+  enum class RematchStep { None, Offered, Waiting, Asked, Starting, Ended, PlayAgain };
+  void ShowRematchStep(RematchStep step, std::string_view label);
+  void LeaveResultPanel();
+  RematchStep rematchStep_ = RematchStep::None;
+  // "RM" went out for the match on the panel: a "PD" now is the rematch's.
+  bool rematchAsked_ = false;
+  engine::Clock::Micros rematchEnds_ = 0;
+  engine::RoutineRef rematchTimer_;
 };
 
 // Registers the shell's component type and every "GameController.*" operation, and subscribes the
 // shell to the network manager's events.
 void RegisterShell(engine::Engine& engine);
-// The subscription alone (GameControllerShell.cpp).
+// The subscriptions alone: to the network manager's events (GameControllerShell.cpp) and to the
+// records the network side stores (GameControllerRecords.cpp).
 void ListenToNetAsShell();
+void ListenToRecordsAsShell();
 
 }  // namespace game

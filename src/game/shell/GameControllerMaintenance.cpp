@@ -97,6 +97,8 @@ void GameController::OpenDeferredMaintenance() {
 void GameController::LeaveLobby() {
   const bool inLobby = IsShown(connectingPanel) || IsShown(SelectPlayerColorPanel) || IsShown(selectRoomPanel) ||
                        IsShown(matchDetailsPanel) || IsShown(notEnoughWingsPanel);
+  // The friend panels lie over the room panel, so they are part of the lobby it names.
+  CloseFriendPanels();
   if (!inLobby) return;
   CancelWaitForJoin();
   Hide(connectingPanel);

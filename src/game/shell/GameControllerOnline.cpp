@@ -112,6 +112,7 @@ void GameController::OpenSelectRoomPanel() {
     text->text = !LatestUserRecord::coins.empty() ? LatestUserRecord::coins : PlayerData::myCoins;
   else
     engine::Log::Debug("shell: the room panel has no \"UserCoins\" text");
+  OfferLinkedTable();
 }
 
 void GameController::SelectRoom(int betAmount) {

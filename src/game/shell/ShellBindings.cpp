@@ -1,5 +1,6 @@
 #include <charconv>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -36,6 +37,17 @@ engine::GameObject* PanelFor(engine::GameObject& sender, std::string_view argume
   return nullptr;
 }
 
+// The bet a button passes as its argument; anything but a positive whole number is dropped.
+std::optional<int> PositiveBet(std::string_view operation, std::string_view argument) {
+  int bet = 0;
+  const auto [end, error] = std::from_chars(argument.data(), argument.data() + argument.size(), bet);
+  if (error != std::errc() || end != argument.data() + argument.size() || bet <= 0) {
+    engine::Log::Debug("shell: " + std::string(operation) + "(\"" + std::string(argument) + "\") dropped: not a positive bet");
+    return std::nullopt;
+  }
+  return bet;
+}
+
 void Add(engine::Engine& engine, std::string_view operation, void (GameController::*method)()) {
   engine.bindings.Add("GameController." + std::string(operation),
                       [operation, method](engine::GameObject&, std::string_view) {
@@ -56,6 +68,7 @@ void RegisterShell(engine::Engine& engine) {
   engine.components.Add<GameController>();
   engine.components.Add<ToggleCheckmark>();
   ListenToNetAsShell();
+  ListenToRecordsAsShell();
 
   // Start-up and navigation.
   Add(engine, "CloseGame", &GameController::CloseGame);
@@ -152,13 +165,8 @@ void RegisterShell(engine::Engine& engine) {
   Add(engine, "OpenSelectRoomPanel", &GameController::OpenSelectRoomPanel);
   // A room button passes its bet as the binding's argument.
   engine.bindings.Add("GameController.SelectRoom", [](engine::GameObject&, std::string_view argument) {
-    int bet = 0;
-    const auto [end, error] = std::from_chars(argument.data(), argument.data() + argument.size(), bet);
-    if (error != std::errc() || end != argument.data() + argument.size() || bet <= 0) {
-      engine::Log::Debug("shell: SelectRoom(\"" + std::string(argument) + "\") dropped: not a positive bet");
-      return;
-    }
-    OnShell("SelectRoom", [bet](GameController& shell) { shell.SelectRoom(bet); });
+    const std::optional<int> bet = PositiveBet("SelectRoom", argument);
+    if (bet) OnShell("SelectRoom", [bet](GameController& shell) { shell.SelectRoom(*bet); });
   });
   Add(engine, "BackFromMatchDetails", &GameController::BackFromMatchDetails);
   Add(engine, "CloseNotEnoughWingsPanel", &GameController::CloseNotEnoughWingsPanel);
@@ -166,6 +174,23 @@ void RegisterShell(engine::Engine& engine) {
   Add(engine, "MultiplayerHome", &GameController::MultiplayerHome);
   Add(engine, "StayInMultiplayerGame", &GameController::StayInMultiplayerGame);
   Add(engine, "QuitMultiplayerGame", &GameController::QuitMultiplayerGame);
+
+  // ---- Private tables: play a friend by code (GameControllerFriends.cpp) ----
+  Add(engine, "OpenFriendBetPanel", &GameController::OpenFriendBetPanel);
+  // A bet of the picker passes its bet as the binding's argument, as a room button does.
+  engine.bindings.Add("GameController.OpenFriendTable", [](engine::GameObject&, std::string_view argument) {
+    const std::optional<int> bet = PositiveBet("OpenFriendTable", argument);
+    if (bet) OnShell("OpenFriendTable", [bet](GameController& shell) { shell.OpenFriendTable(*bet); });
+  });
+  Add(engine, "CloseFriendBetPanel", &GameController::CloseFriendBetPanel);
+  Add(engine, "ShareFriendCode", &GameController::ShareFriendCode);
+  Add(engine, "CancelFriendTable", &GameController::CancelFriendTable);
+  Add(engine, "OpenEnterCodePanel", &GameController::OpenEnterCodePanel);
+  Add(engine, "JoinFriendTable", &GameController::JoinFriendTable);
+  Add(engine, "CloseEnterCodePanel", &GameController::CloseEnterCodePanel);
+
+  // ---- Rematch and "Play again" on the online result panel (GameControllerRematch.cpp) ----
+  Add(engine, "Rematch", &GameController::Rematch);
 
   // Daily bonus, reward video, leaderboard, user profile and social sign-in (GameControllerServices.cpp).
   Add(engine, "OpenMenuScreenOnStart", &GameController::OpenMenuScreenOnStart);

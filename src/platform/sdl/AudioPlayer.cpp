@@ -1,21 +1,15 @@
 #include "platform/sdl/AudioPlayer.hpp"
 
-#include <algorithm>
 #include <cmath>
 
-#include "engine/audio/AudioClip.hpp"
-#include "engine/audio/AudioSource.hpp"
 #include "engine/audio/AudioSystem.hpp"
 #include "engine/core/Log.hpp"
-#include "engine/res/Resources.hpp"
-#include "engine/scene/Scene.hpp"
 
 namespace platform::sdl {
 namespace {
 
-int MixerVolume(float volume) {
-  return static_cast<int>(std::lround(std::clamp(std::isnan(volume) ? 0.f : volume, 0.f, 1.f) * MIX_MAX_VOLUME));
-}
+// The voice bookkeeping hands volumes in 0..1.
+int MixerVolume(float volume) { return static_cast<int>(std::lround(volume * MIX_MAX_VOLUME)); }
 
 }  // namespace
 
@@ -56,46 +50,28 @@ Mix_Chunk* AudioPlayer::Chunk(const std::string& file) {
 }
 
 void AudioPlayer::Update(engine::AudioSystem& audio, engine::Resources& resources, const engine::Scene& scene) {
-  std::vector<engine::PlayedSound> played;
-  played.swap(audio.played);
-  if (!open_) return;
-
-  const float global = std::clamp(std::isnan(audio.globalVolume) ? 0.f : audio.globalVolume, 0.f, 1.f);
-  Mix_MasterVolume(MixerVolume(global));
-
-  for (const auto& sound : played) {
-    const engine::AudioClip* clip = resources.LoadClip(sound.clipPath);
-    Mix_Chunk* chunk = clip ? Chunk(clip->file) : nullptr;
-    if (!chunk) continue;
-    if (!sound.oneShot) {
-      // A source's Play restarts its clip: the earlier voice of that clip ends.
-      for (auto& voice : voices_)
-        if (voice.clipPath == sound.clipPath) Mix_HaltChannel(voice.channel);
-      std::erase_if(voices_, [&](const Voice& voice) { return voice.clipPath == sound.clipPath; });
-    }
-    const int channel = Mix_PlayChannel(-1, chunk, sound.loop ? -1 : 0);
-    if (channel < 0) continue;
-    // The record holds source volume times the global volume; the master volume applies the
-    // global part, so the channel keeps only the source's share.
-    const float sourceVolume = global > 0.f ? sound.volume / global : 0.f;
-    Mix_Volume(channel, MixerVolume(sourceVolume));
-    if (!sound.oneShot) voices_.push_back({sound.clipPath, channel});
+  if (!open_) {
+    audio.played.clear();
+    return;
   }
-
-  if (voices_.empty()) return;
-  std::set<std::string, std::less<>> playing;
-  for (const engine::AudioSource* source : scene.FindObjectsOfType<engine::AudioSource>(true)) {
-    if (!source->IsPlaying()) continue;
-    playing.insert(source->ClipPath());
-    // A looped source whose volume changed (a fade, the settings) is followed as it plays.
-    for (const auto& voice : voices_)
-      if (voice.clipPath == source->ClipPath()) Mix_Volume(voice.channel, MixerVolume(source->mute ? 0.f : source->Volume()));
-  }
-  std::erase_if(voices_, [&](const Voice& voice) {
-    if (playing.contains(voice.clipPath) && Mix_Playing(voice.channel)) return false;
-    if (Mix_Playing(voice.channel)) Mix_HaltChannel(voice.channel);
-    return true;
-  });
+  voices_.Update(audio, resources, scene, *this);
 }
+
+void AudioPlayer::SetMasterVolume(float volume) { Mix_MasterVolume(MixerVolume(volume)); }
+
+std::optional<int> AudioPlayer::StartVoice(const std::string& file, bool loop, float volume) {
+  Mix_Chunk* chunk = Chunk(file);
+  if (!chunk) return std::nullopt;
+  const int channel = Mix_PlayChannel(-1, chunk, loop ? -1 : 0);
+  if (channel < 0) return std::nullopt;
+  Mix_Volume(channel, MixerVolume(volume));
+  return channel;
+}
+
+void AudioPlayer::SetVoiceVolume(int channel, float volume) { Mix_Volume(channel, MixerVolume(volume)); }
+
+bool AudioPlayer::VoicePlaying(int channel) { return Mix_Playing(channel) != 0; }
+
+void AudioPlayer::StopVoice(int channel) { Mix_HaltChannel(channel); }
 
 }  // namespace platform::sdl

@@ -1,31 +1,26 @@
 #pragma once
 
 #include <map>
+#include <optional>
 #include <set>
 #include <string>
-#include <vector>
 
+#include "platform/audio/AudioOutput.hpp"
+#include "platform/audio/AudioVoices.hpp"  // and the engine types Update takes
 #include "platform/sdl/SdlHandles.hpp"
-
-namespace engine {
-class AudioSystem;
-class Resources;
-class Scene;
-}  // namespace engine
 
 namespace platform::sdl {
 
-// Plays what the engine's audio system records, through SDL_mixer. Each frame it takes the new
-// entries of `played`: a one-shot goes to any free channel, over whatever else sounds; a source's
-// own Play (looped or not) gets a channel of its own, which is stopped when no source playing that
-// clip is left in the scene. The global volume is the mixer's master volume (0 silences
-// everything). Clips are WAV files loaded once by file. Without an audio device it does nothing.
-class AudioPlayer {
+// Plays what the engine's audio system records, through SDL_mixer, by the rules of
+// audio::AudioVoices: a voice is a mixer channel (a one-shot takes any free one), the global volume
+// is the mixer's master volume (0 silences everything). Clips are WAV files loaded once by file.
+// Without an audio device it plays nothing and only drains the record.
+class AudioPlayer final : private audio::AudioOutput {
  public:
   static constexpr int kChannels = 24;
 
   AudioPlayer();
-  ~AudioPlayer();
+  ~AudioPlayer() override;
   AudioPlayer(const AudioPlayer&) = delete;
   AudioPlayer& operator=(const AudioPlayer&) = delete;
 
@@ -34,17 +29,18 @@ class AudioPlayer {
   void Update(engine::AudioSystem& audio, engine::Resources& resources, const engine::Scene& scene);
 
  private:
-  struct Voice {
-    std::string clipPath;
-    int channel = -1;
-  };
+  void SetMasterVolume(float volume) override;
+  std::optional<int> StartVoice(const std::string& file, bool loop, float volume) override;
+  void SetVoiceVolume(int channel, float volume) override;
+  bool VoicePlaying(int channel) override;
+  void StopVoice(int channel) override;
 
   Mix_Chunk* Chunk(const std::string& file);
 
   bool open_ = false;
   std::map<std::string, ChunkHandle, std::less<>> chunks_;
   std::set<std::string, std::less<>> missing_;
-  std::vector<Voice> voices_;  // channels that belong to a source's Play
+  audio::AudioVoices voices_;
 };
 
 }  // namespace platform::sdl

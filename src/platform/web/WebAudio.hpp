@@ -1,31 +1,29 @@
 #pragma once
 
+#include <optional>
 #include <string>
-#include <vector>
 
-namespace engine {
-class AudioSystem;
-class Resources;
-class Scene;
-}  // namespace engine
+#include "platform/audio/AudioOutput.hpp"
+#include "platform/audio/AudioVoices.hpp"  // and the engine types Update takes
 
 namespace platform::web {
 
-// Plays what the engine's audio system records through Web Audio, by the window's rules: each
-// frame it takes the new entries of `played`; a one-shot sounds over whatever else plays; a
-// source's own Play (looped or not) gets a voice of its own, stopped when no source playing that
-// clip is left in the scene; the global volume is the master gain. Browsers allow sound only after
-// the first touch or key: what is asked before that is skipped.
-class WebAudio {
+// Plays what the engine's audio system records through Web Audio (the page's side, WebPage.js), by
+// the window's rules (audio::AudioVoices); the global volume is the master gain. Browsers allow
+// sound only after the first touch or key: a looped voice asked before then (the music, from the
+// first frame) starts at it, anything else asked before it is skipped.
+class WebAudio final : private audio::AudioOutput {
  public:
   void Update(engine::AudioSystem& audio, engine::Resources& resources, const engine::Scene& scene);
 
  private:
-  struct Voice {
-    std::string clipPath;
-    int id = 0;
-  };
-  std::vector<Voice> voices_;
+  void SetMasterVolume(float volume) override;
+  std::optional<int> StartVoice(const std::string& file, bool loop, float volume) override;
+  void SetVoiceVolume(int voice, float volume) override;
+  bool VoicePlaying(int voice) override;
+  void StopVoice(int voice) override;
+
+  audio::AudioVoices voices_;
 };
 
 }  // namespace platform::web

@@ -43,4 +43,6 @@ void sosw_share(const char* subject, const char* body);
 char* sosw_user_agent();
 char* sosw_random_id();
 char* sosw_origin();
+// The page address's query, from its "?" (empty when there is none).
+char* sosw_query();
 }

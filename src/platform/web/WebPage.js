@@ -13,8 +13,9 @@ mergeInto(LibraryManager.library, {
     tintedCount: 0,
     audio: null,     // AudioContext, made on the first touch
     master: null,
+    masterVolume: 1, // the game's last global volume, for a master made after it was set
     buffers: {},     // file -> AudioBuffer, or 'loading', or 'failed'
-    voices: {},      // id -> {source, gain, file, loop, volume, ended, wanted}
+    voices: {},      // id -> {source, gain, file, loop, volume, ended}
     nextVoice: 1,
     syncing: false,
     syncAgain: false,
@@ -92,9 +93,23 @@ mergeInto(LibraryManager.library, {
         if (!Context) return;
         SosWeb.audio = new Context();
         SosWeb.master = SosWeb.audio.createGain();
+        SosWeb.master.gain.value = SosWeb.masterVolume;
         SosWeb.master.connect(SosWeb.audio.destination);
       }
-      if (SosWeb.audio.state === 'suspended') SosWeb.audio.resume();
+      if (SosWeb.audio.state === 'suspended') SosWeb.audio.resume().then(SosWeb.startWaiting, function() {});
+      else SosWeb.startWaiting();
+    },
+    // Starts the voices kept while the page could not sound (see sosw_audio_play); one whose file
+    // does not decode ends, and the game lets it go.
+    startWaiting: function() {
+      for (var id in SosWeb.voices) {
+        var v = SosWeb.voices[id];
+        if (v.source || v.ended) continue;
+        var b = SosWeb.buffer(v.file);
+        if (b === 'failed') v.ended = true;
+        else if (b instanceof AudioBuffer) SosWeb.startVoice(v);
+        // Still decoding: the decoder starts it.
+      }
     },
     buffer: function(file) {
       var b = SosWeb.buffers[file];
@@ -294,14 +309,16 @@ mergeInto(LibraryManager.library, {
   // ---- sound ----
   sosw_audio_play__deps: ['$SosWeb'],
   sosw_audio_play: function(filePtr, loop, volume) {
-    if (!SosWeb.audio || SosWeb.audio.state !== 'running') return 0;
+    // Before the page may sound (its first touch or key), a looped voice (the music, playing from
+    // the first frame) waits and starts then; anything shorter would come late, and is skipped.
+    var running = SosWeb.audio && SosWeb.audio.state === 'running';
+    if (!running && !loop) return 0;
     var file = UTF8ToString(filePtr);
-    var b = SosWeb.buffer(file);
-    if (b === 'failed') return 0;
+    if (running && SosWeb.buffer(file) === 'failed') return 0;
     var id = SosWeb.nextVoice++;
     var v = {source: null, gain: null, file: file, loop: !!loop, volume: volume, ended: false};
     SosWeb.voices[id] = v;
-    SosWeb.startVoice(v);
+    if (running) SosWeb.startVoice(v);
     return id;
   },
   sosw_audio_stop__deps: ['$SosWeb'],
@@ -327,7 +344,10 @@ mergeInto(LibraryManager.library, {
     return 1;
   },
   sosw_audio_master__deps: ['$SosWeb'],
-  sosw_audio_master: function(volume) { if (SosWeb.master) SosWeb.master.gain.value = volume; },
+  sosw_audio_master: function(volume) {
+    SosWeb.masterVolume = volume;
+    if (SosWeb.master) SosWeb.master.gain.value = volume;
+  },
 
   // ---- storage: the data folder lives in IndexedDB ----
   sosw_storage_sync__deps: ['$SosWeb', '$FS', 'sosw_storage_sync'],
@@ -393,4 +413,6 @@ mergeInto(LibraryManager.library, {
   },
   sosw_origin__deps: ['$stringToNewUTF8'],
   sosw_origin: function() { return stringToNewUTF8(location.origin + '/'); },
+  sosw_query__deps: ['$stringToNewUTF8'],
+  sosw_query: function() { return stringToNewUTF8(location.search); },
 });

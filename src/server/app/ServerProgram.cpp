@@ -28,12 +28,12 @@
 #include "server/core/HttpSocialVerifier.hpp"
 #include "server/core/LogWriter.hpp"
 #include "server/core/PolicyFile.hpp"
-#include "server/core/StoreServices.hpp"
 #include "server/match/AsioTimers.hpp"
 #include "server/match/Lobby.hpp"
 #include "server/store/SettlementOutbox.hpp"
 #include "server/store/StoreFactory.hpp"
 #include "server/store/StoreWorker.hpp"
+#include "server/wiring/StoreServices.hpp"
 
 namespace server {
 

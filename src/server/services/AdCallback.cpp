@@ -6,7 +6,7 @@
 
 #include <array>
 
-#include "server/services/ProfileRules.hpp"
+#include "server/store/ProfileRules.hpp"
 
 namespace server {
 namespace {

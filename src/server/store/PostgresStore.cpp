@@ -11,7 +11,9 @@
 
 #include "server/store/PostgresDb.hpp"
 #include "server/store/PostgresMigrations.hpp"
-#include "server/store/StoreCore.hpp"
+#include "server/store/StoreCoreAccounts.hpp"
+#include "server/store/StoreCoreServices.hpp"
+#include "server/store/StoreCoreWallet.hpp"
 
 namespace server {
 namespace {
@@ -36,20 +38,20 @@ struct PostgresSql {
 
 template class StoreCore<PostgresSql>;
 
-struct PostgresStore::Impl {
-  Impl(const std::string& url, StoreSettings settings, PostgresLimits limits)
+struct PostgresStoreParts {
+  PostgresStoreParts(const std::string& url, StoreSettings settings, PostgresLimits limits)
       : db(url, std::move(limits)), core(db, std::move(settings)) {}
 
   // Runs one operation; again, from the start, when its transaction lost a race. Between tries
   // the store waits a random while that grows with each try, so two servers that keep colliding
   // drift apart instead of colliding again in step.
   template <class F>
-  auto Retry(F&& operation) -> decltype(operation()) {
+  auto Run(F&& operation) -> decltype(operation()) {
     for (int attempt = 1;; ++attempt) {
       try {
         return operation();
       } catch (const pg::RetryableError& lost) {
-        if (attempt >= kAttempts) {
+        if (attempt >= PostgresStore::kAttempts) {
           exhausted.fetch_add(1);
           throw;
         }
@@ -76,22 +78,24 @@ struct PostgresStore::Impl {
   std::atomic<std::uint64_t> exhausted{0};
 };
 
+template class SqlStore<PostgresStoreParts>;
+
 std::unique_ptr<PostgresStore> PostgresStore::Open(const std::string& url, StoreSettings settings) {
   return Open(url, std::move(settings), PostgresLimits{});
 }
 
 std::unique_ptr<PostgresStore> PostgresStore::Open(const std::string& url, StoreSettings settings,
                                                    PostgresLimits limits) {
-  auto impl = std::make_unique<Impl>(url, std::move(settings), std::move(limits));
-  pg::Migrate(impl->db);
-  impl->Retry([&] {
-    impl->core.EnsureHouse();
+  auto parts = std::make_unique<PostgresStoreParts>(url, std::move(settings), std::move(limits));
+  pg::Migrate(parts->db);
+  parts->Run([&] {
+    parts->core.EnsureHouse();
     return 0;
   });
-  return std::unique_ptr<PostgresStore>(new PostgresStore(std::move(impl)));
+  return std::unique_ptr<PostgresStore>(new PostgresStore(std::move(parts)));
 }
 
-PostgresStore::PostgresStore(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
+PostgresStore::PostgresStore(std::unique_ptr<PostgresStoreParts> parts) : SqlStore(std::move(parts)) {}
 PostgresStore::~PostgresStore() = default;
 
 int PostgresStore::SchemaVersion() { return pg::kSchemaVersion; }
@@ -99,61 +103,6 @@ int PostgresStore::SchemaVersion() { return pg::kSchemaVersion; }
 StoreRetries PostgresStore::Retries() const {
   return StoreRetries{impl_->deadlocks.load(), impl_->serialization.load(), impl_->uniqueViolations.load(),
                       impl_->exhausted.load()};
-}
-
-SignInResult PostgresStore::SignIn(const SignInForm& form, bool mayCreate) {
-  return impl_->Retry([&] { return impl_->core.SignIn(form, mayCreate); });
-}
-std::optional<User> PostgresStore::FindUser(AccountId id) {
-  return impl_->Retry([&] { return impl_->core.FindUser(id); });
-}
-std::optional<User> PostgresStore::EnsureRobot(const RobotSeed& seed) {
-  return impl_->Retry([&] { return impl_->core.EnsureRobot(seed); });
-}
-std::vector<User> PostgresStore::Robots() {
-  return impl_->Retry([&] { return impl_->core.Robots(); });
-}
-User PostgresStore::House() {
-  return impl_->Retry([&] { return impl_->core.House(); });
-}
-
-EscrowReceipt PostgresStore::Escrow(const MatchStake& stake) {
-  return impl_->Retry([&] { return impl_->core.Escrow(stake); });
-}
-CloseResult PostgresStore::Settle(const MatchSettlement& settlement) {
-  return impl_->Retry([&] { return impl_->core.Settle(settlement); });
-}
-CloseResult PostgresStore::Void(std::string_view matchId) {
-  return impl_->Retry([&] { return impl_->core.Void(matchId); });
-}
-std::vector<std::string> PostgresStore::VoidRunningMatches() {
-  return impl_->Retry([&] { return impl_->core.VoidRunningMatches(); });
-}
-GrantResult PostgresStore::Grant(AccountId user, std::int64_t amount, std::string_view note,
-                                 std::string_view reference) {
-  return impl_->Retry([&] { return impl_->core.Grant(user, amount, note, reference); });
-}
-std::vector<LedgerEntry> PostgresStore::RecentLedger(AccountId user, int limit) {
-  return impl_->Retry([&] { return impl_->core.RecentLedger(user, limit); });
-}
-LedgerCheck PostgresStore::CheckLedger() {
-  return impl_->Retry([&] { return impl_->core.CheckLedger(); });
-}
-
-LeaderboardPage PostgresStore::GetLeaderboard(AccountId user) {
-  return impl_->Retry([&] { return impl_->core.GetLeaderboard(user); });
-}
-std::optional<BonusState> PostgresStore::Bonus(AccountId user) {
-  return impl_->Retry([&] { return impl_->core.Bonus(user); });
-}
-BonusClaim PostgresStore::ClaimBonus(AccountId user) {
-  return impl_->Retry([&] { return impl_->core.ClaimBonus(user); });
-}
-std::optional<VideoState> PostgresStore::Video(AccountId user) {
-  return impl_->Retry([&] { return impl_->core.Video(user); });
-}
-VideoCredit PostgresStore::CreditVideo(AccountId user, std::string_view eventId) {
-  return impl_->Retry([&] { return impl_->core.CreditVideo(user, eventId); });
 }
 
 }  // namespace server

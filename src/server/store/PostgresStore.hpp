@@ -4,10 +4,14 @@
 #include <string>
 
 #include "server/store/PostgresLimits.hpp"
-#include "server/store/Store.hpp"
+#include "server/store/SqlStore.hpp"
 #include "server/store/StoreSettings.hpp"
 
 namespace server {
+
+// The connection, the store's rules over it and the counts of its retries (PostgresStore.cpp).
+struct PostgresStoreParts;
+extern template class SqlStore<PostgresStoreParts>;
 
 // The store on a PostgreSQL database, for several servers sharing one database. The same tables,
 // rules and results as SqliteStore; every statement prepared, every value bound.
@@ -22,7 +26,7 @@ namespace server {
 // retried request is refused by the ledger's unique references) and is reconnected by the next.
 //
 // Not thread-safe: one thread at a time (StoreWorker gives it its own), one connection each.
-class PostgresStore final : public Store {
+class PostgresStore final : public SqlStore<PostgresStoreParts> {
  public:
   static constexpr int kAttempts = 20;
 
@@ -32,40 +36,14 @@ class PostgresStore final : public Store {
   static std::unique_ptr<PostgresStore> Open(const std::string& url, StoreSettings settings, PostgresLimits limits);
   ~PostgresStore() override;
 
-  PostgresStore(const PostgresStore&) = delete;
-  PostgresStore& operator=(const PostgresStore&) = delete;
-
   // The schema version this build writes.
   static int SchemaVersion();
-
-  SignInResult SignIn(const SignInForm& form, bool mayCreate = true) override;
-  std::optional<User> FindUser(AccountId id) override;
-  std::optional<User> EnsureRobot(const RobotSeed& seed) override;
-  std::vector<User> Robots() override;
-  User House() override;
-
-  EscrowReceipt Escrow(const MatchStake& stake) override;
-  CloseResult Settle(const MatchSettlement& settlement) override;
-  CloseResult Void(std::string_view matchId) override;
-  std::vector<std::string> VoidRunningMatches() override;
-  GrantResult Grant(AccountId user, std::int64_t amount, std::string_view note,
-                    std::string_view reference) override;
-  std::vector<LedgerEntry> RecentLedger(AccountId user, int limit) override;
-  LedgerCheck CheckLedger() override;
-
-  LeaderboardPage GetLeaderboard(AccountId user) override;
-  std::optional<BonusState> Bonus(AccountId user) override;
-  BonusClaim ClaimBonus(AccountId user) override;
-  std::optional<VideoState> Video(AccountId user) override;
-  VideoCredit CreditVideo(AccountId user, std::string_view eventId) override;
 
   // Transactions run again after losing a race, by SQLSTATE, since the store opened.
   StoreRetries Retries() const override;
 
  private:
-  struct Impl;
-  explicit PostgresStore(std::unique_ptr<Impl> impl);
-  std::unique_ptr<Impl> impl_;
+  explicit PostgresStore(std::unique_ptr<PostgresStoreParts> parts);
 };
 
 }  // namespace server

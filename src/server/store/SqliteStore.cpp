@@ -5,7 +5,9 @@
 
 #include "server/store/SqliteDb.hpp"
 #include "server/store/SqliteSchema.hpp"
-#include "server/store/StoreCore.hpp"
+#include "server/store/StoreCoreAccounts.hpp"
+#include "server/store/StoreCoreServices.hpp"
+#include "server/store/StoreCoreWallet.hpp"
 #include "server/store/StoreError.hpp"
 
 namespace server {
@@ -30,13 +32,24 @@ struct SqliteSql {
 
 template class StoreCore<SqliteSql>;
 
-struct SqliteStore::Impl {
-  Impl(const std::filesystem::path& file, StoreSettings settings) : db(file), core(db, std::move(settings)) {}
+struct SqliteStoreParts {
+  SqliteStoreParts(const std::filesystem::path& file, StoreSettings settings)
+      : db(file), core(db, std::move(settings)) {}
+
+  // One operation, once: writers take turns on the whole database (BEGIN IMMEDIATE), so there is
+  // no lost race to run it again after.
+  template <class F>
+  auto Run(F&& operation) -> decltype(operation()) {
+    return operation();
+  }
+
   sqlite::Db db;
   StoreCore<SqliteSql> core;
   // Mark(): the tables, each after those it refers to.
   std::vector<std::string> marked;
 };
+
+template class SqlStore<SqliteStoreParts>;
 
 namespace {
 
@@ -93,57 +106,31 @@ void SqliteStore::Rewind() {
 }
 
 std::unique_ptr<SqliteStore> SqliteStore::Open(const std::filesystem::path& file, StoreSettings settings) {
-  return Ready(std::make_unique<Impl>(file, std::move(settings)));
+  return Ready(std::make_unique<SqliteStoreParts>(file, std::move(settings)));
 }
 
 std::unique_ptr<SqliteStore> SqliteStore::OpenImage(const std::vector<unsigned char>& image, StoreSettings settings) {
-  auto impl = std::make_unique<Impl>(":memory:", std::move(settings));
-  impl->db.Deserialize(image);
-  return Ready(std::move(impl));
+  auto parts = std::make_unique<SqliteStoreParts>(":memory:", std::move(settings));
+  parts->db.Deserialize(image);
+  return Ready(std::move(parts));
 }
 
 std::vector<unsigned char> SqliteStore::Image() { return impl_->db.Serialize(); }
 
-std::unique_ptr<SqliteStore> SqliteStore::Ready(std::unique_ptr<Impl> impl) {
-  impl->db.Exec("PRAGMA journal_mode = WAL");
+std::unique_ptr<SqliteStore> SqliteStore::Ready(std::unique_ptr<SqliteStoreParts> parts) {
+  parts->db.Exec("PRAGMA journal_mode = WAL");
   // FULL: every commit reaches the disk before it counts, so a crash or power loss keeps it.
-  impl->db.Exec("PRAGMA synchronous = FULL");
-  impl->db.Exec("PRAGMA foreign_keys = ON");
-  impl->db.Exec("PRAGMA busy_timeout = 5000");
-  sqlite::MigrateSchema(impl->db);
-  impl->core.EnsureHouse();
-  return std::unique_ptr<SqliteStore>(new SqliteStore(std::move(impl)));
+  parts->db.Exec("PRAGMA synchronous = FULL");
+  parts->db.Exec("PRAGMA foreign_keys = ON");
+  parts->db.Exec("PRAGMA busy_timeout = 5000");
+  sqlite::MigrateSchema(parts->db);
+  parts->core.EnsureHouse();
+  return std::unique_ptr<SqliteStore>(new SqliteStore(std::move(parts)));
 }
 
-SqliteStore::SqliteStore(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
+SqliteStore::SqliteStore(std::unique_ptr<SqliteStoreParts> parts) : SqlStore(std::move(parts)) {}
 SqliteStore::~SqliteStore() = default;
 
 int SqliteStore::SchemaVersion() { return sqlite::kSchemaVersion; }
-
-SignInResult SqliteStore::SignIn(const SignInForm& form, bool mayCreate) { return impl_->core.SignIn(form, mayCreate); }
-std::optional<User> SqliteStore::FindUser(AccountId id) { return impl_->core.FindUser(id); }
-std::optional<User> SqliteStore::EnsureRobot(const RobotSeed& seed) { return impl_->core.EnsureRobot(seed); }
-std::vector<User> SqliteStore::Robots() { return impl_->core.Robots(); }
-User SqliteStore::House() { return impl_->core.House(); }
-
-EscrowReceipt SqliteStore::Escrow(const MatchStake& stake) { return impl_->core.Escrow(stake); }
-CloseResult SqliteStore::Settle(const MatchSettlement& settlement) { return impl_->core.Settle(settlement); }
-CloseResult SqliteStore::Void(std::string_view matchId) { return impl_->core.Void(matchId); }
-std::vector<std::string> SqliteStore::VoidRunningMatches() { return impl_->core.VoidRunningMatches(); }
-GrantResult SqliteStore::Grant(AccountId user, std::int64_t amount, std::string_view note, std::string_view reference) {
-  return impl_->core.Grant(user, amount, note, reference);
-}
-std::vector<LedgerEntry> SqliteStore::RecentLedger(AccountId user, int limit) {
-  return impl_->core.RecentLedger(user, limit);
-}
-LedgerCheck SqliteStore::CheckLedger() { return impl_->core.CheckLedger(); }
-
-LeaderboardPage SqliteStore::GetLeaderboard(AccountId user) { return impl_->core.GetLeaderboard(user); }
-std::optional<BonusState> SqliteStore::Bonus(AccountId user) { return impl_->core.Bonus(user); }
-BonusClaim SqliteStore::ClaimBonus(AccountId user) { return impl_->core.ClaimBonus(user); }
-std::optional<VideoState> SqliteStore::Video(AccountId user) { return impl_->core.Video(user); }
-VideoCredit SqliteStore::CreditVideo(AccountId user, std::string_view eventId) {
-  return impl_->core.CreditVideo(user, eventId);
-}
 
 }  // namespace server

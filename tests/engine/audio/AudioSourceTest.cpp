@@ -2,11 +2,11 @@
 
 #include <memory>
 
-#include "../support/MiniWorld.hpp"
-#include "../ui/TestBag.hpp"
 #include "engine/audio/AudioClip.hpp"
 #include "engine/audio/AudioSource.hpp"
 #include "engine/audio/AudioSystem.hpp"
+#include "support/engine/MiniWorld.hpp"
+#include "support/engine/TestBag.hpp"
 
 namespace {
 

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "../support/MiniWorld.hpp"
 #include "engine/scene/Camera.hpp"
+#include "support/engine/MiniWorld.hpp"
 
 namespace {
 

@@ -2,9 +2,9 @@
 
 #include <vector>
 
-#include "../support/MiniWorld.hpp"
 #include "engine/physics/BoxCollider2D.hpp"
 #include "engine/physics/Physics2D.hpp"
+#include "support/engine/MiniWorld.hpp"
 
 namespace {
 

@@ -8,13 +8,13 @@
 #include <string>
 #include <vector>
 
-#include "../support/MiniWorld.hpp"
-#include "LogCapture.hpp"
-#include "TempFolder.hpp"
 #include "engine/res/BindingTable.hpp"
 #include "engine/res/ComponentRegistry.hpp"
 #include "engine/scene/GameObject.hpp"
 #include "engine/scene/RectTransform.hpp"
+#include "support/engine/LogCapture.hpp"
+#include "support/engine/MiniWorld.hpp"
+#include "support/engine/TempFolder.hpp"
 
 namespace {
 

@@ -7,13 +7,13 @@
 #include <string>
 #include <vector>
 
-#include "../support/MiniWorld.hpp"
-#include "TempFolder.hpp"
 #include "engine/res/BindingTable.hpp"
 #include "engine/res/ComponentRegistry.hpp"
 #include "engine/res/PropertyBag.hpp"
 #include "engine/scene/GameObject.hpp"
 #include "engine/scene/RectTransform.hpp"
+#include "support/engine/MiniWorld.hpp"
+#include "support/engine/TempFolder.hpp"
 
 namespace {
 

@@ -4,8 +4,8 @@
 #include <stdexcept>
 #include <vector>
 
-#include "../res/LogCapture.hpp"
-#include "../support/MiniWorld.hpp"
+#include "support/engine/LogCapture.hpp"
+#include "support/engine/MiniWorld.hpp"
 
 namespace {
 

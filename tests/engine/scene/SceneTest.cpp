@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "../support/MiniWorld.hpp"
+#include "support/engine/MiniWorld.hpp"
 
 namespace {
 

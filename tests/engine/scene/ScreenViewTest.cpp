@@ -1,9 +1,9 @@
 #include <gtest/gtest.h>
 
-#include "../ui/UiWorld.hpp"
 #include "engine/scene/Camera.hpp"
 #include "engine/scene/RectTransform.hpp"
 #include "engine/scene/ScreenView.hpp"
+#include "support/engine/UiWorld.hpp"
 
 namespace {
 

@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "../res/LogCapture.hpp"
-#include "../res/TempFolder.hpp"
+#include "support/engine/LogCapture.hpp"
+#include "support/engine/TempFolder.hpp"
 
 namespace {
 

@@ -3,9 +3,9 @@
 #include <string>
 #include <vector>
 
-#include "TestBag.hpp"
-#include "UiWorld.hpp"
 #include "engine/ui/Button.hpp"
+#include "support/engine/TestBag.hpp"
+#include "support/engine/UiWorld.hpp"
 
 namespace {
 

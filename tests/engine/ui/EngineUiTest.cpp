@@ -5,7 +5,6 @@
 #include <vector>
 
 #include "EngineWorld.hpp"
-#include "TestBag.hpp"
 #include "engine/audio/AudioClip.hpp"
 #include "engine/audio/AudioSource.hpp"
 #include "engine/audio/AudioSystem.hpp"
@@ -20,6 +19,7 @@
 #include "engine/ui/SpriteRenderer.hpp"
 #include "engine/ui/Toggle.hpp"
 #include "engine/ui/ToggleGroup.hpp"
+#include "support/engine/TestBag.hpp"
 
 // The widgets inside a running engine: scene files through the real loader, assets through the
 // real resources, input and screen through the frame.

@@ -3,9 +3,9 @@
 #include <memory>
 #include <string>
 
-#include "../res/TempFolder.hpp"
 #include "engine/Engine.hpp"
 #include "engine/device/Device.hpp"
+#include "support/engine/TempFolder.hpp"
 
 namespace enginetest {
 

@@ -5,11 +5,11 @@
 #include <string>
 #include <vector>
 
-#include "UiWorld.hpp"
 #include "engine/ui/Button.hpp"
 #include "engine/ui/Image.hpp"
 #include "engine/ui/InputField.hpp"
 #include "engine/ui/Toggle.hpp"
+#include "support/engine/UiWorld.hpp"
 
 namespace {
 

@@ -2,9 +2,9 @@
 
 #include <vector>
 
-#include "TestBag.hpp"
-#include "UiWorld.hpp"
 #include "engine/ui/GridLayout.hpp"
+#include "support/engine/TestBag.hpp"
+#include "support/engine/UiWorld.hpp"
 
 namespace {
 

@@ -3,11 +3,11 @@
 #include <cmath>
 #include <limits>
 
-#include "TestBag.hpp"
-#include "UiWorld.hpp"
 #include "engine/res/Sprite.hpp"
 #include "engine/ui/Image.hpp"
 #include "engine/ui/Text.hpp"
+#include "support/engine/TestBag.hpp"
+#include "support/engine/UiWorld.hpp"
 
 namespace {
 

@@ -3,9 +3,9 @@
 #include <string>
 #include <vector>
 
-#include "UiWorld.hpp"
 #include "engine/ui/InputField.hpp"
 #include "engine/ui/Utf8.hpp"
+#include "support/engine/UiWorld.hpp"
 
 namespace {
 

@@ -3,9 +3,9 @@
 #include <string>
 #include <vector>
 
-#include "UiWorld.hpp"
 #include "engine/core/Log.hpp"
 #include "engine/ui/SafeAreaFitter.hpp"
+#include "support/engine/UiWorld.hpp"
 
 namespace {
 

@@ -2,10 +2,10 @@
 
 #include <algorithm>
 
-#include "TestBag.hpp"
-#include "UiWorld.hpp"
 #include "engine/ui/GridLayout.hpp"
 #include "engine/ui/ScrollRect.hpp"
+#include "support/engine/TestBag.hpp"
+#include "support/engine/UiWorld.hpp"
 
 namespace {
 

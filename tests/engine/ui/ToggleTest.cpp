@@ -3,10 +3,10 @@
 #include <string>
 #include <vector>
 
-#include "TestBag.hpp"
-#include "UiWorld.hpp"
 #include "engine/ui/Toggle.hpp"
 #include "engine/ui/ToggleGroup.hpp"
+#include "support/engine/TestBag.hpp"
+#include "support/engine/UiWorld.hpp"
 
 namespace {
 

@@ -3,13 +3,13 @@
 #include <functional>
 #include <string>
 
-#include "UiWorld.hpp"
 #include "engine/scene/Camera.hpp"
 #include "engine/ui/Image.hpp"
 #include "engine/ui/InputField.hpp"
 #include "engine/ui/SpriteRenderer.hpp"
 #include "engine/ui/Text.hpp"
 #include "engine/ui/VisualDigest.hpp"
+#include "support/engine/UiWorld.hpp"
 
 namespace {
 

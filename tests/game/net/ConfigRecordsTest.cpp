@@ -4,12 +4,12 @@
 
 #include <nlohmann/json.hpp>
 
-#include "../shell/GameWorld.hpp"
 #include "game/net/ConfigData.hpp"
 #include "game/net/MMNStart.hpp"
 #include "game/net/MMOpen.hpp"
 #include "game/net/MessageError.hpp"
 #include "game/net/VersionCheck.hpp"
+#include "support/game/GameWorld.hpp"
 
 namespace {
 

@@ -8,8 +8,8 @@
 
 #include <nlohmann/json.hpp>
 
-#include "NetWorld.hpp"
 #include "sio/client/Manager.hpp"
+#include "support/game/NetWorld.hpp"
 
 namespace {
 

@@ -5,10 +5,10 @@
 #include <string>
 #include <vector>
 
-#include "NetWorld.hpp"
 #include "game/net/ResHandlers.hpp"
 #include "game/profile/PlayerData.hpp"
 #include "sio/client/Manager.hpp"
+#include "support/game/NetWorld.hpp"
 
 namespace {
 

@@ -4,9 +4,9 @@
 
 #include <string>
 
-#include "NetWorld.hpp"
 #include "game/net/MessageError.hpp"
 #include "game/net/ResHandlers.hpp"
+#include "support/game/NetWorld.hpp"
 
 namespace {
 

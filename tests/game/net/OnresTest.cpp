@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
-#include "NetWorld.hpp"
 #include "game/net/MessageError.hpp"
 #include "game/net/ResHandlers.hpp"
+#include "support/game/NetWorld.hpp"
 
 namespace {
 

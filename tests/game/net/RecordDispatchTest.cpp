@@ -4,11 +4,11 @@
 
 #include <nlohmann/json.hpp>
 
-#include "../shell/GameWorld.hpp"
 #include "game/net/NetworkManager.hpp"
 #include "game/net/ResHandlers.hpp"
 #include "game/net/UserData.hpp"
 #include "game/profile/PlayerData.hpp"
+#include "support/game/GameWorld.hpp"
 
 namespace {
 

@@ -5,12 +5,12 @@
 
 #include <nlohmann/json.hpp>
 
-#include "../shell/GameWorld.hpp"
 #include "game/net/ConfigData.hpp"
 #include "game/net/NetworkManager.hpp"
 #include "game/net/UserData.hpp"
 #include "game/profile/PlayerData.hpp"
 #include "support/ScriptedServer.hpp"
+#include "support/game/GameWorld.hpp"
 
 namespace {
 

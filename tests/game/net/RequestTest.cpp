@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "NetWorld.hpp"
 #include "game/profile/PlayerData.hpp"
+#include "support/game/NetWorld.hpp"
 
 namespace {
 

@@ -4,11 +4,11 @@
 
 #include <nlohmann/json.hpp>
 
-#include "../shell/GameWorld.hpp"
 #include "game/net/MessageError.hpp"
 #include "game/net/UserData.hpp"
 #include "game/net/VideoData.hpp"
 #include "game/profile/PlayerData.hpp"
+#include "support/game/GameWorld.hpp"
 
 namespace {
 

@@ -4,8 +4,8 @@
 
 #include <string>
 
-#include "NetWorld.hpp"
 #include "sio/client/Manager.hpp"
+#include "support/game/NetWorld.hpp"
 
 namespace {
 

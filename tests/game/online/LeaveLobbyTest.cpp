@@ -5,9 +5,9 @@
 #include <functional>
 #include <string>
 
-#include "OnlineWorld.hpp"
 #include "game/net/NetworkManager.hpp"
 #include "game/shell/GameController.hpp"
+#include "support/game/OnlineWorld.hpp"
 
 namespace {
 

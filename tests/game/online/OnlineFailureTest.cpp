@@ -5,12 +5,12 @@
 #include <functional>
 #include <string>
 
-#include "OnlineWorld.hpp"
 #include "game/online/MoveResponse.hpp"
 #include "game/online/PlayerDetails.hpp"
 #include "game/online/ResultTable.hpp"
 #include "game/online/TurnStartTimer.hpp"
 #include "game/shell/GameController.hpp"
+#include "support/game/OnlineWorld.hpp"
 
 namespace {
 

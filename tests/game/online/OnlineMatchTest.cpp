@@ -4,10 +4,10 @@
 
 #include <string>
 
-#include "OnlineWorld.hpp"
 #include "game/online/MoveResponse.hpp"
 #include "game/online/PlayerDetails.hpp"
 #include "game/shell/GameController.hpp"
+#include "support/game/OnlineWorld.hpp"
 
 namespace {
 

@@ -3,8 +3,8 @@
 
 #include <string>
 
-#include "OnlineWorld.hpp"
 #include "game/online/ResultTable.hpp"
+#include "support/game/OnlineWorld.hpp"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include "game/shell/GameController.hpp"
 #include "platform/ads/Ads.hpp"
 #include "platform/ads/FakeAdSdk.hpp"
-#include "../profile/support/ProfileWorld.hpp"
+#include "support/game/ProfileWorld.hpp"
 
 namespace game {
 namespace {

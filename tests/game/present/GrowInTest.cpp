@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
-#include "../profile/support/ProfileWorld.hpp"
 #include "engine/res/Resources.hpp"
 #include "engine/scene/Scene.hpp"
+#include "support/game/ProfileWorld.hpp"
 
 namespace game {
 namespace {

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "game/shell/GameController.hpp"
-#include "../profile/support/ProfileWorld.hpp"
+#include "support/game/ProfileWorld.hpp"
 
 namespace game {
 namespace {

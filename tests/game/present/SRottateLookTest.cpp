@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "../profile/support/ProfileWorld.hpp"
+#include "support/game/ProfileWorld.hpp"
 
 namespace game {
 namespace {

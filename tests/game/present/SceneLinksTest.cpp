@@ -4,9 +4,9 @@
 
 #include "engine/res/Resources.hpp"
 #include "engine/ui/Button.hpp"
-#include "engine/ui/ScrollRect.hpp"
 #include "engine/ui/Image.hpp"
 #include "engine/ui/InputField.hpp"
+#include "engine/ui/ScrollRect.hpp"
 #include "engine/ui/Text.hpp"
 #include "game/GameRegistration.hpp"
 #include "game/present/AudioManager.hpp"
@@ -15,7 +15,7 @@
 #include "game/profile/DynamicScrollableGrid.hpp"
 #include "game/profile/Item.hpp"
 #include "game/profile/ProfileImage.hpp"
-#include "../profile/support/ProfileWorld.hpp"
+#include "support/game/ProfileWorld.hpp"
 
 namespace game {
 namespace {

@@ -6,7 +6,7 @@
 
 #include "engine/audio/AudioSystem.hpp"
 #include "game/present/MoveWing.hpp"
-#include "../profile/support/ProfileWorld.hpp"
+#include "support/game/ProfileWorld.hpp"
 
 namespace game {
 namespace {

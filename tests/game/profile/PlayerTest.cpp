@@ -14,7 +14,7 @@
 #include "game/profile/PrefKeys.hpp"
 #include "game/profile/ProfileImage.hpp"
 #include "support/ProfileScene.hpp"
-#include "support/ProfileWorld.hpp"
+#include "support/game/ProfileWorld.hpp"
 
 namespace game {
 namespace {

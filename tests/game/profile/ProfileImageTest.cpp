@@ -13,7 +13,7 @@
 #include "game/profile/PlayerData.hpp"
 #include "game/shell/GameController.hpp"
 #include "support/ProfileScene.hpp"
-#include "support/ProfileWorld.hpp"
+#include "support/game/ProfileWorld.hpp"
 
 namespace game {
 namespace {

@@ -5,7 +5,7 @@
 #include "engine/store/PrefStore.hpp"
 #include "game/profile/PlayerData.hpp"
 #include "game/profile/PrefKeys.hpp"
-#include "support/ProfileWorld.hpp"
+#include "support/game/ProfileWorld.hpp"
 
 namespace game {
 namespace {

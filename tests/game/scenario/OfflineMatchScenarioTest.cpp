@@ -3,12 +3,12 @@
 #include <string>
 #include <string_view>
 
-#include "../shell/GameWorld.hpp"
 #include "engine/scene/GameObject.hpp"
 #include "engine/ui/SpriteRenderer.hpp"
 #include "game/board/Cell.hpp"
 #include "game/board/PlayingController.hpp"
 #include "game/board/RectGrid.hpp"
+#include "support/game/GameWorld.hpp"
 
 namespace {
 

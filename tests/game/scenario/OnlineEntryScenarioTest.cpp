@@ -8,8 +8,8 @@
 
 #include <nlohmann/json.hpp>
 
-#include "../net/NetWorld.hpp"
 #include "support/ScriptedServer.hpp"
+#include "support/game/NetWorld.hpp"
 
 namespace {
 

@@ -13,7 +13,6 @@
 
 #include <nlohmann/json.hpp>
 
-#include "../online/OnlineWorld.hpp"
 #include "engine/Engine.hpp"
 #include "game/net/NetworkManager.hpp"
 #include "game/online/PlayerDetails.hpp"
@@ -21,6 +20,7 @@
 #include "platform/ads/Ads.hpp"
 #include "platform/ads/FakeAdSdk.hpp"
 #include "support/ScriptedServer.hpp"
+#include "support/game/OnlineWorld.hpp"
 
 namespace scenariotest {
 

@@ -3,7 +3,6 @@
 
 #include <string>
 
-#include "../shell/GameWorld.hpp"
 #include "engine/Engine.hpp"
 #include "engine/res/Resources.hpp"
 #include "engine/ui/Button.hpp"
@@ -12,6 +11,7 @@
 #include "game/present/TopUser.hpp"
 #include "game/present/VideoAdManager.hpp"
 #include "game/profile/ProfileImage.hpp"
+#include "support/game/GameWorld.hpp"
 
 namespace {
 

@@ -5,11 +5,11 @@
 
 #include <nlohmann/json.hpp>
 
-#include "../net/NetWorld.hpp"
 #include "game/net/ResHandlers.hpp"
 #include "game/profile/PlayerData.hpp"
 #include "platform/ads/FakeVideoAdSdk.hpp"
 #include "platform/ads/VideoAds.hpp"
+#include "support/game/NetWorld.hpp"
 
 namespace gametest {
 

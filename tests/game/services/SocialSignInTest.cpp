@@ -5,10 +5,10 @@
 #include <memory>
 #include <string>
 
-#include "../net/NetWorld.hpp"
 #include "game/profile/PlayerData.hpp"
 #include "game/profile/PrefKeys.hpp"
 #include "platform/social/SocialSignIn.hpp"
+#include "support/game/NetWorld.hpp"
 
 namespace {
 

@@ -5,10 +5,10 @@
 
 #include <string>
 
-#include "../net/NetWorld.hpp"
 #include "game/net/VideoData.hpp"
 #include "platform/ads/SimulatedVideoAdSdk.hpp"
 #include "platform/ads/ViewReport.hpp"
+#include "support/game/NetWorld.hpp"
 
 namespace {
 

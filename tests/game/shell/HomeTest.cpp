@@ -2,10 +2,10 @@
 
 #include <string>
 
-#include "GameWorld.hpp"
 #include "engine/ui/Image.hpp"
 #include "engine/ui/InputField.hpp"
 #include "game/profile/PlayerData.hpp"
+#include "support/game/GameWorld.hpp"
 
 namespace {
 

@@ -5,11 +5,11 @@
 #include <string>
 #include <vector>
 
-#include "GameWorld.hpp"
 #include "engine/res/Sprite.hpp"
 #include "engine/ui/Image.hpp"
 #include "engine/ui/Toggle.hpp"
 #include "game/profile/ProfileImage.hpp"
+#include "support/game/GameWorld.hpp"
 
 namespace {
 

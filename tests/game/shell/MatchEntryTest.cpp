@@ -4,13 +4,13 @@
 #include <set>
 #include <string>
 
-#include "GameWorld.hpp"
 #include "game/board/PlayingController.hpp"
 #include "game/board/RectGrid.hpp"
 #include "game/profile/PlayerData.hpp"
 #include "game/profile/ProfileImage.hpp"
 #include "platform/ads/Ads.hpp"
 #include "platform/ads/FakeAdSdk.hpp"
+#include "support/game/GameWorld.hpp"
 
 namespace {
 

@@ -4,12 +4,12 @@
 #include <random>
 #include <string>
 
-#include "GameWorld.hpp"
 #include "engine/ui/Toggle.hpp"
 #include "game/GameRandom.hpp"
 #include "game/shell/ShellSettings.hpp"
 #include "platform/ads/Ads.hpp"
 #include "platform/ads/FakeAdSdk.hpp"
+#include "support/game/GameWorld.hpp"
 
 namespace {
 

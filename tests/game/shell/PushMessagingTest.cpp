@@ -3,9 +3,9 @@
 #include <string>
 #include <thread>
 
-#include "GameWorld.hpp"
 #include "game/shell/push/Analytics.hpp"
 #include "game/shell/push/PushMessaging.hpp"
+#include "support/game/GameWorld.hpp"
 
 namespace {
 

@@ -4,10 +4,10 @@
 #include <string>
 #include <vector>
 
-#include "GameWorld.hpp"
 #include "engine/ui/SafeAreaFitter.hpp"
 #include "game/present/AdManager.hpp"
 #include "game/profile/PlayerData.hpp"
+#include "support/game/GameWorld.hpp"
 
 namespace {
 

@@ -2,11 +2,11 @@
 
 #include <string>
 
-#include "GameWorld.hpp"
 #include "game/net/NetworkManager.hpp"
 #include "game/shell/GameController.hpp"
 #include "game/shell/ShellSettings.hpp"
 #include "game/shell/TimeSpanText.hpp"
+#include "support/game/GameWorld.hpp"
 
 namespace {
 

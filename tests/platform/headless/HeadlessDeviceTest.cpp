@@ -5,7 +5,7 @@
 
 #include <filesystem>
 
-#include "../../engine/res/TempFolder.hpp"
+#include "support/engine/TempFolder.hpp"
 
 namespace {
 

@@ -3,10 +3,10 @@
 #include <filesystem>
 #include <memory>
 
-#include "../../engine/res/TempFolder.hpp"
 #include "engine/Engine.hpp"
 #include "engine/store/PrefStore.hpp"
 #include "platform/headless/HeadlessDevice.hpp"
+#include "support/engine/TempFolder.hpp"
 
 namespace {
 

@@ -7,8 +7,8 @@
 #include <set>
 #include <string>
 
-#include "../../engine/res/TempFolder.hpp"
 #include "platform/headless/HeadlessDevice.hpp"
+#include "support/engine/TempFolder.hpp"
 
 namespace {
 

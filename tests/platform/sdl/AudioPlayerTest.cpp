@@ -12,10 +12,10 @@
 #include "engine/audio/AudioSource.hpp"
 #include "engine/audio/AudioSystem.hpp"
 #include "engine/res/Resources.hpp"
-#include "engine/res/TempFolder.hpp"
 #include "engine/scene/Scene.hpp"
 #include "platform/headless/HeadlessDevice.hpp"
 #include "platform/sdl/AudioPlayer.hpp"
+#include "support/engine/TempFolder.hpp"
 
 namespace platform::sdl {
 namespace {

@@ -8,16 +8,16 @@
 
 #include "engine/Engine.hpp"
 #include "engine/core/Log.hpp"
-#include "engine/res/TempFolder.hpp"
 #include "engine/scene/Camera.hpp"
 #include "engine/scene/Scene.hpp"
 #include "engine/ui/Image.hpp"
 #include "engine/ui/Text.hpp"
+#include "engine/ui/Utf8.hpp"
 #include "platform/headless/HeadlessDevice.hpp"
 #include "platform/sdl/Renderer.hpp"
 #include "platform/sdl/SdlHandles.hpp"
 #include "platform/sdl/TextCache.hpp"
-#include "engine/ui/Utf8.hpp"
+#include "support/engine/TempFolder.hpp"
 
 namespace platform::sdl {
 namespace {

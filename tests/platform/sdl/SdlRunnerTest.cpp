@@ -5,7 +5,6 @@
 #include <string>
 
 #include "engine/Engine.hpp"
-#include "engine/res/TempFolder.hpp"
 #include "engine/routine/Routine.hpp"
 #include "engine/scene/Behaviour.hpp"
 #include "engine/scene/RectTransform.hpp"
@@ -14,6 +13,7 @@
 #include "engine/ui/Text.hpp"
 #include "platform/sdl/SdlDevice.hpp"
 #include "platform/sdl/SdlRunner.hpp"
+#include "support/engine/TempFolder.hpp"
 
 namespace platform::sdl {
 namespace {

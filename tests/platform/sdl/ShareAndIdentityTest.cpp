@@ -9,7 +9,7 @@
 #include "platform/identity/DeviceIdentifier.hpp"
 #include "platform/sdl/MailtoUrl.hpp"
 #include "platform/sdl/SdlDevice.hpp"
-#include "engine/res/TempFolder.hpp"
+#include "support/engine/TempFolder.hpp"
 
 namespace platform::sdl {
 namespace {

@@ -6,9 +6,9 @@
 #include <vector>
 
 #include "engine/core/Log.hpp"
-#include "engine/res/TempFolder.hpp"
 #include "platform/sdl/SdlHandles.hpp"
 #include "platform/sdl/TextureCache.hpp"
+#include "support/engine/TempFolder.hpp"
 
 namespace platform::sdl {
 namespace {

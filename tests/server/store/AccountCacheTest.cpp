@@ -9,8 +9,8 @@
 
 #include "FaultyStore.hpp"
 #include "StoreFixture.hpp"
-#include "server/core/StoreServices.hpp"
 #include "server/store/StoreWorker.hpp"
+#include "server/wiring/StoreServices.hpp"
 
 namespace server::test {
 namespace {

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "StoreFixture.hpp"
-#include "server/services/ProfileRules.hpp"
+#include "server/store/ProfileRules.hpp"
 
 namespace server::test {
 namespace {

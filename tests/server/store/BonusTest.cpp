@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "StoreFixture.hpp"
-#include "server/services/BonusCalendar.hpp"
+#include "server/store/BonusCalendar.hpp"
 
 namespace server::test {
 namespace {
