@@ -120,7 +120,7 @@ endfunction()
 # that another file of the same target also defines, or a class of their own holding a member of an
 # anonymous-namespace type, which g++ warns about in an included file) are listed in
 # SOS_UNITY_ALONE, relative to the project's folder, and compiled on their own.
-option(SOS_UNITY_BUILD "Compile each test program in batches of files (a unity build)" ON)
+option(SOS_UNITY_BUILD "Compile the test programs, and in the sanitizer build most product libraries, in batches of files (unity builds)" ON)
 set(SOS_UNITY_ALONE
   src/engine/res/Resources.cpp
   src/server/app/LobbyDesk.cpp
@@ -130,6 +130,9 @@ set(SOS_UNITY_ALONE
   src/server/store/SqliteStore.cpp
   src/sio/codec/Packet.cpp
   bench/EchoLoad.cpp
+  tests/e2e/FriendTableTest.cpp
+  tests/e2e/RejoinTest.cpp
+  tests/e2e/RematchTest.cpp
   tests/e2e/TwoClientsTest.cpp
   tests/engine/scene/ScreenViewTest.cpp
   tests/game/board/ScoringTest.cpp
