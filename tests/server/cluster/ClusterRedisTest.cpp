@@ -194,4 +194,48 @@ TEST_F(SharedQueueTest, LeavingTakesThePlayerOutOfTheSharedRoom) {
   EXPECT_EQ(redis_.Ask("HLEN sos:tickets:100"), ":1\r\n");
 }
 
+// Redis keeps the slow node's script past its deadline, dropping it or running it late.
+TEST_F(SharedQueueTest, AJoinWhoseReplyComesPastTheDeadlineIsAskedAgainAndPairsOnce) {
+  // Run late, the join took the waiting player out of the room: asked again, it pairs the two.
+  int round = 0;
+  for (const Late& c : LateCases()) {
+    SlowSide slowSide(*this, "c");
+    Side& slow = slowSide.side;
+    const int waiter = 100 + 2 * round++;
+    a_->queue.Join(Player(waiter), 100);
+    Settle();
+    c.slow(slow);
+    slow.queue.Join(Player(waiter + 1), 100);
+    ASSERT_TRUE(KeptLate(slowSide, c));
+    Answered(slow, server::SharedQueue::kAttempts);
+    EXPECT_EQ(slow.ports.escrows.size(), 1u) << c.name << ": paired " << slow.ports.escrows.size() << " times";
+    if (slow.ports.escrows.size() != 1) continue;
+    EXPECT_EQ(slow.ports.escrows[0].stakes[0].user, std::to_string(waiter)) << c.name;
+    EXPECT_EQ(slow.ports.escrows[0].stakes[1].user, std::to_string(waiter + 1)) << c.name;
+    EXPECT_EQ(Escrows(), 0u) << c.name;
+    EXPECT_EQ(redis_.Ask("HLEN sos:tickets:100"), ":0\r\n") << c.name;
+  }
+}
+
+TEST_F(SharedQueueTest, ATakeBackWhoseReplyComesPastTheDeadlineStillSeatsTheRobot) {
+  // Run late, the take-back at the robot wait took the player out: asked again, it says so.
+  int round = 0;
+  for (const Late& c : LateCases()) {
+    SlowSide slowSide(*this, "c");
+    Side& slow = slowSide.side;
+    const std::string waiter = std::to_string(200 + round++);
+    slow.queue.Join(Player(std::stoi(waiter)), 100);
+    Answered(slow, 1);
+    c.slow(slow);
+    timers_.Advance(server::Timers::Duration(10'000));
+    ASSERT_TRUE(KeptLate(slowSide, c));
+    Answered(slow, server::SharedQueue::kAttempts);
+    EXPECT_EQ(slow.ports.escrows.size(), 1u) << c.name << ": the player still waits";
+    if (slow.ports.escrows.size() != 1) continue;
+    EXPECT_EQ(slow.ports.escrows[0].stakes[0].user, waiter) << c.name;
+    EXPECT_FALSE(slow.queue.Holds(waiter)) << c.name;
+    EXPECT_EQ(redis_.Ask("HLEN sos:tickets:100"), ":0\r\n") << c.name;
+  }
+}
+
 }  // namespace
