@@ -238,4 +238,34 @@ TEST_F(SharedQueueTest, ATakeBackWhoseReplyComesPastTheDeadlineStillSeatsTheRobo
   }
 }
 
+TEST_F(SharedQueueTest, AnInboxReadWhoseReplyComesPastTheDeadlineLosesNoMessage) {
+  // A message pushed by a slow script reaches the node's waiting read only once the script is
+  // over, past the read's deadline: the node reads it again, and the next one after it.
+  SlowSide slowSide(*this, "c");
+  server::ClusterNode& node = slowSide.side.node;
+  std::vector<std::string> got;
+  node.Start([&](const nlohmann::ordered_json& message) { got.push_back(message.value("u", "")); }, nullptr, nullptr);
+  const std::string inbox = server::ClusterNode::InboxKey("c");
+  auto message = [](const char* user) { return nlohmann::ordered_json{{"t", "send"}, {"from", "b"}, {"u", user}}.dump(); };
+  ASSERT_TRUE(sos::test::RunUntil(
+      io_, [&] { return redis_.Ask("INFO clients").find("blocked_clients:1") != std::string::npos; }, 5s))
+      << "the node does not wait on its inbox";
+
+  const auto pusher = Client(redis_.Port(), 5000ms);
+  ASSERT_EQ(pusher->Call({"EVAL", kSpin, "1", inbox, "2000", message("1")}).integer, 1);
+  ASSERT_TRUE(KeptLate(slowSide, Late{"read late", nullptr, [] {}}));
+  ASSERT_FALSE(pusher->Call({"RPUSH", inbox, message("2")}).Failed());
+  // The node reads again after a pause on the simulated clock.
+  auto read = [&](auto done) {
+    return sos::test::RunUntil(io_, [&] {
+      timers_.Advance(server::Timers::Duration(200));
+      return done();
+    }, 5s);
+  };
+  ASSERT_TRUE(read([&] { return got.size() >= 2; })) << got.size() << " message(s) read";
+  EXPECT_EQ(got, (std::vector<std::string>{"1", "2"}));
+  // What was read is off the inbox once the next read is through.
+  ASSERT_TRUE(read([&] { return redis_.Ask("LLEN " + inbox) == ":0\r\n"; }));
+}
+
 }  // namespace

@@ -114,6 +114,12 @@ class SharedQueueTest : public RedisClientTest {
   }
   std::size_t Escrows() const { return a_->ports.escrows.size() + b_->ports.escrows.size(); }
 
+  // Keeps Redis busy for ARGV[1] ms, having pushed ARGV[2] onto the list KEYS[1] if given one.
+  static constexpr const char* kSpin =
+      "if #KEYS > 0 then redis.call('RPUSH', KEYS[1], ARGV[2]) end "
+      "local t0 = redis.call('TIME') repeat local t = redis.call('TIME') until "
+      "(t[1] - t0[1]) * 1000000 + t[2] - t0[2] > tonumber(ARGV[1]) * 1000 return 1";
+
   // A node `id` with a short command deadline, whose log tells when Redis kept it waiting.
   struct SlowSide {
     SlowSide(SharedQueueTest& test, const std::string& id)
@@ -139,13 +145,7 @@ class SharedQueueTest : public RedisClientTest {
     std::function<void()> release;
   };
   std::vector<Late> LateCases() {
-    auto busy = [](Side& node, int ms) {
-      node.node.Redis().Command({"EVAL",
-                                 "local t0 = redis.call('TIME') repeat local t = redis.call('TIME') until "
-                                 "(t[1] - t0[1]) * 1000000 + t[2] - t0[2] > tonumber(ARGV[1]) * 1000 return 1",
-                                 "0", std::to_string(ms)},
-                                nullptr);
-    };
+    auto busy = [](Side& node, int ms) { node.node.Redis().Command({"EVAL", kSpin, "0", std::to_string(ms)}, nullptr); };
     return {
         {"dropped", [this](Side&) { ASSERT_EQ(redis_.Ask("CLIENT PAUSE 20000 WRITE"), "+OK\r\n"); },
          [this] { ASSERT_EQ(redis_.Ask("CLIENT UNPAUSE"), "+OK\r\n"); }},
