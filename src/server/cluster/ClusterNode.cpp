@@ -201,7 +201,8 @@ void ClusterNode::ReadInbox() {
                     }
                     if (reply.items.empty()) {
                       // Waits for the next message without taking it: the list moved onto itself.
-                      inbox_->Command({"BLMOVE", inbox, inbox, "LEFT", "LEFT", std::to_string(kInboxBlock.count() / 1000)},
+                      const std::string block = std::to_string(kInboxBlock.count() / 1000);
+                      inbox_->Command({"BLMOVE", inbox, inbox, "LEFT", "LEFT", block},
                                       [this](RedisReply woke) {
                                         if (woke.Failed()) return retry_.Arm(kInboxRetry, [this] { ReadInbox(); });
                                         ReadInbox();

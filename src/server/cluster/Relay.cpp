@@ -23,6 +23,10 @@ redis.call('SREM', KEYS[2], ARGV[2])
 return 1
 )lua";
 
+// Sends of a lookup (a read: safe to send again) while unanswered: a lost reply must not lose the
+// messages waiting on it, nor the "back" of a player whose seat is kept on another node.
+constexpr int kLookups = 3;
+
 // The maintenance window the cluster runs (Maintenance::Record form; {} for none).
 std::string MaintenanceKey() { return ClusterNode::Key("maintenance"); }
 
@@ -225,7 +229,7 @@ void Relay::JoinMaintenance() {
     }
     const Json record = Json::parse(reply.text, nullptr, false);
     if (record.is_object()) me.game_.ApplySharedMaintenance(record);
-  });
+  }, kLookups);
 }
 
 void Relay::ToOtherNodes(Json message) {
@@ -236,7 +240,7 @@ void Relay::ToOtherNodes(Json message) {
     for (const RedisReply& id : reply.items) {
       if (id.IsText() && id.text != (*self)->node_.Id()) (*self)->node_.Post(id.text, message);
     }
-  });
+  }, kLookups);
 }
 
 void Relay::ToUser(const std::string& userId, Json message) {
@@ -265,7 +269,7 @@ void Relay::ToUser(const std::string& userId, Json message) {
         me.node_.Post(reply.text, queued);
       }
     }
-  });
+  }, kLookups);
 }
 
 void Relay::Arrived(const std::string& userId) {
@@ -288,7 +292,7 @@ void Relay::DropOlderSession(const std::string& userId) {
     if (!self || !*self || reply.Failed() || (reply.IsText() && reply.text == (*self)->node_.Id())) return;
     (*self)->log_.Info("cluster: user " + userId + " signed in on another node; the socket here is dropped");
     (*self)->game_.DropUser(userId);
-  });
+  }, kLookups);
 }
 
 void Relay::Gone(const std::string& userId) {

@@ -246,7 +246,9 @@ TEST_F(SharedQueueTest, AnInboxReadWhoseReplyComesPastTheDeadlineLosesNoMessage)
   std::vector<std::string> got;
   node.Start([&](const nlohmann::ordered_json& message) { got.push_back(message.value("u", "")); }, nullptr, nullptr);
   const std::string inbox = server::ClusterNode::InboxKey("c");
-  auto message = [](const char* user) { return nlohmann::ordered_json{{"t", "send"}, {"from", "b"}, {"u", user}}.dump(); };
+  auto message = [](const char* user) {
+    return nlohmann::ordered_json{{"t", "send"}, {"from", "b"}, {"u", user}}.dump();
+  };
   ASSERT_TRUE(sos::test::RunUntil(
       io_, [&] { return redis_.Ask("INFO clients").find("blocked_clients:1") != std::string::npos; }, 5s))
       << "the node does not wait on its inbox";

@@ -17,6 +17,7 @@
 #include <boost/asio/io_context.hpp>
 #include <boost/asio/post.hpp>
 
+#include "SlowRedis.hpp"
 #include "TempDir.hpp"
 #include "server/cluster/ClusterNode.hpp"
 #include "server/cluster/RedisClient.hpp"
@@ -114,12 +115,6 @@ class SharedQueueTest : public RedisClientTest {
   }
   std::size_t Escrows() const { return a_->ports.escrows.size() + b_->ports.escrows.size(); }
 
-  // Keeps Redis busy for ARGV[1] ms, having pushed ARGV[2] onto the list KEYS[1] if given one.
-  static constexpr const char* kSpin =
-      "if #KEYS > 0 then redis.call('RPUSH', KEYS[1], ARGV[2]) end "
-      "local t0 = redis.call('TIME') repeat local t = redis.call('TIME') until "
-      "(t[1] - t0[1]) * 1000000 + t[2] - t0[2] > tonumber(ARGV[1]) * 1000 return 1";
-
   // A node `id` with a short command deadline, whose log tells when Redis kept it waiting.
   struct SlowSide {
     SlowSide(SharedQueueTest& test, const std::string& id)
@@ -145,27 +140,16 @@ class SharedQueueTest : public RedisClientTest {
     std::function<void()> release;
   };
   std::vector<Late> LateCases() {
-    auto busy = [](Side& node, int ms) { node.node.Redis().Command({"EVAL", kSpin, "0", std::to_string(ms)}, nullptr); };
     return {
         {"dropped", [this](Side&) { ASSERT_EQ(redis_.Ask("CLIENT PAUSE 20000 WRITE"), "+OK\r\n"); },
          [this] { ASSERT_EQ(redis_.Ask("CLIENT UNPAUSE"), "+OK\r\n"); }},
-        {"run late",
-         [this, busy](Side& node) {
-           busy(node, 150);
-           ASSERT_TRUE(Running());
-           busy(node, 300);
-         },
-         [] {}},
+        {"run late", [this](Side& node) { ASSERT_TRUE(Slow(node.node.Redis(), Probe())); }, [] {}},
     };
   }
-  // Whether Redis runs a script now: a probe's PING goes unanswered for 20 ms.
-  bool Running() {
+  // A client whose PING goes unanswered for 20 ms while Redis runs a script.
+  RedisClient& Probe() {
     if (!probe_) probe_ = Client(redis_.Port(), 20ms);
-    const auto until = std::chrono::steady_clock::now() + 10s;
-    while (probe_->Call({"PING"}).text == "PONG") {
-      if (std::chrono::steady_clock::now() > until) return false;
-    }
-    return true;
+    return *probe_;
   }
   // Waits until Redis kept the slow node's command past its deadline, then lets Redis go on.
   static ::testing::AssertionResult KeptLate(SlowSide& slow, const Late& late) {
