@@ -273,14 +273,31 @@ void Relay::ToUser(const std::string& userId, Json message) {
 }
 
 void Relay::Arrived(const std::string& userId) {
+  TakeUser(userId, false);
+  node_.Redis().Command({"SADD", ClusterNode::UsersKey(node_.Id()), userId}, nullptr);
+}
+
+void Relay::TakeUser(const std::string& userId, bool again) {
   std::weak_ptr<Relay*> weak = self_;
   // The node the user was on before, if another: its socket there goes.
-  node_.Redis().Command({"GETSET", ClusterNode::UserKey(userId), node_.Id()}, [weak, userId](RedisReply reply) {
-    const auto self = weak.lock();
-    if (!self || !*self || !reply.IsText() || reply.text == (*self)->node_.Id()) return;
-    (*self)->node_.Post(reply.text, Json{{"t", "drop"}, {"from", (*self)->node_.Id()}, {"u", userId}});
-  });
-  node_.Redis().Command({"SADD", ClusterNode::UsersKey(node_.Id()), userId}, nullptr);
+  node_.Redis().Command(
+      {"GETSET", ClusterNode::UserKey(userId), node_.Id()},
+      [weak, userId, again](RedisReply reply) {
+        const auto self = weak.lock();
+        if (!self || !*self) return;
+        Relay& me = **self;
+        const Json drop{{"t", "drop"}, {"from", me.node_.Id()}, {"u", userId}};
+        // Unanswered, the first may have run: it is sent again.
+        if (reply.Failed() && !again) return me.TakeUser(userId, true);
+        if (again && (!reply.IsText() || reply.text == me.node_.Id())) {
+          // Whether the first ran is unknown, and with it the node it replaced: every other node
+          // drops an older socket of the user (each only while the map names another node).
+          me.ToOtherNodes(drop);
+          return;
+        }
+        if (reply.IsText() && reply.text != me.node_.Id()) me.node_.Post(reply.text, drop);
+      },
+      again ? kLookups : 1);
 }
 
 void Relay::DropOlderSession(const std::string& userId) {

@@ -291,25 +291,48 @@ class SlowRelayTest : public RelayTest {
     deadline_ = 200ms;
     config_.rejoin = 30s;
     RelayTest::SetUp();
+    server::RedisAddress address;
+    address.port = redis_.Port();
+    probe_ = std::make_unique<server::RedisClient>(address, 20ms, [](std::function<void()>) {});
   }
+  struct Case {
+    const char* type;
+    std::function<void()> act;
+  };
+  std::vector<Json> Asked();
+  std::unique_ptr<server::RedisClient> probe_;
 };
 
-TEST_F(SlowRelayTest, ASignInWhoseLookupOfTheNodesIsLateStillAsksTheOthersForItsKeptSeat) {
-  // The player's seat may be kept on the referee's node: the sign-in asks every other node
-  // ("back"), and the list of nodes came past the deadline.
-  ASSERT_FALSE(referee_->Call({"SADD", server::ClusterNode::NodesKey(), kReferee}).Failed());
-  server::RedisAddress address;
-  address.port = redis_.Port();
-  server::RedisClient probe(address, 20ms, [](std::function<void()>) {});
-  ASSERT_TRUE(clustertest::Slow(node_->Redis(), probe));
-  relay_->SignedIn(kPlayer);
+// What the referee's node was sent, once something came (taken out of its inbox).
+std::vector<Json> SlowRelayTest::Asked() {
   std::vector<Json> asked;
-  ASSERT_TRUE(sos::test::RunUntil(io_, [&] {
+  EXPECT_TRUE(sos::test::RunUntil(io_, [&] {
     const server::RedisReply item = referee_->Call({"LPOP", server::ClusterNode::InboxKey(kReferee)});
     if (item.IsText()) asked.push_back(Json::parse(item.text, nullptr, false));
     return !asked.empty();
-  }, 5s)) << "no node was asked";
-  EXPECT_EQ(asked.at(0), (Json{{"t", "back"}, {"from", kHere}, {"u", kPlayer}}));
+  }, 5s)) << "the referee's node was sent nothing";
+  return asked;
+}
+
+TEST_F(SlowRelayTest, ASignInWhoseRedisRepliesAreLateStillReachesTheOtherNodes) {
+  // The player signs in here; Redis answers this node's command past the deadline, having run it.
+  ASSERT_FALSE(referee_->Call({"SADD", server::ClusterNode::NodesKey(), kReferee}).Failed());
+  ASSERT_FALSE(referee_->Call({"SET", server::ClusterNode::UserKey(kPlayer), kReferee}).Failed());
+  const Case cases[] = {
+      // The seat may be kept on the referee's node: the sign-in asks every other node ("back"),
+      // and the list of nodes came late.
+      {"back", [&] { relay_->SignedIn(kPlayer); }},
+      // The user map named the referee's node: its older socket goes, though the map's old value
+      // came late.
+      {"drop", [&] { relay_->Arrived(kPlayer); }},
+  };
+  for (const Case& c : cases) {
+    ASSERT_TRUE(clustertest::Slow(node_->Redis(), *probe_)) << c.type;
+    c.act();
+    const std::vector<Json> asked = Asked();
+    ASSERT_FALSE(asked.empty()) << c.type;
+    EXPECT_EQ(asked[0], (Json{{"t", c.type}, {"from", kHere}, {"u", kPlayer}})) << c.type;
+  }
 }
 
 }  // namespace
