@@ -13,9 +13,6 @@ namespace {
 
 constexpr std::int64_t kFirstBonus = 100;
 constexpr std::int64_t kSignedIn = HouseRules::kStartCoins + kFirstBonus;
-const std::string kPicker = "MainCanvas/FriendBetPanel/Bg/";
-const std::string kCodePanel = "MainCanvas/FriendCodePanel/Bg/";
-const std::string kEnter = "MainCanvas/EnterCodePanel/Bg/";
 
 class FriendTableTest : public OnlineE2eWorld {
  protected:
@@ -23,23 +20,6 @@ class FriendTableTest : public OnlineE2eWorld {
   FriendTableTest() {
     robotWaitSeconds = 60;
     turnSeconds = 10;
-  }
-
-  // Home → Online → Confirm: the room panel.
-  static void OpenRooms(DriveClient& client) {
-    ASSERT_TRUE(client.TapWhenShown(kHome + "OnlineButton"));
-    ASSERT_TRUE(client.Wait("MainCanvas/ColorSelectionPanel", 15));
-    client.Send("advance 1");
-    client.Ok("tap " + kColours + "ConfirmButton");
-    ASSERT_TRUE(client.Wait("MainCanvas/SelectRoomPanel", 5));
-  }
-
-  // The Enter-code panel's field gets `code`, as a player types it, and "Join" is tapped.
-  static void EnterCode(DriveClient& client, const std::string& code) {
-    client.Ok("tap " + kEnter + "CodeField");
-    client.Ok("key backspace 12");
-    client.Ok("type " + code);
-    client.Ok("tap " + kEnter + "JoinButton");
   }
 };
 
@@ -51,35 +31,25 @@ TEST_F(FriendTableTest, AFriendTypesTheCodeBothPlayAndTheLeaverPaysTheBet) {
   const std::string idA = userIds_.at(0);
   const std::string idB = userIds_.at(1);
 
-  ASSERT_NO_FATAL_FAILURE(OpenRooms(*a));
-  a->Ok("tap " + kRooms + "FriendButton");
-  a->Ok("tap " + kPicker + "Bet100");
-  ASSERT_TRUE(a->Wait("MainCanvas/FriendCodePanel", 10)) << server_->Log();
-  const std::string code = a->Text(kCodePanel + "CodeBox/Code");
-  ASSERT_EQ(code.size(), 6u) << code;
-  EXPECT_EQ(a->Text(kCodePanel + "Bet"), "Bet: 100 wings");
+  const std::string code = OpenFriendTable(*a);
+  ASSERT_EQ(code.size(), 6u) << code << "; the server's log:\n" << server_->Log();
+  EXPECT_EQ(a->Text(kFriendCode + "Bet"), "Bet: 100 wings");
 
   ASSERT_NO_FATAL_FAILURE(OpenRooms(*b));
   b->Ok("tap " + kRooms + "EnterCodeButton");
   // A code nobody opened: refused with its sentence, the panel stays for another try.
-  ASSERT_NO_FATAL_FAILURE(EnterCode(*b, code == "QQQQQQ" ? "RRRRRR" : "qqqqqq"));
-  EXPECT_TRUE(b->WaitForText(kEnter + "Message", "No table has this code. Check it and try again.", 10))
-      << b->Text(kEnter + "Message");
+  ASSERT_NO_FATAL_FAILURE(TypeFriendCode(*b, code == "QQQQQQ" ? "RRRRRR" : "qqqqqq"));
+  EXPECT_TRUE(b->WaitForText(kEnterCode + "Message", "No table has this code. Check it and try again.", 10))
+      << b->Text(kEnterCode + "Message");
 
-  ASSERT_NO_FATAL_FAILURE(EnterCode(*b, code));
+  ASSERT_NO_FATAL_FAILURE(TypeFriendCode(*b, code));
   ASSERT_TRUE(WaitForBoard(*b)) << server_->Log();
   ASSERT_TRUE(WaitForBoard(*a)) << server_->Log();
   EXPECT_EQ(a->Text(kOnline + "MGreenDisplay/PlayerTwoName"), b->Text(kHome + "UseName"));
   EXPECT_EQ(b->Text(kOnline + "MGreenDisplay/PlayerTwoName"), a->Text(kHome + "UseName"));
 
   // Both write an O, so the match counts; then the creator leaves and the friend wins the pot.
-  DriveClient* mover = MyTurn(*a) ? a.get() : b.get();
-  DriveClient* other = mover == a.get() ? b.get() : a.get();
-  const std::vector<DriveClient*> both{a.get(), b.get()};
-  TapCell(*mover, 0, 0, "O");
-  ASSERT_TRUE(StepUntil(both, [&] { return MyTurn(*other); }, 15)) << "the first move was not played";
-  TapCell(*other, 6, 6, "O");
-  ASSERT_TRUE(StepUntil(both, [&] { return MyTurn(*mover); }, 15)) << "the second move was not played";
+  ASSERT_NO_FATAL_FAILURE(BothMove(*a, *b));
 
   ASSERT_TRUE(a->TapWhenShown(kOnline + "HomeButton"));
   ASSERT_TRUE(a->TapWhenShown("GameOverCanvas/MultiplayerQuitGamePanel/Bg/YesButton", 5));

@@ -96,6 +96,30 @@ void OnlineE2eWorld::EnterRoom(DriveClient& client) {
   ASSERT_TRUE(client.Wait("MainCanvas/MatchDetailsPanel", 10));
 }
 
+void OnlineE2eWorld::OpenRooms(DriveClient& client) {
+  ASSERT_TRUE(client.TapWhenShown(kHome + "OnlineButton"));
+  ASSERT_TRUE(client.Wait("MainCanvas/ColorSelectionPanel", 15));
+  client.Send("advance 1");
+  client.Ok("tap " + kColours + "ConfirmButton");
+  ASSERT_TRUE(client.Wait("MainCanvas/SelectRoomPanel", 5));
+}
+
+std::string OnlineE2eWorld::OpenFriendTable(DriveClient& client) {
+  OpenRooms(client);
+  if (::testing::Test::HasFatalFailure()) return "";
+  client.Ok("tap " + kRooms + "FriendButton");
+  client.Ok("tap " + kFriendBet + "Bet100");
+  if (!client.Wait("MainCanvas/FriendCodePanel", 10)) return "";
+  return client.Text(kFriendCode + "CodeBox/Code");
+}
+
+void OnlineE2eWorld::TypeFriendCode(DriveClient& client, const std::string& code) {
+  client.Ok("tap " + kEnterCode + "CodeField");
+  client.Ok("key backspace 12");
+  client.Ok("type " + code);
+  client.Ok("tap " + kEnterCode + "JoinButton");
+}
+
 std::int64_t OnlineE2eWorld::HomeCoins(DriveClient& client) {
   const std::string text = client.Text(kHome + "UserCoins");
   if (text.empty() || text.find_first_not_of("0123456789") != std::string::npos) return -1;

@@ -24,6 +24,9 @@ inline const std::string kOnline = "MainCanvas/MultiplayerPlayingScreenBg/SafeAr
 inline const std::string kResult = "GameOverCanvas/MultiplayerGameOverPanel";
 inline const std::string kWin = kResult + "/WinPanel/";
 inline const std::string kLostPanel = "InternetConnectionCanvas/InternetConPanel";
+inline const std::string kFriendBet = "MainCanvas/FriendBetPanel/Bg/";
+inline const std::string kFriendCode = "MainCanvas/FriendCodePanel/Bg/";
+inline const std::string kEnterCode = "MainCanvas/EnterCodePanel/Bg/";
 
 // The house rules of the suite: short clocks so that a match against the robot or a time-out takes
 // seconds, a known start balance and a known ad secret.
@@ -74,6 +77,13 @@ class OnlineE2eWorld : public ::testing::Test {
 
   // Home → Online → Green → Confirm → the 100 room: the match panel seeks an opponent.
   void EnterRoom(DriveClient& client);
+  // Home → Online → Confirm: the room panel, where a private table starts.
+  static void OpenRooms(DriveClient& client);
+  // From home, a private table for the 100 room: "Play a friend", the bet, and the code read off
+  // the code panel ("" when none showed).
+  static std::string OpenFriendTable(DriveClient& client);
+  // On the Enter-code panel: the field gets `code` as a player types it, then "Join".
+  static void TypeFriendCode(DriveClient& client, const std::string& code);
   // The newest guest account the server made (its log names each as it signs in for the
   // first time): how a test learns the id of the guest it just signed in.
   std::string NewestUserId();

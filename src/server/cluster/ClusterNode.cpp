@@ -39,7 +39,7 @@ constexpr std::chrono::milliseconds kInboxKeep{60000};
 }  // namespace
 
 ClusterNode::ClusterNode(boost::asio::io_context& io, Timers& timers, RedisAddress address, std::string nodeId,
-                         std::string advertised, const ServerLog& log)
+                         std::string advertised, const ServerLog& log, std::chrono::milliseconds commandDeadline)
     : timers_(timers),
       id_(std::move(nodeId)),
       advertised_(std::move(advertised)),
@@ -56,9 +56,9 @@ ClusterNode::ClusterNode(boost::asio::io_context& io, Timers& timers, RedisAddre
       if (self && *self) fn();
     });
   };
-  commands_ = std::make_unique<RedisClient>(address, std::chrono::milliseconds(1000), deliver);
+  commands_ = std::make_unique<RedisClient>(address, commandDeadline, deliver);
   // The inbox read blocks up to kInboxBlock; its deadline covers that.
-  inbox_ = std::make_unique<RedisClient>(address, kInboxBlock + std::chrono::milliseconds(1000), deliver);
+  inbox_ = std::make_unique<RedisClient>(address, kInboxBlock + kCommandDeadline, deliver);
   auto redisLog = [this](std::string_view line) {
     if (line.starts_with("redis working again")) {
       log_.Info(line);

@@ -36,9 +36,12 @@ class ClusterNode {
 
   static constexpr std::chrono::milliseconds kLease{3000};
   static constexpr std::chrono::milliseconds kBeat{1000};
+  // How long a command may wait for its reply before it counts as failed.
+  static constexpr std::chrono::milliseconds kCommandDeadline{1000};
 
   ClusterNode(boost::asio::io_context& io, Timers& timers, RedisAddress address, std::string nodeId,
-              std::string advertised, const ServerLog& log);
+              std::string advertised, const ServerLog& log,
+              std::chrono::milliseconds commandDeadline = kCommandDeadline);
   ~ClusterNode();
   ClusterNode(const ClusterNode&) = delete;
   ClusterNode& operator=(const ClusterNode&) = delete;

@@ -4,7 +4,9 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
+#include "server/cluster/RedisReply.hpp"
 #include "server/match/TableBook.hpp"
 
 namespace server {
@@ -21,6 +23,12 @@ class ClusterNode;
 //
 // As in the rooms, the node whose player arrives second (the joiner's) pairs the two and
 // referees; the creator's node learns of it through the "seat" message (RemoteSeat).
+//
+// A call whose reply does not come (Redis slower than the command deadline, a dropped connection)
+// may still have run there, so it is sent again, up to kAttempts times: each call carries an id
+// of its own that its script leaves in the hash, and a repeat finds its own work and answers as
+// the first would have (a friend seated at a code the first try took, not "failed" and the code
+// lost). Only once every attempt went unanswered is the call's answer a failure.
 //
 // Not the rules of a table, nor its expiry: the creator's node ends it at its time (its
 // PrivateTables' clock), so the simulated clock of a test runs it too. The key's own life in Redis
@@ -47,10 +55,18 @@ class SharedTables final : public TableBook {
   static std::string TableKey(const std::string& code);
   static std::string NodeTablesKey(const std::string& nodeId);
 
+  static constexpr int kAttempts = 3;
+
  private:
+  // Sends a script, again while unanswered; `done` runs once, only while this exists.
+  void Ask(std::vector<std::string> args, std::function<void(RedisReply)> done, int attempt = 1);
+
   ClusterNode& node_;
   std::chrono::milliseconds life_;
   RemoteSeat remoteSeat_;
+  // Call ids: this life's prefix and a count.
+  std::string opPrefix_;
+  std::uint64_t ops_ = 0;
   std::shared_ptr<SharedTables*> self_;
 };
 

@@ -146,7 +146,7 @@ bool PrivateTables::Cancel(const UserId& user) {
   if (pending != joining_.end()) pending->second = true;
   const auto code = codeOf_.find(user);
   if (code == codeOf_.end()) return pending != joining_.end();
-  End(code->second, "cancelled", Tell::Now);
+  End(code->second, "cancelled", Tell::Answered);
   return true;
 }
 
@@ -191,12 +191,12 @@ void PrivateTables::End(std::string code, const std::string& why, Tell tell) {
   tables_.erase(table);
   // Until the book answers, the code may be taken elsewhere: the creator's seat there is then left.
   if (tell != Tell::Confirmed) endedEarly_[creator] = code;
-  if (tell == Tell::Now) ports_.SendToUser(creator, "FX", payload::TableEnded(code, why));
   std::weak_ptr<PrivateTables*> weak = self_;
   book_->End(code, creator, why, [weak, code, creator, why, tell](bool ended) {
     const auto self = weak.lock();
     if (!self || !*self) return;
     PrivateTables& me = **self;
+    if (tell == Tell::Answered) me.ports_.SendToUser(creator, "FX", payload::TableEnded(code, why));
     if (!ended) return;  // taken first: the pairing goes on (or is left, when ended early)
     const auto early = me.endedEarly_.find(creator);
     if (early != me.endedEarly_.end() && early->second == code) me.endedEarly_.erase(early);

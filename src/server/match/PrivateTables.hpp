@@ -33,7 +33,8 @@ namespace server {
 // share, where a code opened on one node is taken on another. A shared book answers later, so a
 // try is pending until it does (the joiner counts as busy), and a table its creator ended here may
 // have been taken elsewhere meanwhile: the node that took it reports the creator seated (Seated),
-// and the pairing is then undone for a creator who had left.
+// and the pairing is then undone for a creator who had left. A cancel is answered once the book
+// has it, so the code is ended everywhere by the time its creator hears "cancelled".
 //
 // Not the pairing itself, nor the balance's authority: the joiner's balance as last known is
 // checked here ("OUC" as for a room), the escrow decides.
@@ -79,9 +80,11 @@ class PrivateTables {
 
  private:
   struct Table;
-  // How an ended table's creator hears of it: at once, even if the code was taken meanwhile
-  // elsewhere (a cancel: that pairing is left), or only once the book confirms it ended.
-  enum class Tell { Now, Confirmed, Never };
+  // How an ended table's creator hears of it: once the book has answered, even when the code was
+  // taken first elsewhere (a cancel: that pairing is left); only when the book confirms it ended;
+  // or not at all. Never before the book answers: a friend who tries the code after the creator
+  // heard "cancelled" must find it ended on every node.
+  enum class Tell { Answered, Confirmed, Never };
 
   std::string NewCode();
   void Store(const MatchPlayer& creator, std::int64_t bet, int attempt);

@@ -147,7 +147,7 @@ TEST_F(ClusterFriendsTest, ACodeEnteredOnTwoNodesAtOnceIsTakenOnceAndACancelEnds
   RawPlayer* seated = carol.Last("FJR") ? &carol : &dave;
   RawPlayer* refused = seated == &carol ? &dave : &carol;
   EXPECT_EQ(refused->Last("FJR"), nullptr) << "the code was taken twice";
-  EXPECT_EQ(Why(*refused), "taken");
+  EXPECT_EQ(Why(*refused), "taken") << NodeTroubles();
   for (RawPlayer* p : {&alice, seated}) ASSERT_TRUE(p->WaitFor("GST", 10s)) << NodeTroubles();
   std::size_t matches = 0;
   for (int node = 0; node < kNodes; ++node) matches += Started(node).size();
@@ -157,18 +157,19 @@ TEST_F(ClusterFriendsTest, ACodeEnteredOnTwoNodesAtOnceIsTakenOnceAndACancelEnds
   ASSERT_TRUE(seated->WaitFor("LBR", 10s));
   ASSERT_TRUE(alice.WaitFor("RST", 10s)) << NodeTroubles();
 
-  // A table cancelled on its node is refused on the others.
+  // A table cancelled on its node is refused on the others: once its creator is told, a try
+  // through another node at once, however slow Redis or the nodes are, finds it cancelled.
   const std::string again = OpenTable(alice);
   ASSERT_FALSE(again.empty());
   ASSERT_NE(again, code);
   const std::size_t ends = alice.Count("FX");
   alice.Send("FC", nullptr);
   ASSERT_TRUE(alice.WaitForCount("FX", ends + 1, 10s));
-  EXPECT_EQ(Why(alice), "cancelled");
+  EXPECT_EQ(Why(alice), "cancelled") << NodeTroubles();
   const std::size_t refusals = refused->Count("FX");
   refused->Send("FJ", {{"code", again}});
   ASSERT_TRUE(refused->WaitForCount("FX", refusals + 1, 10s)) << NodeTroubles();
-  EXPECT_EQ(Why(*refused), "cancelled");
+  EXPECT_EQ(Why(*refused), "cancelled") << NodeTroubles();
   ExpectLedgerSettled();
 }
 

@@ -55,9 +55,9 @@ class SharedQueueTest : public RedisClientTest {
  protected:
   struct Side {
     Side(boost::asio::io_context& io, server::SimulatedTimers& timers, std::uint16_t port, const std::string& id,
-         const server::ServerLog& log)
+         const server::ServerLog& log, std::chrono::milliseconds deadline = server::ClusterNode::kCommandDeadline)
         : ports(timers),
-          node(io, timers, Address(port), id, id, log),
+          node(io, timers, Address(port), id, id, log, deadline),
           lobby(server::MatchRules{}, ports, timers, 7),
           queue(node, lobby, timers, server::Timers::Duration(10'000)),
           tables(node, server::PrivateTables::kCodeLife) {
