@@ -46,6 +46,10 @@ class Shell : public engine::Behaviour {
   virtual void CloseLeaderboard() = 0;
   virtual void StartInterstitialPreLoader() = 0;
   virtual void VersionCanvasOpen(bool fu, bool upv) = 0;  // a request held back for a forced update
+  // A message of the running match ("TST", "MOUR", "TSTO", "RST") has come while this device's
+  // lead-in still runs: the server's lead-in is over, so the online board opens now, before the
+  // message applies. Nothing when no lead-in runs.
+  virtual void EndLeadIn() = 0;
 
   // ---- Next steps once the connection is usable, and the reward video's request ----
   virtual void SetOMData() = 0;

@@ -7,6 +7,7 @@
 
 #include "engine/Engine.hpp"
 #include "engine/core/Log.hpp"
+#include "game/Shell.hpp"
 #include "game/board/OnlineLink.hpp"
 #include "game/board/PlayingController.hpp"
 #include "game/net/ResHandlers.hpp"
@@ -100,6 +101,21 @@ void RegisterOnline(engine::Engine& engine) {
     if (PlayingController* driver = PlayingController::instance.Get()) driver->HideAwayMarks();
     if (shown) shown(en, data);
   });
+
+  // ---- The match under way before this device's lead-in is over ----
+  // Its frames ran slower than the server's clock (a slow phone or tab, a long frame cut short),
+  // so the server's lead-in ended first and the match's messages come to a board not yet built.
+  // Each of them ends the lead-in at once before it applies: a letter, a line, a score, a turn or
+  // the result is never dropped for want of a board. A message found bad still ends it: the
+  // server sent it, so its match has begun. Wrapped last, so they run ahead of all the rest.
+  for (const char* en : {"TST", "MOUR", "TSTO", "RST"}) {
+    const ResHandler* found = FindResHandler(en);
+    ResHandler apply = found ? *found : ResHandler{};
+    SetResHandler(en, [apply](std::string_view name, const nlohmann::ordered_json* data) {
+      if (Shell* shell = Shell::Current()) shell->EndLeadIn();
+      if (apply) apply(name, data);
+    });
+  }
 
   RegisterFriendTables();
 

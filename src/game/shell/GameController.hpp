@@ -236,6 +236,14 @@ class GameController final : public engine::ComponentOf<GameController, Shell>, 
   void CancelWaitForJoin();
   // The 5.5 s lead-in from "GST" to the online playing screen, with the coin flight.
   engine::Routine WaitForJoin();
+  // The match's first message came before the lead-in's end (this device's frames ran slower than
+  // the server's clock): the lead-in stops where it is and the board opens at once.
+  void EndLeadIn() override;
+  // The online seats under the waiting panel: the lead-in's last part before the board opens.
+  void ShowLeadInSeats();
+  // Every lead-in's end, on time or cut short: the board opens, and an opponent still away keeps
+  // the mark the new seats would drop.
+  void LeadInOver();
 
   // ---- Coming back to a running online match (GameControllerRejoin.cpp) ----
   // On "MS": every screen the sign-in opened goes, the seats follow the server's (PlayerOne red),
@@ -359,7 +367,8 @@ class GameController final : public engine::ComponentOf<GameController, Shell>, 
   std::string boardPath_;
   std::vector<std::string> btnPaths_;
   bool registered_ = false;  // this one is gcInstance (a duplicate destroys itself)
-  // Online: the lead-ins started by "GST" and not yet over (a second "GST" starts a second one).
+  // Online: the lead-ins started by "GST" or by an "MS" in the lead-in and not yet over (a second
+  // "GST" starts a second one).
   std::vector<engine::RoutineRef> joinRoutines_;
   // An online match is paired or running: from "PD" until the screens go home.
   bool onlineMatchOn_ = false;

@@ -1,5 +1,6 @@
 // The shell's online half: entering online play, the lobby (colour, room, match panel and the
 // lead-in to the online playing screen), the online result panel and leaving an online match.
+#include <algorithm>
 #include <string>
 
 #include <nlohmann/json.hpp>
@@ -12,6 +13,7 @@
 #include "game/net/NetworkManager.hpp"
 #include "game/net/UserData.hpp"
 #include "game/online/OnlineRequests.hpp"
+#include "game/online/OpponentAway.hpp"
 #include "game/online/PlayerDetails.hpp"
 #include "game/online/ResultTable.hpp"
 #include "game/present/AdManager.hpp"
@@ -159,6 +161,8 @@ void GameController::WaitForOpponentJoin() {
     engine::Log::Debug("shell: match start dropped: the lobby's match panel is not showing");
     return;
   }
+  // A new match: an away mark of an earlier one (left without its result) is not this opponent's.
+  OpponentAway::away = false;
   std::erase_if(joinRoutines_, [](const engine::RoutineRef& routine) { return !routine.Running(); });
   joinRoutines_.push_back(StartCoroutine(WaitForJoin()));
 }
@@ -191,13 +195,38 @@ engine::Routine GameController::WaitForJoin() {
   else
     engine::Log::Debug("shell: no WingAnim next to the shell; the match coin flight does not run");
   co_await engine::Wait{kLeadInCoinSeconds};
+  ShowLeadInSeats();
+  co_await engine::Wait{kLeadInWaitingSeconds};
+  LeadInOver();
+}
+
+void GameController::ShowLeadInSeats() {
   Hide(matchPanel);
   Hide(homePanel);
   Show(waitingPanel);
   Show(multiplayerPlayingScreen);
   if (PlayingController* driver = PlayingController::instance.Get()) driver->SetUserNamesImg();
-  co_await engine::Wait{kLeadInWaitingSeconds};
+}
+
+void GameController::EndLeadIn() {
+  const bool running =
+      std::any_of(joinRoutines_.begin(), joinRoutines_.end(), [](const engine::RoutineRef& r) { return r.Running(); });
+  if (!running) return;
+  // Each message is handled whole before the next, so this one finds the board built, the seats
+  // laid and play opened, as at the lead-in's own end.
+  engine::Log::Debug("shell: the match began before the lead-in's end here; the board opens now");
+  CancelWaitForJoin();
+  ShowLeadInSeats();
+  LeadInOver();
+}
+
+void GameController::LeadInOver() {
   OpenPlayingScreen();
+  const PlayerInfo& opponent =
+      PlayerDetails::userInfo._id == PlayerData::_myid ? PlayerDetails::compInfo : PlayerDetails::userInfo;
+  PlayingController* driver = PlayingController::instance.Get();
+  if (driver && OpponentAway::away && !OpponentAway::_id.empty() && OpponentAway::_id == opponent._id)
+    driver->ShowOpponentAway(true);
 }
 
 void GameController::OpenPlayingScreen() {

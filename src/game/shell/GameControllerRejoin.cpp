@@ -67,10 +67,8 @@ void GameController::ResumeOnlineMatch() {
   if (state.leadIn) {
     // No letter yet: the board opens when the server's lead-in ends, as after a "GST".
     Show(matchDetailsPanel);
-    Hide(matchPanel);
-    Show(waitingPanel);
     Hide(selectionBox);
-    driver->SetUserNamesImg();
+    ShowLeadInSeats();
     joinRoutines_.push_back(StartCoroutine(ResumeLeadIn(std::min<double>(state.left, kWaitingSeconds))));
   } else {
     Show(selectionBox);
@@ -82,11 +80,7 @@ void GameController::ResumeOnlineMatch() {
 
 engine::Routine GameController::ResumeLeadIn(double seconds) {
   co_await engine::Wait{seconds};
-  OpenPlayingScreen();
-  // The seats were laid again: an opponent still away keeps the mark.
-  PlayingController* driver = PlayingController::instance.Get();
-  if (driver && OpponentAway::away && OpponentAway::_id == MatchState::last.Opponent(PlayerData::_myid).id)
-    driver->ShowOpponentAway(true);
+  LeadInOver();
 }
 
 }  // namespace game

@@ -3,6 +3,8 @@
 #include <boost/asio/io_context.hpp>
 #include <boost/asio/post.hpp>
 
+#include <random>
+
 namespace server {
 namespace {
 
@@ -26,12 +28,29 @@ local id = ARGV[1]
 for _, user in ipairs(redis.call('SMEMBERS', 'sos:users:' .. id)) do
   if redis.call('GET', 'sos:user:' .. user) == id then redis.call('DEL', 'sos:user:' .. user) end
 end
-redis.call('DEL', 'sos:users:' .. id, 'sos:inbox:' .. id, 'sos:matches:' .. id)
+redis.call('DEL', 'sos:users:' .. id, 'sos:inbox:' .. id, 'sos:inbox:' .. id .. ':read', 'sos:matches:' .. id)
 redis.call('SREM', KEYS[1], id)
 return 1
 )lua";
 
+// Reads the inbox without taking anything out: what this life of the node handled of it is trimmed
+// off first. KEYS[2] keeps "life:count", the count of messages the life trimmed: a read sent again
+// after its reply was lost (it may have run) trims nothing more, and nothing read is lost with the
+// reply. A count of another life, or none (the inbox was forgotten), trims nothing.
+// KEYS: the inbox, its count. ARGV: life, messages handled, most to read.
+constexpr const char* kReadInbox = R"lua(
+local life, handled = ARGV[1], tonumber(ARGV[2])
+local stored = redis.call('GET', KEYS[2])
+if stored and string.sub(stored, 1, #life + 1) == life .. ':' then
+  local trimmed = tonumber(string.sub(stored, #life + 2))
+  if handled > trimmed then redis.call('LTRIM', KEYS[1], handled - trimmed, -1) end
+end
+redis.call('SET', KEYS[2], life .. ':' .. handled)
+return redis.call('LRANGE', KEYS[1], 0, tonumber(ARGV[3]) - 1)
+)lua";
+
 constexpr std::chrono::milliseconds kInboxBlock{1000};
+constexpr int kInboxBatch = 512;
 constexpr std::chrono::milliseconds kInboxRetry{200};
 // An inbox nobody reads any more (its node died) disappears after this.
 constexpr std::chrono::milliseconds kInboxKeep{60000};
@@ -58,7 +77,9 @@ ClusterNode::ClusterNode(boost::asio::io_context& io, Timers& timers, RedisAddre
   };
   commands_ = std::make_unique<RedisClient>(address, commandDeadline, deliver);
   // The inbox read blocks up to kInboxBlock; its deadline covers that.
-  inbox_ = std::make_unique<RedisClient>(address, kInboxBlock + kCommandDeadline, deliver);
+  inbox_ = std::make_unique<RedisClient>(address, kInboxBlock + commandDeadline, deliver);
+  std::random_device random;
+  life_ = std::to_string((std::uint64_t{random()} << 32) | random());
   auto redisLog = [this](std::string_view line) {
     if (line.starts_with("redis working again")) {
       log_.Info(line);
@@ -170,21 +191,28 @@ void ClusterNode::Claim(const std::string& nodeId) {
 
 void ClusterNode::ReadInbox() {
   if (stopped_) return;
-  inbox_->Command({"BLPOP", InboxKey(id_), std::to_string(kInboxBlock.count() / 1000)}, [this](RedisReply reply) {
-    if (reply.Failed()) {
-      retry_.Arm(kInboxRetry, [this] { ReadInbox(); });
-      return;
-    }
-    if (!reply.IsArray() || reply.items.size() != 2) return ReadInbox();  // nothing came within the block
-    Handle(reply.items[1].text);
-    // Whatever queued up behind it, in one go.
-    inbox_->Command({"LPOP", InboxKey(id_), "512"}, [this](RedisReply rest) {
-      if (!rest.Failed() && rest.IsArray()) {
-        for (const RedisReply& item : rest.items) Handle(item.text);
-      }
-      ReadInbox();
-    });
-  });
+  const std::string inbox = InboxKey(id_);
+  inbox_->Command({"EVAL", kReadInbox, "2", inbox, inbox + ":read", life_, std::to_string(handled_),
+                   std::to_string(kInboxBatch)},
+                  [this, inbox](RedisReply reply) {
+                    if (reply.Failed() || !reply.IsArray()) {
+                      retry_.Arm(kInboxRetry, [this] { ReadInbox(); });
+                      return;
+                    }
+                    if (reply.items.empty()) {
+                      // Waits for the next message without taking it: the list moved onto itself.
+                      const std::string block = std::to_string(kInboxBlock.count() / 1000);
+                      inbox_->Command({"BLMOVE", inbox, inbox, "LEFT", "LEFT", block},
+                                      [this](RedisReply woke) {
+                                        if (woke.Failed()) return retry_.Arm(kInboxRetry, [this] { ReadInbox(); });
+                                        ReadInbox();
+                                      });
+                      return;
+                    }
+                    handled_ += reply.items.size();
+                    for (const RedisReply& item : reply.items) Handle(item.text);
+                    ReadInbox();
+                  });
 }
 
 void ClusterNode::Handle(const std::string& text) {

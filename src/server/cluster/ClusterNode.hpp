@@ -1,6 +1,7 @@
 #pragma once
 
 #include <chrono>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <set>
@@ -24,7 +25,9 @@ namespace server {
 // second, gone some seconds after the process is), the registry of nodes, and its inbox, a Redis
 // list that other nodes push messages to and that this node drains in order. It notices nodes
 // whose lease expired and reports each one once; the first live node to claim a dead one also
-// clears what it left behind (through `Reap`).
+// clears what it left behind (through `Reap`). The inbox is read without taking anything out, and
+// what was handled is trimmed off by the next read, so a read whose reply is lost (a slow Redis
+// past the deadline: it may have run) loses no message.
 //
 // Knows nothing of matches or sockets: the relay and the wallet listen to it.
 class ClusterNode {
@@ -90,6 +93,9 @@ class ClusterNode {
   std::function<std::vector<std::string>()> watched_;
   std::set<std::string> dead_;      // reported once each
   std::set<std::string> reaping_;   // claimed by this node, cleanup under way
+  // This life of the node (a restart under the same id is another) and the inbox messages it handled.
+  std::string life_;
+  std::uint64_t handled_ = 0;
   TimerSlot beat_;
   TimerSlot watch_;
   TimerSlot retry_;

@@ -103,9 +103,10 @@ void RedisClient::SetLog(Log log) {
   log_ = std::move(log);
 }
 
-void RedisClient::Command(std::vector<std::string> args, Done done) {
+void RedisClient::Command(std::vector<std::string> args, Done done, int attempts) {
   Job job;
   job.args = std::move(args);
+  job.attempts = attempts;
   if (done) {
     job.done = [this, done = std::move(done)](RedisReply reply) mutable {
       deliver_([done = std::move(done), reply = std::move(reply)]() mutable { done(std::move(reply)); });
@@ -209,9 +210,7 @@ void RedisClient::Drop() {
 
 void RedisClient::RunBatch(std::vector<Job>& batch) {
   auto failAll = [&](std::size_t from, const std::string& why) {
-    for (std::size_t i = from; i < batch.size(); ++i) {
-      if (batch[i].done) batch[i].done(RedisReply::Fault(why));
-    }
+    for (std::size_t i = from; i < batch.size(); ++i) Unanswered(batch[i], why);
   };
   if (!Connect()) return failAll(0, "redis unavailable");
   for (const Job& job : batch) {
@@ -251,6 +250,16 @@ void RedisClient::RunBatch(std::vector<Job>& batch) {
   for (std::size_t i = 0; i < batch.size(); ++i) {
     if (batch[i].done) batch[i].done(std::move(replies[i]));
   }
+}
+
+void RedisClient::Unanswered(Job& job, const std::string& why) {
+  if (job.attempts > 1) {
+    --job.attempts;
+    std::lock_guard lock(mutex_);
+    if (!stopping_) queue_.push_back(std::move(job));
+    return;
+  }
+  if (job.done) job.done(RedisReply::Fault(why));
 }
 
 void RedisClient::Report(const std::string& what) {

@@ -50,8 +50,11 @@ class RedisClient {
   RedisClient& operator=(const RedisClient&) = delete;
 
   void SetLog(Log log);
-  // `done` may be empty (fire and forget; a failure is still logged as an outage).
-  void Command(std::vector<std::string> args, Done done);
+  // `done` may be empty (fire and forget; a failure is still logged as an outage). A command left
+  // unanswered is sent again, up to `attempts` times in all, behind what was given meanwhile: only
+  // for a command that may run twice (one that finds its own earlier run), since an unanswered one
+  // may still have run.
+  void Command(std::vector<std::string> args, Done done, int attempts = 1);
   // Waits for the reply: for start-up and tests, never the game loop.
   RedisReply Call(std::vector<std::string> args);
   bool Available() const;
@@ -60,12 +63,15 @@ class RedisClient {
   struct Job {
     std::vector<std::string> args;
     std::function<void(RedisReply)> done;  // runs on the client's thread
+    int attempts = 1;                       // sends left, this one included
   };
 
   void Run();
   bool Connect();
   void Drop();
   void RunBatch(std::vector<Job>& batch);
+  // An unanswered job: queued again while it has sends left, else answered with `why`.
+  void Unanswered(Job& job, const std::string& why);
   void Report(const std::string& what);
   void Worked();
 

@@ -23,6 +23,10 @@ redis.call('SREM', KEYS[2], ARGV[2])
 return 1
 )lua";
 
+// Sends of a lookup (a read: safe to send again) while unanswered: a lost reply must not lose the
+// messages waiting on it, nor the "back" of a player whose seat is kept on another node.
+constexpr int kLookups = 3;
+
 // The maintenance window the cluster runs (Maintenance::Record form; {} for none).
 std::string MaintenanceKey() { return ClusterNode::Key("maintenance"); }
 
@@ -225,7 +229,7 @@ void Relay::JoinMaintenance() {
     }
     const Json record = Json::parse(reply.text, nullptr, false);
     if (record.is_object()) me.game_.ApplySharedMaintenance(record);
-  });
+  }, kLookups);
 }
 
 void Relay::ToOtherNodes(Json message) {
@@ -236,7 +240,7 @@ void Relay::ToOtherNodes(Json message) {
     for (const RedisReply& id : reply.items) {
       if (id.IsText() && id.text != (*self)->node_.Id()) (*self)->node_.Post(id.text, message);
     }
-  });
+  }, kLookups);
 }
 
 void Relay::ToUser(const std::string& userId, Json message) {
@@ -265,18 +269,35 @@ void Relay::ToUser(const std::string& userId, Json message) {
         me.node_.Post(reply.text, queued);
       }
     }
-  });
+  }, kLookups);
 }
 
 void Relay::Arrived(const std::string& userId) {
+  TakeUser(userId, false);
+  node_.Redis().Command({"SADD", ClusterNode::UsersKey(node_.Id()), userId}, nullptr);
+}
+
+void Relay::TakeUser(const std::string& userId, bool again) {
   std::weak_ptr<Relay*> weak = self_;
   // The node the user was on before, if another: its socket there goes.
-  node_.Redis().Command({"GETSET", ClusterNode::UserKey(userId), node_.Id()}, [weak, userId](RedisReply reply) {
-    const auto self = weak.lock();
-    if (!self || !*self || !reply.IsText() || reply.text == (*self)->node_.Id()) return;
-    (*self)->node_.Post(reply.text, Json{{"t", "drop"}, {"from", (*self)->node_.Id()}, {"u", userId}});
-  });
-  node_.Redis().Command({"SADD", ClusterNode::UsersKey(node_.Id()), userId}, nullptr);
+  node_.Redis().Command(
+      {"GETSET", ClusterNode::UserKey(userId), node_.Id()},
+      [weak, userId, again](RedisReply reply) {
+        const auto self = weak.lock();
+        if (!self || !*self) return;
+        Relay& me = **self;
+        const Json drop{{"t", "drop"}, {"from", me.node_.Id()}, {"u", userId}};
+        // Unanswered, the first may have run: it is sent again.
+        if (reply.Failed() && !again) return me.TakeUser(userId, true);
+        if (again && (!reply.IsText() || reply.text == me.node_.Id())) {
+          // Whether the first ran is unknown, and with it the node it replaced: every other node
+          // drops an older socket of the user (each only while the map names another node).
+          me.ToOtherNodes(drop);
+          return;
+        }
+        if (reply.IsText() && reply.text != me.node_.Id()) me.node_.Post(reply.text, drop);
+      },
+      again ? kLookups : 1);
 }
 
 void Relay::DropOlderSession(const std::string& userId) {
@@ -288,7 +309,7 @@ void Relay::DropOlderSession(const std::string& userId) {
     if (!self || !*self || reply.Failed() || (reply.IsText() && reply.text == (*self)->node_.Id())) return;
     (*self)->log_.Info("cluster: user " + userId + " signed in on another node; the socket here is dropped");
     (*self)->game_.DropUser(userId);
-  });
+  }, kLookups);
 }
 
 void Relay::Gone(const std::string& userId) {

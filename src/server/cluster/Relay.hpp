@@ -102,6 +102,8 @@ class Relay final : public MatchDesk, public RemoteUsers {
   void JoinMaintenance();
   // Another node signed the user in later: the socket here goes, unless the user came back here since.
   void DropOlderSession(const std::string& userId);
+  // Names this node in the user map; `again` after an unanswered try, which may have run.
+  void TakeUser(const std::string& userId, bool again);
   std::vector<std::string> Watched() const;
 
   ClusterNode& node_;

@@ -23,6 +23,11 @@ class Lobby;
 // their match; the node holding a player who waited `robotWait` takes the player back out of the
 // queue (again atomically) and seats a robot.
 //
+// A join or take-back whose reply does not come may still have run: it is sent again and finds
+// its own earlier answer (kept in Redis under the join's id), so a player is neither paired twice
+// nor left waiting for a pairing whose news was lost. A join unanswered however often asked is
+// settled by the take-back at the robot wait, which learns what the join did.
+//
 // A waiting player of this node that another node paired is reported by that node's "seat"
 // message (Seated); until then the player counts as waiting here.
 class SharedQueue final : public MatchQueue {
@@ -53,6 +58,9 @@ class SharedQueue final : public MatchQueue {
   // Takes a dead node's waiting players out of the rooms.
   void Purge(const std::string& nodeId, const std::vector<std::int64_t>& bets);
 
+  // Sends of a join or take-back while unanswered.
+  static constexpr int kAttempts = 3;
+
   // The ticket a waiting player leaves in the queue, and back.
   static std::string Ticket(const MatchPlayer& player, const std::string& nodeId);
   static bool ReadTicket(const std::string& text, MatchPlayer& player, std::string& nodeId);
@@ -61,7 +69,7 @@ class SharedQueue final : public MatchQueue {
   struct Entry;
   void Paired(const UserId& user, std::int64_t bet, const std::string& otherId, const std::string& ticket);
   void WaitOver(const UserId& user);
-  void Remove(const UserId& user, std::int64_t bet, std::function<void(bool removed)> done);
+  void Remove(const UserId& user, std::int64_t bet, const std::string& op, std::function<void(bool removed)> done);
 
   ClusterNode& node_;
   Lobby& lobby_;
@@ -73,6 +81,9 @@ class SharedQueue final : public MatchQueue {
   std::map<UserId, std::unique_ptr<Entry>> waiting_;
   // Left while possibly taken by another node: the user's bet.
   std::map<UserId, std::int64_t> leftEarly_;
+  // Join ids: this life's prefix and a count.
+  std::string opPrefix_;
+  std::uint64_t ops_ = 0;
   std::shared_ptr<SharedQueue*> self_;
 };
 

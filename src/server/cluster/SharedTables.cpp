@@ -106,16 +106,14 @@ std::string SharedTables::TableKey(const std::string& code) { return ClusterNode
 
 std::string SharedTables::NodeTablesKey(const std::string& nodeId) { return ClusterNode::Key("friendcodes:" + nodeId); }
 
-void SharedTables::Ask(std::vector<std::string> args, std::function<void(RedisReply)> done, int attempt) {
-  std::vector<std::string> again = attempt < kAttempts ? args : std::vector<std::string>{};
-  node_.Redis().Command(std::move(args), [weak = std::weak_ptr<SharedTables*>(self_), again = std::move(again),
-                                          done = std::move(done), attempt](RedisReply reply) mutable {
-    const auto self = weak.lock();
-    if (!self || !*self) return;
-    // No reply is no answer: the script may have run. Sent again, it finds what it did.
-    if (reply.Failed() && !again.empty()) return (*self)->Ask(std::move(again), std::move(done), attempt + 1);
-    done(std::move(reply));
-  });
+void SharedTables::Ask(std::vector<std::string> args, std::function<void(RedisReply)> done) {
+  // No reply is no answer: the script may have run. Sent again, it finds what it did.
+  node_.Redis().Command(std::move(args),
+                        [weak = std::weak_ptr<SharedTables*>(self_), done = std::move(done)](RedisReply reply) {
+                          const auto self = weak.lock();
+                          if (self && *self) done(std::move(reply));
+                        },
+                        kAttempts);
 }
 
 void SharedTables::Put(const std::string& code, const MatchPlayer& creator, std::int64_t bet,

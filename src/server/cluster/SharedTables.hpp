@@ -59,7 +59,7 @@ class SharedTables final : public TableBook {
 
  private:
   // Sends a script, again while unanswered; `done` runs once, only while this exists.
-  void Ask(std::vector<std::string> args, std::function<void(RedisReply)> done, int attempt = 1);
+  void Ask(std::vector<std::string> args, std::function<void(RedisReply)> done);
 
   ClusterNode& node_;
   std::chrono::milliseconds life_;

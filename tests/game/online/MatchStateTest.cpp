@@ -32,6 +32,18 @@ using onlinetest::MatchStateJson;
 
 Json State(bool meFirst) { return MatchStateJson(meFirst); }
 
+// The match in the server's lead-in, 1.5 s of it left: no letter yet, `firstMover` to move.
+Json LeadInState(const char* firstMover) {
+  Json state = State(false);
+  state["phase"] = "leadin";
+  state["tos"] = firstMover;
+  state["left"] = 1.5;
+  state["cells"] = Json::array();
+  state["lines"] = Json::array();
+  state["seats"][0]["soscnt"] = 0;
+  return state;
+}
+
 class MatchStateTest : public ::testing::Test {
  protected:
   void SetUp() override { world.StartAtHome(); }
@@ -129,13 +141,7 @@ TEST_F(MatchStateTest, ASecondStateRebuildsTheBoardWithoutDoubleLetters) {
 }
 
 TEST_F(MatchStateTest, InTheLeadInTheBoardOpensWhenTheServersLeadInEnds) {
-  Json state = State(false);
-  state["phase"] = "leadin";
-  state["left"] = 1.5;
-  state["cells"] = Json::array();
-  state["lines"] = Json::array();
-  state["seats"][0]["soscnt"] = 0;
-  Deliver(state);
+  Deliver(LeadInState("me-1"));
   EXPECT_TRUE(world.Shown("MainCanvas/MatchDetailsPanel/WaitingPanel"));
   EXPECT_TRUE(world.Shown(kOnlineScreen));
   EXPECT_FALSE(world.Shown("SelectionBox"));
@@ -147,6 +153,23 @@ TEST_F(MatchStateTest, InTheLeadInTheBoardOpensWhenTheServersLeadInEnds) {
   EXPECT_TRUE(PlayingController::isMyTurn) << "the first mover writes as the board opens";
   world.Deliver("TST", R"({"tos":"me-1","timer":10})");
   EXPECT_GT(world.Ring(kGreen, "GreenAnim"), 0.9f);
+}
+
+// The server's lead-in ended before this game's: its first move opens the board at once.
+TEST_F(MatchStateTest, InTheLeadInTheMatchsFirstMoveOpensTheBoardAtOnce) {
+  Deliver(LeadInState("them-2"));
+  ASSERT_TRUE(world.Shown("MainCanvas/MatchDetailsPanel/WaitingPanel"));
+  world.Deliver("TST", R"({"tos":"them-2","timer":10})");
+  world.Deliver("MOUR", R"({"cellIndex":[2,2],"cellType":"S","issosoccure":false,"SOSDict":[],"soscnt":0,"tos":"them-2"})");
+  EXPECT_FALSE(world.Shown("MainCanvas/MatchDetailsPanel"));
+  EXPECT_TRUE(world.Shown("SelectionBox"));
+  ASSERT_NE(world.CellAt(2, 2), nullptr);
+  EXPECT_EQ(Tag(2, 2), "PlayerOne");
+  EXPECT_GT(world.Ring(kRed, "RedAnim"), 0.9f);
+  world.Advance(2.0);
+  EXPECT_EQ(Tag(2, 2), "PlayerOne") << "the lead-in's end built the board again";
+  EXPECT_EQ(world.Driver().filledCells.Size(), 1u);
+  EXPECT_FALSE(world.Shown("MainCanvas/MatchDetailsPanel"));
 }
 
 struct BadCase {
@@ -241,6 +264,28 @@ TEST_F(OpponentAwayTest, AboutAnyoneButTheOpponentOrUnreadableItIsDropped) {
     EXPECT_FALSE(world.Shown(kRedMark)) << bad;
     EXPECT_FALSE(world.Shown(kGreenMark)) << bad;
   }
+}
+
+// The opponent drops while the waiting panel shows the seats: the board opens with the mark. A
+// later match against them starts unmarked, though the first was left without its result.
+TEST_F(MatchStateTest, AnAwayMarkOfTheLeadInStaysOnTheBoardAndNotIntoTheNextMatch) {
+  world.Shell().myColor = "Green";
+  world.Shell().WaitForOpponent();
+  world.Deliver("PD", R"({"userInfo":{"_id":"me-1","un":"Me","pp":"4"},"compInfo":{"_id":"them-2","un":"Them","pp":"9"},)"
+                      R"("tos":"me-1","boardsize":7})");
+  world.Deliver("GST", R"({"timer":5})");
+  world.Advance(4.0);
+  world.Deliver("OA", R"({"_id":"them-2","away":true,"seconds":30})");
+  world.Advance(1.6);
+  ASSERT_TRUE(world.Shown("SelectionBox"));
+  EXPECT_TRUE(world.Visible(kRedMark));
+
+  world.Tap(kOnline + "HomeButton");
+  world.Tap("GameOverCanvas/MultiplayerQuitGamePanel/Bg/YesButton");
+  ASSERT_TRUE(world.Shown("MainCanvas/HomePanel"));
+  world.StartMatch("Green", true);
+  ASSERT_TRUE(world.Shown("SelectionBox"));
+  EXPECT_FALSE(world.Shown(kRedMark));
 }
 
 TEST_F(MatchStateTest, AnOpponentStillAwayInTheStateIsMarked) {

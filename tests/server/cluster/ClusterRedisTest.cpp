@@ -194,4 +194,80 @@ TEST_F(SharedQueueTest, LeavingTakesThePlayerOutOfTheSharedRoom) {
   EXPECT_EQ(redis_.Ask("HLEN sos:tickets:100"), ":1\r\n");
 }
 
+// Redis keeps the slow node's script past its deadline, dropping it or running it late.
+TEST_F(SharedQueueTest, AJoinWhoseReplyComesPastTheDeadlineIsAskedAgainAndPairsOnce) {
+  // Run late, the join took the waiting player out of the room: asked again, it pairs the two.
+  int round = 0;
+  for (const Late& c : LateCases()) {
+    SlowSide slowSide(*this, "c");
+    Side& slow = slowSide.side;
+    const int waiter = 100 + 2 * round++;
+    a_->queue.Join(Player(waiter), 100);
+    Settle();
+    c.slow(slow);
+    slow.queue.Join(Player(waiter + 1), 100);
+    ASSERT_TRUE(KeptLate(slowSide, c));
+    Answered(slow, server::SharedQueue::kAttempts);
+    EXPECT_EQ(slow.ports.escrows.size(), 1u) << c.name << ": paired " << slow.ports.escrows.size() << " times";
+    if (slow.ports.escrows.size() != 1) continue;
+    EXPECT_EQ(slow.ports.escrows[0].stakes[0].user, std::to_string(waiter)) << c.name;
+    EXPECT_EQ(slow.ports.escrows[0].stakes[1].user, std::to_string(waiter + 1)) << c.name;
+    EXPECT_EQ(Escrows(), 0u) << c.name;
+    EXPECT_EQ(redis_.Ask("HLEN sos:tickets:100"), ":0\r\n") << c.name;
+  }
+}
+
+TEST_F(SharedQueueTest, ATakeBackWhoseReplyComesPastTheDeadlineStillSeatsTheRobot) {
+  // Run late, the take-back at the robot wait took the player out: asked again, it says so.
+  int round = 0;
+  for (const Late& c : LateCases()) {
+    SlowSide slowSide(*this, "c");
+    Side& slow = slowSide.side;
+    const std::string waiter = std::to_string(200 + round++);
+    slow.queue.Join(Player(std::stoi(waiter)), 100);
+    Answered(slow, 1);
+    c.slow(slow);
+    timers_.Advance(server::Timers::Duration(10'000));
+    ASSERT_TRUE(KeptLate(slowSide, c));
+    Answered(slow, server::SharedQueue::kAttempts);
+    EXPECT_EQ(slow.ports.escrows.size(), 1u) << c.name << ": the player still waits";
+    if (slow.ports.escrows.size() != 1) continue;
+    EXPECT_EQ(slow.ports.escrows[0].stakes[0].user, waiter) << c.name;
+    EXPECT_FALSE(slow.queue.Holds(waiter)) << c.name;
+    EXPECT_EQ(redis_.Ask("HLEN sos:tickets:100"), ":0\r\n") << c.name;
+  }
+}
+
+TEST_F(SharedQueueTest, AnInboxReadWhoseReplyComesPastTheDeadlineLosesNoMessage) {
+  // A message pushed by a slow script reaches the node's waiting read only once the script is
+  // over, past the read's deadline: the node reads it again, and the next one after it.
+  SlowSide slowSide(*this, "c");
+  server::ClusterNode& node = slowSide.side.node;
+  std::vector<std::string> got;
+  node.Start([&](const nlohmann::ordered_json& message) { got.push_back(message.value("u", "")); }, nullptr, nullptr);
+  const std::string inbox = server::ClusterNode::InboxKey("c");
+  auto message = [](const char* user) {
+    return nlohmann::ordered_json{{"t", "send"}, {"from", "b"}, {"u", user}}.dump();
+  };
+  ASSERT_TRUE(sos::test::RunUntil(
+      io_, [&] { return redis_.Ask("INFO clients").find("blocked_clients:1") != std::string::npos; }, 5s))
+      << "the node does not wait on its inbox";
+
+  const auto pusher = Client(redis_.Port(), 5000ms);
+  ASSERT_EQ(pusher->Call({"EVAL", kSpin, "1", inbox, "2000", message("1")}).integer, 1);
+  ASSERT_TRUE(KeptLate(slowSide, Late{"read late", nullptr, [] {}}));
+  ASSERT_FALSE(pusher->Call({"RPUSH", inbox, message("2")}).Failed());
+  // The node reads again after a pause on the simulated clock.
+  auto read = [&](auto done) {
+    return sos::test::RunUntil(io_, [&] {
+      timers_.Advance(server::Timers::Duration(200));
+      return done();
+    }, 5s);
+  };
+  ASSERT_TRUE(read([&] { return got.size() >= 2; })) << got.size() << " message(s) read";
+  EXPECT_EQ(got, (std::vector<std::string>{"1", "2"}));
+  // What was read is off the inbox once the next read is through.
+  ASSERT_TRUE(read([&] { return redis_.Ask("LLEN " + inbox) == ":0\r\n"; }));
+}
+
 }  // namespace

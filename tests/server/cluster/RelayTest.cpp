@@ -14,6 +14,7 @@
 #include <nlohmann/json.hpp>
 
 #include "FakeServices.hpp"
+#include "SlowRedis.hpp"
 #include "TempDir.hpp"
 #include "server/cluster/ClusterNode.hpp"
 #include "server/cluster/ClusterWallet.hpp"
@@ -68,7 +69,7 @@ class RelayTest : public ::testing::Test {
     referee_ = std::make_unique<server::RedisClient>(address, 1000ms, [this](std::function<void()> fn) {
       boost::asio::post(io_, std::move(fn));
     });
-    node_ = std::make_unique<server::ClusterNode>(io_, timers_, address, kHere, "127.0.0.1:1", log_);
+    node_ = std::make_unique<server::ClusterNode>(io_, timers_, address, kHere, "127.0.0.1:1", log_, deadline_);
     const auto joined = node_->Join();
     ASSERT_TRUE(joined) << joined.error();
     game_ = std::make_unique<server::GameServer>(io_, timers_, config_, accounts_, log_);
@@ -154,6 +155,7 @@ class RelayTest : public ::testing::Test {
   boost::asio::io_context io_;
   server::SimulatedTimers timers_;
   server::ServerConfig config_;
+  std::chrono::milliseconds deadline_ = server::ClusterNode::kCommandDeadline;
   server::ServerLog log_{[](server::LogLevel, std::string_view) {}};
   server::test::FakeAccounts accounts_{io_};
   UnusedWallet store_;
@@ -280,6 +282,57 @@ TEST_F(RelayTest, AnEndFromAnotherNodeLeavesTheMatchAndItsTurnAlone) {
   EXPECT_TRUE(relay_->Engaged(kPlayer));
   EXPECT_TRUE(relay_->Move(kPlayer, Cell(0)));
   EXPECT_EQ(RelayedKinds(), std::vector<std::string>{"7 MOU"});
+}
+
+// A node whose commands miss a short deadline when Redis is slow; players' seats are kept a while.
+class SlowRelayTest : public RelayTest {
+ protected:
+  void SetUp() override {
+    deadline_ = 200ms;
+    config_.rejoin = 30s;
+    RelayTest::SetUp();
+    server::RedisAddress address;
+    address.port = redis_.Port();
+    probe_ = std::make_unique<server::RedisClient>(address, 20ms, [](std::function<void()>) {});
+  }
+  struct Case {
+    const char* type;
+    std::function<void()> act;
+  };
+  std::vector<Json> Asked();
+  std::unique_ptr<server::RedisClient> probe_;
+};
+
+// What the referee's node was sent, once something came (taken out of its inbox).
+std::vector<Json> SlowRelayTest::Asked() {
+  std::vector<Json> asked;
+  EXPECT_TRUE(sos::test::RunUntil(io_, [&] {
+    const server::RedisReply item = referee_->Call({"LPOP", server::ClusterNode::InboxKey(kReferee)});
+    if (item.IsText()) asked.push_back(Json::parse(item.text, nullptr, false));
+    return !asked.empty();
+  }, 5s)) << "the referee's node was sent nothing";
+  return asked;
+}
+
+TEST_F(SlowRelayTest, ASignInWhoseRedisRepliesAreLateStillReachesTheOtherNodes) {
+  // The player signs in here; Redis answers this node's command past the deadline, having run it.
+  ASSERT_FALSE(referee_->Call({"SADD", server::ClusterNode::NodesKey(), kReferee}).Failed());
+  ASSERT_FALSE(referee_->Call({"SET", server::ClusterNode::UserKey(kPlayer), kReferee}).Failed());
+  const Case cases[] = {
+      // The seat may be kept on the referee's node: the sign-in asks every other node ("back"),
+      // and the list of nodes came late.
+      {"back", [&] { relay_->SignedIn(kPlayer); }},
+      // The user map named the referee's node: its older socket goes, though the map's old value
+      // came late.
+      {"drop", [&] { relay_->Arrived(kPlayer); }},
+  };
+  for (const Case& c : cases) {
+    ASSERT_TRUE(clustertest::Slow(node_->Redis(), *probe_)) << c.type;
+    c.act();
+    const std::vector<Json> asked = Asked();
+    ASSERT_FALSE(asked.empty()) << c.type;
+    EXPECT_EQ(asked[0], (Json{{"t", c.type}, {"from", kHere}, {"u", kPlayer}})) << c.type;
+  }
 }
 
 }  // namespace

@@ -3,10 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include <condition_variable>
-#include <mutex>
 #include <set>
-#include <string_view>
 
 #include "TwoNodes.hpp"
 
@@ -182,75 +179,21 @@ TEST_F(SharedTablesTest, ACancelIsAnsweredOnlyOnceTheCodeHasEndedForEveryNode) {
 }
 
 TEST_F(SharedTablesTest, ATryWhoseReplyComesPastTheDeadlineIsAskedAgainAndSeatsTheFriendOnce) {
-  // Redis keeps the node's try past its deadline. Either it drops the try (the node gave up the
-  // connection while Redis held its scripts), or it runs it later all the same (a slow script
-  // just ahead of it in one batch on the node's connection: sent while a quicker one before it
-  // runs): the try asked again seats the friend either way, and once.
-  // Whether Redis runs a script now: a probe's PING goes unanswered for 20 ms.
-  const auto probe = Client(redis_.Port(), 20ms);
-  auto running = [&] {
-    const auto until = std::chrono::steady_clock::now() + 10s;
-    while (probe->Call({"PING"}).text == "PONG") {
-      if (std::chrono::steady_clock::now() > until) return false;
-    }
-    return true;
-  };
-  auto busy = [](Side& node, int ms) {
-    node.node.Redis().Command({"EVAL",
-                               "local t0 = redis.call('TIME') repeat local t = redis.call('TIME') until "
-                               "(t[1] - t0[1]) * 1000000 + t[2] - t0[2] > tonumber(ARGV[1]) * 1000 return 1",
-                               "0", std::to_string(ms)},
-                              nullptr);
-  };
-  struct Case {
-    const char* name;
-    std::function<void(Side& node)> slow;
-    std::function<void()> release;
-  };
-  const Case cases[] = {
-      {"dropped", [&](Side&) { ASSERT_EQ(redis_.Ask("CLIENT PAUSE 20000 WRITE"), "+OK\r\n"); },
-       [&] { ASSERT_EQ(redis_.Ask("CLIENT UNPAUSE"), "+OK\r\n"); }},
-      {"run late",
-       [&](Side& node) {
-         busy(node, 150);
-         ASSERT_TRUE(running());
-         busy(node, 300);
-       },
-       [] {}},
-  };
+  // Redis keeps the node's try past its deadline, dropping it or running it late: the try asked
+  // again seats the friend either way, and once.
   int round = 0;
-  for (const Case& c : cases) {
-    // A node with a short command deadline, whose log tells when Redis kept it waiting.
-    std::mutex mutex;
-    std::condition_variable told;
-    bool late = false;
-    server::ServerLog log([&](server::LogLevel, std::string_view line) {
-      if (line.find("redis") == std::string_view::npos) return;
-      std::lock_guard lock(mutex);
-      late = true;
-      told.notify_all();
-    });
+  for (const Late& c : LateCases()) {
     redis_.Ask("SET " + server::ClusterNode::LeaseKey("c") + " c");
-    Side slow(io_, timers_, redis_.Port(), "c", log, 200ms);
+    SlowSide slowSide(*this, "c");
+    Side& slow = slowSide.side;
     const int creator = 300 + 3 * round++;
     const std::string code = Open(*a_, Player(creator), 100);
     ASSERT_FALSE(code.empty()) << c.name;
 
     c.slow(slow);
     ASSERT_EQ(Try(slow, Player(creator + 1), code), LobbyVerdict::Taken) << c.name;
-    {
-      std::unique_lock lock(mutex);
-      const bool missed = told.wait_for(lock, 10s, [&] { return late; });
-      c.release();
-      ASSERT_TRUE(missed) << c.name << ": the try was answered in time";
-    }
-    for (int step = 0; step < server::SharedTables::kAttempts; ++step) {
-      io_.poll();
-      io_.restart();
-      ASSERT_EQ(slow.node.Redis().Call({"PING"}).text, "PONG") << c.name;
-    }
-    io_.poll();
-    io_.restart();
+    ASSERT_TRUE(KeptLate(slowSide, c));
+    Answered(slow, server::SharedTables::kAttempts);
     const std::string joiner = std::to_string(creator + 1);
     EXPECT_EQ(slow.ports.Last(joiner, "FJR"), (Json{{"code", code}, {"coins", 100}}))
         << c.name << ": " << Why(slow, joiner);

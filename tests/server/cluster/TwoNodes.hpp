@@ -6,13 +6,18 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <condition_variable>
+#include <functional>
 #include <memory>
+#include <mutex>
+#include <string_view>
 #include <string>
 #include <vector>
 
 #include <boost/asio/io_context.hpp>
 #include <boost/asio/post.hpp>
 
+#include "SlowRedis.hpp"
 #include "TempDir.hpp"
 #include "server/cluster/ClusterNode.hpp"
 #include "server/cluster/RedisClient.hpp"
@@ -110,10 +115,66 @@ class SharedQueueTest : public RedisClientTest {
   }
   std::size_t Escrows() const { return a_->ports.escrows.size() + b_->ports.escrows.size(); }
 
+  // A node `id` with a short command deadline, whose log tells when Redis kept it waiting.
+  struct SlowSide {
+    SlowSide(SharedQueueTest& test, const std::string& id)
+        : log([this](server::LogLevel, std::string_view line) {
+            if (line.find("redis") == std::string_view::npos) return;
+            std::lock_guard lock(mutex);
+            late = true;
+            told.notify_all();
+          }),
+          side(test.io_, test.timers_, test.redis_.Port(), id, log, 200ms) {}
+    std::mutex mutex;
+    std::condition_variable told;
+    bool late = false;
+    server::ServerLog log;
+    Side side;
+  };
+  // Ways Redis keeps a node's next command past its deadline: it drops it (the node gave up the
+  // connection while Redis held its scripts), or runs it later all the same (a slow script just
+  // ahead of it in one batch on the node's connection: sent while a quicker one before it runs).
+  struct Late {
+    const char* name;
+    std::function<void(Side& node)> slow;
+    std::function<void()> release;
+  };
+  std::vector<Late> LateCases() {
+    return {
+        {"dropped", [this](Side&) { ASSERT_EQ(redis_.Ask("CLIENT PAUSE 20000 WRITE"), "+OK\r\n"); },
+         [this] { ASSERT_EQ(redis_.Ask("CLIENT UNPAUSE"), "+OK\r\n"); }},
+        {"run late", [this](Side& node) { ASSERT_TRUE(Slow(node.node.Redis(), Probe())); }, [] {}},
+    };
+  }
+  // A client whose PING goes unanswered for 20 ms while Redis runs a script.
+  RedisClient& Probe() {
+    if (!probe_) probe_ = Client(redis_.Port(), 20ms);
+    return *probe_;
+  }
+  // Waits until Redis kept the slow node's command past its deadline, then lets Redis go on.
+  static ::testing::AssertionResult KeptLate(SlowSide& slow, const Late& late) {
+    std::unique_lock lock(slow.mutex);
+    const bool missed = slow.told.wait_for(lock, 10s, [&] { return slow.late; });
+    late.release();
+    if (!missed) return ::testing::AssertionFailure() << late.name << ": the command was answered in time";
+    return ::testing::AssertionSuccess();
+  }
+  // Every send of the slow node's commands, up to `attempts` each, is through and answered.
+  void Answered(Side& slow, int attempts) {
+    for (int step = 0; step < attempts; ++step) {
+      io_.poll();
+      io_.restart();
+      ASSERT_EQ(slow.node.Redis().Call({"PING"}).text, "PONG");
+    }
+    io_.poll();
+    io_.restart();
+  }
+
   server::SimulatedTimers timers_;
   server::ServerLog log_;
   std::unique_ptr<Side> a_;
   std::unique_ptr<Side> b_;
+  std::unique_ptr<RedisClient> probe_;
 };
 
 
