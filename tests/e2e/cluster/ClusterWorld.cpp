@@ -111,7 +111,6 @@ void ClusterWorld::SetUp() {
     server::contract::ServerProcess::Options options;
     options.data = root_.Path() / NodeId(i);
     options.config = config;
-    options.adminPort = server::contract::FreePort();
     options.logFile = root_.Path() / (NodeId(i) + ".log");
     options.extraArgs = {"--store", store_, "--redis", redis_->Url(), "--node-id", NodeId(i)};
     nodes_.push_back(std::make_unique<server::contract::ServerProcess>(options));
