@@ -2,6 +2,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "engine/core/Log.hpp"
 #include "engine/core/ProcessState.hpp"
 #include "game/Shell.hpp"
 #include "game/board/PlayingController.hpp"
@@ -43,11 +44,15 @@ void OpponentAway::GetOAData(const nlohmann::ordered_json* data) {
   const std::string& two = PlayerDetails::compInfo._id;
   if (id.empty() || id == PlayerData::_myid || (id != one && id != two))
     throw MessageError("\"" + id + "\" is not the opponent of the running match");
-  PlayingController* driver = PlayingController::instance.Get();
-  if (!driver || !Shell::IsShown(driver->MPlayingScreen)) throw MessageError("no online match on the screen");
   _id = id;
   away = isAway;
   seconds = keptFor;
+  PlayingController* driver = PlayingController::instance.Get();
+  if (!driver || !Shell::IsShown(driver->MPlayingScreen)) {
+    // Early in the lead-in the online screen is not up yet: the lead-in's end shows what is kept.
+    engine::Log::Debug("OA kept for the board's opening: no online match on the screen yet");
+    return;
+  }
   driver->ShowOpponentAway(away);
 }
 

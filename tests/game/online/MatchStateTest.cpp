@@ -288,6 +288,21 @@ TEST_F(MatchStateTest, AnAwayMarkOfTheLeadInStaysOnTheBoardAndNotIntoTheNextMatc
   EXPECT_FALSE(world.Shown(kRedMark));
 }
 
+// The opponent drops during the coin flight, before the online screen is up: the mark is kept
+// for the board's opening instead of being lost with the message.
+TEST_F(MatchStateTest, AnAwayMarkFromBeforeTheOnlineScreenShowsReachesTheBoard) {
+  world.Shell().myColor = "Green";
+  world.Shell().WaitForOpponent();
+  world.Deliver("PD", R"({"userInfo":{"_id":"me-1","un":"Me","pp":"4"},"compInfo":{"_id":"them-2","un":"Them","pp":"9"},)"
+                      R"("tos":"me-1","boardsize":7})");
+  world.Deliver("GST", R"({"timer":5})");
+  world.Advance(1.0);
+  world.Deliver("OA", R"({"_id":"them-2","away":true,"seconds":30})");
+  world.Advance(4.6);
+  ASSERT_TRUE(world.Shown("SelectionBox"));
+  EXPECT_TRUE(world.Visible(kRedMark));
+}
+
 TEST_F(MatchStateTest, AnOpponentStillAwayInTheStateIsMarked) {
   Json state = State(false);
   state["seats"][0]["away"] = true;
