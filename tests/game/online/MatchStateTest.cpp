@@ -59,6 +59,20 @@ class MatchStateTest : public ::testing::Test {
       out.push_back(line->GetComponent<engine::SpriteRenderer>()->GetSprite()->path);
     return out;
   }
+  // A room's lead-in (the user green, first to move) in which the opponent drops `seconds` after
+  // "GST"; the board then opens with their side marked.
+  void LeadInWithOpponentAwayAt(double seconds) {
+    world.Shell().myColor = "Green";
+    world.Shell().WaitForOpponent();
+    world.Deliver("PD", R"({"userInfo":{"_id":"me-1","un":"Me","pp":"4"},"compInfo":{"_id":"them-2","un":"Them","pp":"9"},)"
+                        R"("tos":"me-1","boardsize":7})");
+    world.Deliver("GST", R"({"timer":5})");
+    world.Advance(seconds);
+    world.Deliver("OA", R"({"_id":"them-2","away":true,"seconds":30})");
+    world.Advance(5.6 - seconds);
+    ASSERT_TRUE(world.Shown("SelectionBox"));
+    EXPECT_TRUE(world.Visible(kRedMark));
+  }
   OnlineWorld world;
 };
 
@@ -269,16 +283,7 @@ TEST_F(OpponentAwayTest, AboutAnyoneButTheOpponentOrUnreadableItIsDropped) {
 // The opponent drops while the waiting panel shows the seats: the board opens with the mark. A
 // later match against them starts unmarked, though the first was left without its result.
 TEST_F(MatchStateTest, AnAwayMarkOfTheLeadInStaysOnTheBoardAndNotIntoTheNextMatch) {
-  world.Shell().myColor = "Green";
-  world.Shell().WaitForOpponent();
-  world.Deliver("PD", R"({"userInfo":{"_id":"me-1","un":"Me","pp":"4"},"compInfo":{"_id":"them-2","un":"Them","pp":"9"},)"
-                      R"("tos":"me-1","boardsize":7})");
-  world.Deliver("GST", R"({"timer":5})");
-  world.Advance(4.0);
-  world.Deliver("OA", R"({"_id":"them-2","away":true,"seconds":30})");
-  world.Advance(1.6);
-  ASSERT_TRUE(world.Shown("SelectionBox"));
-  EXPECT_TRUE(world.Visible(kRedMark));
+  ASSERT_NO_FATAL_FAILURE(LeadInWithOpponentAwayAt(4.0));
 
   world.Tap(kOnline + "HomeButton");
   world.Tap("GameOverCanvas/MultiplayerQuitGamePanel/Bg/YesButton");
@@ -291,16 +296,7 @@ TEST_F(MatchStateTest, AnAwayMarkOfTheLeadInStaysOnTheBoardAndNotIntoTheNextMatc
 // The opponent drops during the coin flight, before the online screen is up: the mark is kept
 // for the board's opening instead of being lost with the message.
 TEST_F(MatchStateTest, AnAwayMarkFromBeforeTheOnlineScreenShowsReachesTheBoard) {
-  world.Shell().myColor = "Green";
-  world.Shell().WaitForOpponent();
-  world.Deliver("PD", R"({"userInfo":{"_id":"me-1","un":"Me","pp":"4"},"compInfo":{"_id":"them-2","un":"Them","pp":"9"},)"
-                      R"("tos":"me-1","boardsize":7})");
-  world.Deliver("GST", R"({"timer":5})");
-  world.Advance(1.0);
-  world.Deliver("OA", R"({"_id":"them-2","away":true,"seconds":30})");
-  world.Advance(4.6);
-  ASSERT_TRUE(world.Shown("SelectionBox"));
-  EXPECT_TRUE(world.Visible(kRedMark));
+  ASSERT_NO_FATAL_FAILURE(LeadInWithOpponentAwayAt(1.0));
 }
 
 TEST_F(MatchStateTest, AnOpponentStillAwayInTheStateIsMarked) {
