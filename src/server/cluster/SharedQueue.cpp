@@ -252,7 +252,9 @@ void SharedQueue::Seated(const UserId& user, const std::string& refereeNode) {
 
 void SharedQueue::Purge(const std::string& nodeId, const std::vector<std::int64_t>& bets) {
   for (std::int64_t bet : bets) {
-    node_.Redis().Command({"EVAL", kPurge, "2", OrderKey(bet), TicketsKey(bet), nodeId}, nullptr);
+    // Dropping a dead node's tickets twice drops nothing more, so an unanswered purge is sent again:
+    // a ticket left behind would pair a live player with nobody.
+    node_.Redis().Command({"EVAL", kPurge, "2", OrderKey(bet), TicketsKey(bet), nodeId}, nullptr, kAttempts);
   }
 }
 

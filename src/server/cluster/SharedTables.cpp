@@ -172,7 +172,7 @@ void SharedTables::End(const std::string& code, const UserId& creator, const std
 void SharedTables::Purge(const std::string& nodeId) {
   node_.Redis().Command({"EVAL", WithClose(kPurge), "1", NodeTablesKey(nodeId), nodeId, std::to_string(life_.count()),
                          NodeTablesKey("")},
-                        nullptr);
+                        nullptr, kAttempts);  // closing a closed code again changes nothing
 }
 
 }  // namespace server

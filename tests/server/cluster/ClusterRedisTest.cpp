@@ -238,6 +238,23 @@ TEST_F(SharedQueueTest, ATakeBackWhoseReplyComesPastTheDeadlineStillSeatsTheRobo
   }
 }
 
+TEST_F(SharedQueueTest, APurgeOfADeadNodesTicketsWhoseReplyIsLateIsSentAgain) {
+  // A ticket of the dead node left in the room would pair the next live player with nobody.
+  int round = 0;
+  for (const Late& c : LateCases()) {
+    SlowSide slowSide(*this, "c");
+    Side& slow = slowSide.side;
+    b_->queue.Join(Player(300 + round++), 100);
+    Settle();
+    ASSERT_EQ(redis_.Ask("HLEN sos:tickets:100"), ":1\r\n") << c.name;
+    c.slow(slow);
+    slow.queue.Purge("b", {100});
+    ASSERT_TRUE(KeptLate(slowSide, c));
+    Answered(slow, server::SharedQueue::kAttempts);
+    EXPECT_EQ(redis_.Ask("HLEN sos:tickets:100"), ":0\r\n") << c.name << ": the dead node's ticket is left";
+  }
+}
+
 TEST_F(SharedQueueTest, AnInboxReadWhoseReplyComesPastTheDeadlineLosesNoMessage) {
   // A message pushed by a slow script reaches the node's waiting read only once the script is
   // over, past the read's deadline: the node reads it again, and the next one after it.
