@@ -45,6 +45,18 @@ std::vector<const SpriteRenderer*> DrawOrder::WorldSprites(const Scene& scene) {
   return sprites;
 }
 
+std::optional<DrawOrder::PlacedWorld> DrawOrder::PlaceWorld(const Scene& scene, Vec2 screen) {
+  const Camera* camera = Camera::Main(scene);
+  if (!camera || camera->orthographicSize <= 0.f || screen.y <= 0.f) return std::nullopt;
+  const float pixelsPerUnit = camera->PixelsPerUnit(screen);
+  if (pixelsPerUnit <= 0.f) return std::nullopt;
+  PlacedWorld world{camera->ViewRect(screen), {}};
+  for (const SpriteRenderer* renderer : WorldSprites(scene))
+    if (const auto placed = SpriteBoxOf(*renderer, *camera, screen, pixelsPerUnit))
+      world.sprites.emplace_back(renderer, *placed);
+  return world;
+}
+
 std::optional<DrawOrder::SpriteBox> DrawOrder::SpriteBoxOf(const SpriteRenderer& renderer, const Camera& camera,
                                                            Vec2 screen, float pixelsPerUnit) {
   const Sprite* sprite = renderer.GetSprite();

@@ -41,6 +41,14 @@ class DrawOrder {
   };
   static std::optional<SpriteBox> SpriteBoxOf(const SpriteRenderer& renderer, const Camera& camera, Vec2 screen,
                                               float pixelsPerUnit);
+  // The world as it lands on the screen: the main camera's view rectangle (what the world is
+  // clipped to, never the canvases' bars) and each of WorldSprites placed by SpriteBoxOf, back to
+  // front. Nothing without a camera that shows anything.
+  struct PlacedWorld {
+    Rect clip;
+    std::vector<std::pair<const SpriteRenderer*, SpriteBox>> sprites;
+  };
+  static std::optional<PlacedWorld> PlaceWorld(const Scene& scene, Vec2 screen);
   // Active root canvases, back to front.
   static std::vector<std::pair<const GameObject*, const Canvas*>> Canvases(const Scene& scene);
 

@@ -55,27 +55,22 @@ void Renderer::Draw(const engine::Scene& scene) {
 }
 
 void Renderer::DrawWorld(const engine::Scene& scene, engine::Vec2 screen) {
-  const engine::Camera* camera = engine::Camera::Main(scene);
-  if (!camera || camera->orthographicSize <= 0.f || screen.y <= 0.f) return;
-  const std::vector<const engine::SpriteRenderer*> sprites = engine::DrawOrder::WorldSprites(scene);
+  const auto world = engine::DrawOrder::PlaceWorld(scene, screen);
+  if (!world) return;
   // The world shows through the same rectangle as the canvases, never over their bars.
-  const float pixelsPerUnit = camera->PixelsPerUnit(screen);
-  if (pixelsPerUnit <= 0.f) return;
-  SetClip(camera->ViewRect(screen), screen);
-  for (const engine::SpriteRenderer* renderer : sprites) {
-    const auto placed = engine::DrawOrder::SpriteBoxOf(*renderer, *camera, screen, pixelsPerUnit);
-    if (!placed) continue;
-    const engine::Rect& box = placed->box;
-    const TextureCache::Entry texture = textures_.Get(*placed->sprite, {box.width, box.height});
+  SetClip(world->clip, screen);
+  for (const auto& [renderer, placed] : world->sprites) {
+    const engine::Rect& box = placed.box;
+    const TextureCache::Entry texture = textures_.Get(*placed.sprite, {box.width, box.height});
     if (!texture.texture) continue;
     const SDL_FRect target{box.x, box.y, box.width, box.height};
     int flip = SDL_FLIP_NONE;
-    if (placed->flipX) flip |= SDL_FLIP_HORIZONTAL;
-    if (placed->flipY) flip |= SDL_FLIP_VERTICAL;
+    if (placed.flipX) flip |= SDL_FLIP_HORIZONTAL;
+    if (placed.flipY) flip |= SDL_FLIP_VERTICAL;
     SDL_SetTextureColorMod(texture.texture, Byte(renderer->color.r), Byte(renderer->color.g), Byte(renderer->color.b));
     SDL_SetTextureAlphaMod(texture.texture, Byte(renderer->color.a));
     // The engine turns counter-clockwise for positive angles; SDL turns clockwise.
-    SDL_RenderCopyExF(renderer_, texture.texture, nullptr, &target, -placed->rotation, nullptr,
+    SDL_RenderCopyExF(renderer_, texture.texture, nullptr, &target, -placed.rotation, nullptr,
                       static_cast<SDL_RendererFlip>(flip));
   }
 }

@@ -65,20 +65,15 @@ void CanvasRenderer::Clip(engine::Rect clip, engine::Vec2 screen) {
 }
 
 void CanvasRenderer::DrawWorld(const engine::Scene& scene, engine::Vec2 screen) {
-  const engine::Camera* camera = engine::Camera::Main(scene);
-  if (!camera || camera->orthographicSize <= 0.f || screen.y <= 0.f) return;
-  const std::vector<const engine::SpriteRenderer*> sprites = engine::DrawOrder::WorldSprites(scene);
-  const float pixelsPerUnit = camera->PixelsPerUnit(screen);
-  if (pixelsPerUnit <= 0.f) return;
-  Clip(camera->ViewRect(screen), screen);
-  for (const engine::SpriteRenderer* renderer : sprites) {
-    const auto placed = engine::DrawOrder::SpriteBoxOf(*renderer, *camera, screen, pixelsPerUnit);
-    if (!placed) continue;
-    const engine::Rect& box = placed->box;
+  const auto world = engine::DrawOrder::PlaceWorld(scene, screen);
+  if (!world) return;
+  Clip(world->clip, screen);
+  for (const auto& [renderer, placed] : world->sprites) {
+    const engine::Rect& box = placed.box;
     // The engine turns counter-clockwise for positive angles; the canvas turns clockwise.
-    const int drawn = sosw_draw(placed->sprite->file.c_str(), box.x, box.y, box.width, box.height,
-                                -placed->rotation * kDegrees, placed->centre.x, placed->centre.y, placed->flipX,
-                                placed->flipY, Unit(renderer->color.r), Unit(renderer->color.g), Unit(renderer->color.b),
+    const int drawn = sosw_draw(placed.sprite->file.c_str(), box.x, box.y, box.width, box.height,
+                                -placed.rotation * kDegrees, placed.centre.x, placed.centre.y, placed.flipX,
+                                placed.flipY, Unit(renderer->color.r), Unit(renderer->color.g), Unit(renderer->color.b),
                                 Unit(renderer->color.a), nullptr, 0);
     complete_ = complete_ && drawn != 0;
   }
