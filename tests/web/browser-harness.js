@@ -218,6 +218,18 @@ async function SignInAsGuest(page) {
   await WaitInactive(page, 'MainCanvas/ConnectingPanel');
 }
 
+// From home, the Size panel's computer level and board size with real touches; the panel closes
+// on the size.
+const kSizePanel = 'MainCanvas/BoardSizePanel/Bg/';
+async function PickLevelAndSize(page, level, size) {
+  await Tap(page, 'MainCanvas/HomePanel/SafeArea/BoardSizeButton');
+  await WaitActive(page, 'MainCanvas/BoardSizePanel');
+  await Tap(page, kSizePanel + 'Level/' + level);
+  await WaitActive(page, kSizePanel + 'Level/' + level + '/Selected');
+  await Tap(page, kSizePanel + 'Size' + size);
+  await WaitInactive(page, 'MainCanvas/BoardSizePanel');
+}
+
 // Closing a panel shows the interstitial's preloader over everything for a moment of game time.
 async function Settle(page) {
   for (let i = 0; i < 20 && await Shown(page, 'PreloaderCanvas/PreloaderPanel'); i++) await DriveOk(page, 'advance 0.5');
@@ -256,6 +268,6 @@ async function RunCases(cases) {
 }
 
 module.exports = {
-  kDesktop, kPhone, Drive, DriveOk, LaunchBrowser, OpenGame, PagePoint, RunCases, Settle, Shown, SignInAsGuest, StartServer, Tap,
-  TempFolder, WaitActive, WaitInactive, WithServerAndBrowser,
+  kDesktop, kPhone, kSizePanel, Drive, DriveOk, LaunchBrowser, OpenGame, PagePoint, PickLevelAndSize, RunCases, Settle, Shown,
+  SignInAsGuest, StartServer, Tap, TempFolder, WaitActive, WaitInactive, WithServerAndBrowser,
 };

@@ -6,8 +6,6 @@
 const assert = require('node:assert/strict');
 const h = require('./browser-harness');
 
-const kSizePanel = 'MainCanvas/BoardSizePanel/Bg/';
-
 async function State(page) {
   return (await h.DriveOk(page, 'get GameController')).components.PlayingController;
 }
@@ -17,12 +15,7 @@ h.RunCases([
     h.WithServerAndBrowser(async (server, browser) => {
       const page = await h.OpenGame(browser, server, h.kPhone);
       await h.SignInAsGuest(page);
-      await h.Tap(page, 'MainCanvas/HomePanel/SafeArea/BoardSizeButton');
-      await h.WaitActive(page, 'MainCanvas/BoardSizePanel');
-      await h.Tap(page, kSizePanel + 'Level/Hard');
-      await h.WaitActive(page, kSizePanel + 'Level/Hard/Selected');
-      await h.Tap(page, kSizePanel + 'Size5');
-      await h.WaitInactive(page, 'MainCanvas/BoardSizePanel');
+      await h.PickLevelAndSize(page, 'Hard', 5);
       await h.Settle(page);
       await h.Tap(page, 'MainCanvas/HomePanel/SafeArea/CompButton');
       await h.WaitActive(page, 'Cell[4,4]');

@@ -6,19 +6,14 @@
 const assert = require('node:assert/strict');
 const h = require('./browser-harness');
 
-const kSizePanel = 'MainCanvas/BoardSizePanel/Bg/';
+const kSizePanel = h.kSizePanel;
 
 h.RunCases([
   ['a reload keeps the profile, the board size and the level', () =>
     h.WithServerAndBrowser(async (server, browser) => {
       const page = await h.OpenGame(browser, server, h.kDesktop);
       await h.SignInAsGuest(page);
-      await h.Tap(page, 'MainCanvas/HomePanel/SafeArea/BoardSizeButton');
-      await h.WaitActive(page, 'MainCanvas/BoardSizePanel');
-      await h.Tap(page, kSizePanel + 'Level/Hard');
-      await h.WaitActive(page, kSizePanel + 'Level/Hard/Selected');
-      await h.Tap(page, kSizePanel + 'Size9');
-      await h.WaitInactive(page, 'MainCanvas/BoardSizePanel');
+      await h.PickLevelAndSize(page, 'Hard', 9);
       const before = (await h.DriveOk(page, 'prefs')).prefs;
       assert.equal(before.BoardSize, 9);
       assert.equal(before.ComputerLevel, 'Hard');
